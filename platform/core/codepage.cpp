@@ -1,0 +1,131 @@
+#include "platform/core/codepage.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+
+namespace platform::codepage {
+namespace {
+
+// One iconv conversion; `replacement` stands in for each input byte that
+// can't be decoded or each character that can't be encoded.
+std::string convert(const char* to, const char* from, std::string_view in,
+                    std::string_view replacement) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    std::string out;
+    out.reserve(in.size() * 2 + 8);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    std::array<char, 4096> buf;
+    while (srcLeft > 0) {
+        char* dst = buf.data();
+        size_t dstLeft = buf.size();
+        size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf.data(), buf.size() - dstLeft);
+        if (rc != static_cast<size_t>(-1)) continue;
+        if (errno == E2BIG) continue;
+        // EILSEQ (invalid or unmappable) or EINVAL (truncated at the end):
+        // emit the replacement and skip one input unit.
+        out.append(replacement);
+        size_t unit = 1;
+        if (std::string_view(from) == "UTF-16LE") unit = 2;
+        if (std::string_view(from) == "UTF-8") {
+            // Skip a whole unmappable UTF-8 character, not just its lead byte.
+            unsigned char c = static_cast<unsigned char>(*src);
+            size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            size_t ok = 1;
+            while (ok < len && ok < srcLeft &&
+                   (static_cast<unsigned char>(src[ok]) & 0xC0) == 0x80)
+                ++ok;
+            unit = ok;
+        }
+        unit = std::min(unit, srcLeft);
+        src += unit;
+        srcLeft -= unit;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* dst = buf.data();
+    size_t dstLeft = buf.size();
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buf.data(), buf.size() - dstLeft);
+    iconv_close(cd);
+    return out;
+}
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string trimQuotes(std::string_view s) {
+    while (!s.empty() && (s.front() == '"' || s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == '"' || s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+}  // namespace
+
+std::string utf8ToCp949(std::string_view utf8) { return convert("CP949", "UTF-8", utf8, "?"); }
+
+std::string cp949ToUtf8(std::string_view cp949) {
+    return convert("UTF-8", "CP949", cp949, "\xEF\xBF\xBD");
+}
+
+std::u16string cp949ToUtf16(std::string_view cp949) {
+    std::string bytes = convert("UTF-16LE", "CP949", cp949, std::string_view("\xFD\xFF", 2));
+    std::u16string out(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    return out;
+}
+
+std::string utf16ToCp949(std::u16string_view utf16) {
+    std::string bytes;
+    bytes.reserve(utf16.size() * 2);
+    for (char16_t u : utf16) {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return convert("CP949", "UTF-16LE", bytes, "?");
+}
+
+std::string iconvNameForCharset(std::string_view charset) {
+    std::string name = lower(trimQuotes(charset));
+    if (name.empty()) return "";
+    static constexpr std::string_view kKorean[] = {
+        "ks_c_5601-1987", "ks_c_5601", "ksc5601", "ksc_5601", "ks_c_5601-1989", "euc-kr",
+        "euckr", "euc_kr", "x-euc-kr", "uhc", "windows-949", "x-windows-949", "cp949",
+        "ms949", "korean", "csksc56011987", "iso-ir-149", "ks-c-5601-1987"};
+    if (std::find(std::begin(kKorean), std::end(kKorean), name) != std::end(kKorean))
+        return "CP949";
+    if (name == "us-ascii" || name == "ascii" || name == "ansi_x3.4-1968") return "UTF-8";
+    if (name == "utf8") return "UTF-8";
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+bool isKnownCharset(std::string_view charset) {
+    std::string name = iconvNameForCharset(charset);
+    if (name.empty()) return false;
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(cd);
+    return true;
+}
+
+std::string decodeToUtf8(std::string_view charset, std::string_view bytes) {
+    std::string name = iconvNameForCharset(charset);
+    if (name.empty() || !isKnownCharset(name)) name = "CP949";
+    if (name == "UTF-8") return convert("UTF-8", "UTF-8", bytes, "\xEF\xBF\xBD");
+    return convert("UTF-8", name.c_str(), bytes, "\xEF\xBF\xBD");
+}
+
+}  // namespace platform::codepage

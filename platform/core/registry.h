@@ -1,0 +1,76 @@
+// The registry: HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE with keys, sub-keys
+// and REG_SZ / REG_DWORD values, behind the Windows API's calls and results.
+//
+// Each hive is one text file under paths::registryDir() ("HKCU.reg",
+// "HKLM.reg"). Every change re-reads the hive under an exclusive file lock,
+// applies itself and writes the file to a temporary name that is renamed into
+// place, so several processes (the add-in, the update manager, the updater)
+// share the same keys without losing a value. A hive file that can't be
+// parsed is moved aside, reported on standard error with both paths, and the
+// program goes on with an empty hive. HKLM accepts writes only when the
+// process may write its file (the stand-in for administrator rights).
+//
+// Texts are 8-bit in the system code page (949), stored byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+using HKEY = std::uintptr_t;
+using LONG = std::int32_t;
+using DWORD = std::uint32_t;
+using REGSAM = std::uint32_t;
+
+inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002;
+
+inline constexpr DWORD REG_NONE = 0, REG_SZ = 1, REG_DWORD = 4;
+
+inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001, KEY_SET_VALUE = 0x0002,
+                        KEY_CREATE_SUB_KEY = 0x0004, KEY_ENUMERATE_SUB_KEYS = 0x0008,
+                        KEY_READ = 0x20019, KEY_WRITE = 0x20006, KEY_ALL_ACCESS = 0xF003F;
+
+inline constexpr LONG ERROR_SUCCESS = 0, ERROR_FILE_NOT_FOUND = 2, ERROR_ACCESS_DENIED = 5,
+                      ERROR_INVALID_HANDLE = 6, ERROR_INVALID_PARAMETER = 87,
+                      ERROR_MORE_DATA = 234, ERROR_NO_MORE_ITEMS = 259;
+
+// Opens an existing key. `subKey` may be empty or null (the key itself).
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
+// Opens a key, creating it and its parents when missing.
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* klass, DWORD options,
+                     REGSAM access, void* security, HKEY* result, DWORD* disposition);
+LONG RegCloseKey(HKEY key);
+
+// Reads a value into the caller's buffer. With `data` null, reports the size
+// in `*size`. A value larger than `*size` fails with ERROR_MORE_DATA and sets
+// `*size` to the size needed. REG_SZ sizes count the terminating NUL.
+LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type,
+                      unsigned char* data, DWORD* size);
+// Writes a value; REG_SZ data is stored up to its first NUL.
+LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type,
+                    const unsigned char* data, DWORD size);
+LONG RegDeleteValueA(HKEY key, const char* name);
+// Deletes a key that has no sub-keys.
+LONG RegDeleteKeyA(HKEY key, const char* subKey);
+
+// Enumerate sub-key and value names by index; ERROR_NO_MORE_ITEMS past the end.
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
+                   char* klass, DWORD* klassSize, void* lastWrite);
+LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
+                   DWORD* type, unsigned char* data, DWORD* dataSize);
+
+// Conveniences for code that does not need the buffer rules.
+namespace registry {
+std::optional<std::string> readString(HKEY root, const std::string& subKey,
+                                      const std::string& name);
+std::optional<DWORD> readDword(HKEY root, const std::string& subKey, const std::string& name);
+bool writeString(HKEY root, const std::string& subKey, const std::string& name,
+                 const std::string& value);
+bool writeDword(HKEY root, const std::string& subKey, const std::string& name, DWORD value);
+bool deleteValue(HKEY root, const std::string& subKey, const std::string& name);
+}  // namespace registry
+
+}  // namespace platform

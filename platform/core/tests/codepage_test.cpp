@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/codepage.h"
+
+using namespace platform::codepage;
+
+TEST(CodePage, KoreanRoundTripsThroughCp949) {
+    const std::string utf8 = "받은 편지함: 펠로린 스팸 필터";
+    const std::string cp949 = utf8ToCp949(utf8);
+    EXPECT_NE(cp949, utf8);
+    EXPECT_EQ(cp949.substr(0, 2), "\xB9\xDE");  // 받
+    EXPECT_EQ(cp949ToUtf8(cp949), utf8);
+    EXPECT_EQ(utf16ToCp949(cp949ToUtf16(cp949)), cp949);
+}
+
+TEST(CodePage, Cp949OnlySyllableLabelledEucKrDecodes) {
+    // 똠 is outside EUC-KR (KS X 1001) but inside CP949.
+    const std::string ttom = utf8ToCp949("똠");
+    ASSERT_EQ(ttom.size(), 2u);
+    for (const char* label : {"euc-kr", "ks_c_5601-1987", "ksc5601", "ks_c_5601", "windows-949",
+                              "x-windows-949", "uhc", "EUC-KR", "\"ks_c_5601-1987\""}) {
+        EXPECT_EQ(decodeToUtf8(label, ttom), "똠") << label;
+        EXPECT_EQ(iconvNameForCharset(label), "CP949") << label;
+    }
+}
+
+TEST(CodePage, InvalidInputKeepsTheRest) {
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"\xB9", "\xEF\xBF\xBD"},                      // truncated lead byte
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},            // invalid byte in the middle
+        {"\xB9\xDE\xB9", "받\xEF\xBF\xBD"},            // valid then truncated
+    };
+    for (const auto& c : cases) EXPECT_EQ(cp949ToUtf8(c.in), c.out);
+}
+
+TEST(CodePage, UnmappableCharactersBecomeQuestionMarks) {
+    EXPECT_EQ(utf8ToCp949("a😀b"), "a?b");
+    EXPECT_EQ(utf8ToCp949("x\xC3"), "x?");  // truncated UTF-8
+    EXPECT_EQ(utf16ToCp949(u"z\xD800" u"y"), "z?y");
+}
+
+TEST(CodePage, OtherCharsetsAndUnknownNames) {
+    EXPECT_EQ(decodeToUtf8("iso-8859-1", "caf\xE9"), "café");
+    EXPECT_EQ(decodeToUtf8("us-ascii", "plain"), "plain");
+    EXPECT_FALSE(isKnownCharset("no-such-charset"));
+    // An unknown label is read in the system code page.
+    EXPECT_EQ(decodeToUtf8("no-such-charset", utf8ToCp949("한글")), "한글");
+}
