@@ -1,0 +1,150 @@
+#include "PelorinCommon/pelorin_email.h"
+
+#include <limits>
+
+#include "PelorinCommon/list_store_support.h"
+#include "PelorinCommon/record_file.h"
+
+using pelorin::records::RecordReader;
+using pelorin::records::RecordWriter;
+using pelorin::records::slotAt;
+
+namespace {
+constexpr int kEmailWidth = 100;
+constexpr int kInitialSlots = 51;
+constexpr int kGrowth = 10;
+}  // namespace
+
+void PelorinEmail::InitPelorinEmail(const QString& File) {
+    file_ = File;
+    count_ = 0;
+    lastIndex_ = 0;
+    records_.assign(kInitialSlots, EmailData{});
+}
+
+void PelorinEmail::LoadEmailFile() {
+    QByteArray data;
+    if (!pelorin::records::readOrCreate(file_, data)) {
+        pelorin::records::showLoadError(file_);
+        return;
+    }
+    RecordReader reader(std::move(data));
+    if (reader.readLong() != 0) {
+        pelorin::records::showLoadError(file_);
+        return;
+    }
+    lastIndex_ = reader.readLong();
+    for (;;) {
+        const int32_t index = reader.readLong();
+        if (reader.atEnd()) break;
+        const uint8_t flag = reader.readByte();
+        const QString email = reader.readTextField(kEmailWidth);
+        const int32_t count = reader.readLong();
+        AppendEmailRecord(index, email, flag, count);
+    }
+}
+
+int16_t PelorinEmail::AppendEmailRecord(int32_t Index, const QString& Email, uint8_t Flag,
+                                        int32_t Count) {
+    if (count_ == std::numeric_limits<int16_t>::max()) return -1;
+    if (static_cast<size_t>(count_) >= records_.size()) records_.resize(records_.size() + kGrowth);
+    records_[static_cast<size_t>(count_)] = EmailData{Index, Flag, Email, Count, vb::False};
+    return count_++;
+}
+
+int16_t PelorinEmail::AddEmailData(const QString& Email, uint8_t Flag, int32_t Count) {
+    if (vb::Trim(Email).isEmpty()) return 0;
+    for (int16_t i = 0; i < count_; ++i) {
+        const EmailData& record = records_[static_cast<size_t>(i)];
+        if (record.Flag == Flag && record.Del == vb::False && record.Email == Email) return 0;
+    }
+    if (lastIndex_ == std::numeric_limits<int32_t>::max()) {
+        vb::Err().Raise(vb::kOverflow, QStringLiteral("Overflow"));
+    }
+    ++lastIndex_;
+    return AppendEmailRecord(lastIndex_, Email, Flag, Count);
+}
+
+int16_t PelorinEmail::EditEmailDataByIndex(int32_t Index, const QString& Email, uint8_t Flag,
+                                           int16_t Count) {
+    if (vb::Trim(Email).isEmpty()) return vb::False;
+    for (int16_t i = 0; i < count_; ++i) {
+        EmailData& record = records_[static_cast<size_t>(i)];
+        if (record.Index != Index) continue;
+        record.Flag = Flag;
+        record.Email = Email;
+        record.Count = Count;
+        record.Del = vb::False;
+        break;
+    }
+    return vb::True;
+}
+
+int16_t PelorinEmail::EditEmailDataByNumber(int16_t Number, const QString& Email, uint8_t Flag,
+                                            int16_t Count) {
+    if (vb::Trim(Email).isEmpty()) return vb::False;
+    if (Number < 0 || Number >= count_) return vb::False;
+    EmailData& record = records_[static_cast<size_t>(Number)];
+    record.Flag = Flag;
+    record.Email = Email;
+    if (Count != -1) record.Count = Count;
+    return vb::True;
+}
+
+int16_t PelorinEmail::DelEmailDataByIndex(int32_t Index) {
+    for (int16_t i = 0; i < count_; ++i) {
+        EmailData& record = records_[static_cast<size_t>(i)];
+        if (record.Index == Index) {
+            record.Del = vb::True;
+            return vb::True;
+        }
+    }
+    return vb::False;
+}
+
+int16_t PelorinEmail::DelEmailDataByNumber(int16_t Number) {
+    slotAt(records_, Number).Del = vb::True;
+    return vb::True;
+}
+
+int16_t PelorinEmail::SetCountByNumber(int16_t Number, int16_t Count) {
+    slotAt(records_, Number).Count = Count;
+    return vb::True;
+}
+
+void PelorinEmail::SaveEmailFile() {
+    RecordWriter writer;
+    writer.writeLong(0);
+    writer.writeLong(lastIndex_);
+    for (int16_t i = 0; i < count_; ++i) {
+        const EmailData& record = records_[static_cast<size_t>(i)];
+        if (record.Del != vb::False) continue;
+        writer.writeLong(record.Index);
+        writer.writeByte(record.Flag);
+        writer.writeTextField(record.Email, kEmailWidth);
+        writer.writeLong(record.Count);
+    }
+    if (!pelorin::records::replaceFile(file_, writer.bytes())) {
+        pelorin::records::showSaveError(file_);
+    }
+}
+
+void PelorinEmail::MoveFirst() {
+    cursor_ = -1;
+}
+
+int16_t PelorinEmail::GetNextData() {
+    if (cursor_ >= count_ - 1) return vb::False;
+    ++cursor_;
+    number_ = cursor_;
+    published_ = records_[static_cast<size_t>(cursor_)];
+    return vb::True;
+}
+
+void PelorinEmail::AddCurrentCount() {
+    EmailData& record = slotAt(records_, cursor_);
+    if (record.Count == std::numeric_limits<int32_t>::max()) {
+        vb::Err().Raise(vb::kOverflow, QStringLiteral("Overflow"));
+    }
+    ++record.Count;
+}

@@ -1,0 +1,263 @@
+#include "PelorinCommon/pelorin_filter.h"
+
+#include <QFile>
+#include <limits>
+
+#include "PelorinCommon/list_store_support.h"
+#include "PelorinCommon/record_file.h"
+
+using pelorin::records::RecordReader;
+using pelorin::records::RecordWriter;
+using pelorin::records::slotAt;
+
+namespace {
+constexpr int kVersionWidth = 10;
+constexpr int kPropertyWidth = 40;
+constexpr int kWordWidth = 120;
+constexpr int kCommentWidth = 40;
+constexpr int kFolderWidthV1 = 200;
+constexpr int kFolderWidthOld = 60;
+constexpr int kInitialSlots = 51;
+constexpr int kGrowth = 10;
+const QString kCurrentVersion = QStringLiteral("1");
+
+int folderWidth(const QString& version) {
+    return version == kCurrentVersion ? kFolderWidthV1 : kFolderWidthOld;
+}
+
+int16_t toBoolean(int16_t value) {
+    return vb::fromBool(value != 0);
+}
+}  // namespace
+
+void PelorinFilter::InitPelorinFilter(const QString& File) {
+    file_ = File;
+    count_ = 0;
+    lastIndex_ = 0;
+    records_.assign(kInitialSlots, FilterDataType{});
+}
+
+void PelorinFilter::LoadFilterFile() {
+    QByteArray data;
+    if (!pelorin::records::readOrCreate(file_, data)) {
+        pelorin::records::showLoadError(file_);
+        return;
+    }
+    RecordReader reader(std::move(data));
+    version_ = reader.readTextField(kVersionWidth);
+    if (reader.atEnd()) version_.clear();
+    if (!version_.isEmpty() && version_.at(0).unicode() == 0) {
+        // A damaged file: replaced by an empty list, without a message.
+        version_.clear();
+        QByteArray empty;
+        if (!QFile::remove(file_) || !pelorin::records::readOrCreate(file_, empty)) {
+            pelorin::records::showLoadError(file_);
+        }
+        return;
+    }
+    lastIndex_ = reader.readLong();
+    const int folder = folderWidth(version_);
+    for (;;) {
+        FilterDataType record;
+        record.Index = reader.readLong();
+        if (reader.atEnd()) break;
+        record.Filter = reader.readByte();
+        record.Grade = reader.readByte();
+        record.Property = reader.readTextField(kPropertyWidth);
+        record.Word = reader.readTextField(kWordWidth);
+        record.Condition = reader.readByte();
+        record.Property2 = reader.readTextField(kPropertyWidth);
+        record.Word2 = reader.readTextField(kWordWidth);
+        record.Condition2 = reader.readByte();
+        record.Process = reader.readByte();
+        record.Folder = reader.readTextField(folder);
+        record.Comment = reader.readTextField(kCommentWidth);
+        record.Flag = toBoolean(reader.readInteger());
+        record.Use = toBoolean(reader.readInteger());
+        record.Expand = toBoolean(reader.readInteger());
+        record.Count = reader.readLong();
+        AppendFilterRecord(record);
+    }
+}
+
+int16_t PelorinFilter::AppendFilterRecord(const FilterDataType& record) {
+    if (count_ == std::numeric_limits<int16_t>::max()) return -1;
+    if (static_cast<size_t>(count_) >= records_.size()) records_.resize(records_.size() + kGrowth);
+    FilterDataType& slot = records_[static_cast<size_t>(count_)];
+    slot = record;
+    slot.Del = vb::False;
+    return count_++;
+}
+
+int16_t PelorinFilter::AddFilterData(uint8_t Filter, uint8_t Grade, const QString& Property,
+                                     const QString& Word, uint8_t Condition,
+                                     const QString& Property2, const QString& Word2,
+                                     uint8_t Condition2, uint8_t Process, const QString& Folder,
+                                     const QString& Comment, int16_t Flag, int16_t Use,
+                                     int16_t Expand, int32_t Count) {
+    if (lastIndex_ == std::numeric_limits<int32_t>::max()) {
+        vb::Err().Raise(vb::kOverflow, QStringLiteral("Overflow"));
+    }
+    ++lastIndex_;
+    return AppendFilterRecord(FilterDataType{
+        lastIndex_, Grade, Property, Word, Condition, Property2, Word2, Condition2, Process, Folder,
+        Comment, toBoolean(Flag), toBoolean(Use), toBoolean(Expand), Count, Filter, vb::False});
+}
+
+int16_t PelorinFilter::EditFilterDataByIndex(int32_t Index, uint8_t Filter, uint8_t Grade,
+                                             const QString& Property, const QString& Word,
+                                             uint8_t Condition, const QString& Property2,
+                                             const QString& Word2, uint8_t Condition2,
+                                             uint8_t Process, const QString& Folder,
+                                             const QString& Comment, int16_t Flag, int16_t Use,
+                                             int16_t Expand, int32_t Count) {
+    for (int16_t i = 0; i < count_; ++i) {
+        FilterDataType& record = records_[static_cast<size_t>(i)];
+        if (record.Index != Index) continue;
+        record = FilterDataType{record.Index,   Grade,
+                                Property,       Word,
+                                Condition,      Property2,
+                                Word2,          Condition2,
+                                Process,        Folder,
+                                Comment,        toBoolean(Flag),
+                                toBoolean(Use), toBoolean(Expand),
+                                Count,          Filter,
+                                record.Del};
+        break;
+    }
+    return vb::True;
+}
+
+int16_t PelorinFilter::EditFilterDataByNumber(int16_t Number, uint8_t Filter, uint8_t Grade,
+                                              const QString& Property, const QString& Word,
+                                              uint8_t Condition, const QString& Property2,
+                                              const QString& Word2, uint8_t Condition2,
+                                              uint8_t Process, const QString& Folder,
+                                              const QString& Comment, int16_t Flag, int16_t Use,
+                                              int16_t Expand, int32_t Count) {
+    FilterDataType& record = slotAt(records_, Number);
+    const int32_t keptCount = Count == -1 ? record.Count : Count;
+    record = FilterDataType{record.Index,   Grade,
+                            Property,       Word,
+                            Condition,      Property2,
+                            Word2,          Condition2,
+                            Process,        Folder,
+                            Comment,        toBoolean(Flag),
+                            toBoolean(Use), toBoolean(Expand),
+                            keptCount,      Filter,
+                            record.Del};
+    return vb::True;
+}
+
+int16_t PelorinFilter::DelFilterDataByIndex(int32_t Index) {
+    for (int16_t i = 0; i < count_; ++i) {
+        FilterDataType& record = records_[static_cast<size_t>(i)];
+        if (record.Index == Index) {
+            record.Del = vb::True;
+            return vb::True;
+        }
+    }
+    return vb::False;
+}
+
+int16_t PelorinFilter::DelFilterDataByNumber(int16_t Number) {
+    slotAt(records_, Number).Del = vb::True;
+    return vb::True;
+}
+
+int16_t PelorinFilter::SetCountByNumber(int16_t Number, int16_t Count) {
+    slotAt(records_, Number).Count = Count;
+    return vb::True;
+}
+
+bool PelorinFilter::isSameRule(const FilterDataType& record, uint8_t Filter, const QString& Word,
+                               const QString& Property, const QString& Property2,
+                               const QString& Word2, int16_t Expand, uint8_t Condition,
+                               uint8_t Condition2) const {
+    return record.Del == vb::False && record.Filter == Filter && record.Word == Word &&
+           record.Property == Property && record.Property2 == Property2 && record.Word2 == Word2 &&
+           record.Expand == toBoolean(Expand) && record.Condition == Condition &&
+           record.Condition2 == Condition2;
+}
+
+int16_t PelorinFilter::CheckSameInsertFilter(uint8_t Filter, const QString& Word,
+                                             const QString& Property, const QString& Property2,
+                                             const QString& Word2, int16_t Expand,
+                                             uint8_t Condition, uint8_t Condition2) {
+    for (int16_t i = 0; i < count_; ++i) {
+        if (isSameRule(records_[static_cast<size_t>(i)], Filter, Word, Property, Property2, Word2,
+                       Expand, Condition, Condition2)) {
+            return vb::True;
+        }
+    }
+    return vb::False;
+}
+
+int16_t PelorinFilter::CheckSameEditFilter(uint8_t Filter, int16_t Number, const QString& Word,
+                                           const QString& Property, const QString& Property2,
+                                           const QString& Word2, int16_t Expand, uint8_t Condition,
+                                           uint8_t Condition2) {
+    for (int16_t i = 0; i < count_; ++i) {
+        if (i == Number) continue;
+        if (isSameRule(records_[static_cast<size_t>(i)], Filter, Word, Property, Property2, Word2,
+                       Expand, Condition, Condition2)) {
+            return vb::True;
+        }
+    }
+    return vb::False;
+}
+
+void PelorinFilter::SaveFilterFile() {
+    if (version_ == QStringLiteral("0") || version_.isEmpty()) version_ = kCurrentVersion;
+    const int folder = folderWidth(version_);
+    RecordWriter writer;
+    writer.writeTextField(version_, kVersionWidth);
+    writer.writeLong(lastIndex_);
+    for (int16_t i = 0; i < count_; ++i) {
+        const FilterDataType& record = records_[static_cast<size_t>(i)];
+        if (record.Del != vb::False) continue;
+        writer.writeLong(record.Index);
+        writer.writeByte(record.Filter);
+        writer.writeByte(record.Grade);
+        writer.writeTextField(record.Property, kPropertyWidth);
+        writer.writeTextField(record.Word, kWordWidth);
+        writer.writeByte(record.Condition);
+        writer.writeTextField(record.Property2, kPropertyWidth);
+        writer.writeTextField(record.Word2, kWordWidth);
+        writer.writeByte(record.Condition2);
+        writer.writeByte(record.Process);
+        writer.writeTextField(record.Folder, folder);
+        writer.writeTextField(record.Comment, kCommentWidth);
+        writer.writeInteger(toBoolean(record.Flag));
+        writer.writeInteger(toBoolean(record.Use));
+        writer.writeInteger(toBoolean(record.Expand));
+        writer.writeLong(record.Count);
+    }
+    if (!pelorin::records::replaceFile(file_, writer.bytes())) {
+        pelorin::records::showSaveError(file_);
+    }
+}
+
+void PelorinFilter::MoveFirst() {
+    cursor_ = -1;
+}
+
+int16_t PelorinFilter::GetNextData() {
+    if (cursor_ >= count_ - 1) return vb::False;
+    ++cursor_;
+    GetFilterByNumber(cursor_);
+    return vb::True;
+}
+
+void PelorinFilter::GetFilterByNumber(int16_t Number) {
+    published_ = slotAt(records_, Number);
+    number_ = Number;
+}
+
+void PelorinFilter::AddCurrentCount() {
+    FilterDataType& record = slotAt(records_, cursor_);
+    if (record.Count == std::numeric_limits<int32_t>::max()) {
+        vb::Err().Raise(vb::kOverflow, QStringLiteral("Overflow"));
+    }
+    ++record.Count;
+}

@@ -1,0 +1,64 @@
+// Fixed-width binary records of the list files (email.dat, black.dat,
+// filter.dat, online.dat): little-endian numbers and UTF-16LE text fields
+// padded with 0x0D bytes. Readers and writers work on whole files in memory.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace pelorin::records {
+
+// Reads fields one after the other. A read that runs past the end of the data
+// sets `atEnd()`; the missing bytes count as zeros (numbers) or as the end of
+// the text (text fields), as a binary-mode Get past the end of a file does.
+class RecordReader {
+public:
+    explicit RecordReader(QByteArray data) : data_(std::move(data)) {}
+
+    int32_t readLong();
+    int16_t readInteger();
+    uint8_t readByte();
+    // A text field of `width` bytes: the text ends before the first 16-bit
+    // unit at an even offset that is 0x0D0D (padding) or 0x000D (a carriage
+    // return); without one, all `width` bytes are text.
+    QString readTextField(int width);
+
+    // True once a read wanted more bytes than were left.
+    bool atEnd() const { return atEnd_; }
+
+private:
+    QByteArray take(int size);
+
+    QByteArray data_;
+    qsizetype pos_ = 0;
+    bool atEnd_ = false;
+};
+
+// Appends fields to a byte buffer.
+class RecordWriter {
+public:
+    void writeLong(int32_t value);
+    void writeInteger(int16_t value);
+    void writeByte(uint8_t value);
+    // The text's UTF-16LE bytes cut to `width` bytes; a shorter text is
+    // followed by 0x0D bytes up to `width`.
+    void writeTextField(const QString& text, int width);
+
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
+// Reads the whole file at `path`, creating it empty when it does not exist.
+// Returns false when the file can be neither opened nor created.
+bool readOrCreate(const QString& path, QByteArray& data);
+
+// Replaces the file at `path` by `data`: the bytes go to a new file in the same
+// folder, which is renamed over the old one only once completely written, so a
+// crash or a full disk never leaves a half-written list. Returns false on any
+// failure; the old file is then unchanged.
+bool replaceFile(const QString& path, const QByteArray& data);
+
+}  // namespace pelorin::records
