@@ -34,8 +34,17 @@ inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001, KEY_SET_VALUE = 0x0002,
                         KEY_READ = 0x20019, KEY_WRITE = 0x20006, KEY_ALL_ACCESS = 0xF003F;
 
 inline constexpr LONG ERROR_SUCCESS = 0, ERROR_FILE_NOT_FOUND = 2, ERROR_ACCESS_DENIED = 5,
-                      ERROR_INVALID_HANDLE = 6, ERROR_INVALID_PARAMETER = 87,
-                      ERROR_MORE_DATA = 234, ERROR_NO_MORE_ITEMS = 259;
+                      ERROR_INVALID_HANDLE = 6, ERROR_WRITE_FAULT = 29,
+                      ERROR_INVALID_PARAMETER = 87, ERROR_MORE_DATA = 234,
+                      ERROR_NO_MORE_ITEMS = 259, ERROR_KEY_DELETED = 1018;
+
+// RegCreateKeyExA's disposition.
+inline constexpr DWORD REG_CREATED_NEW_KEY = 1, REG_OPENED_EXISTING_KEY = 2;
+
+// Handles remember their hive, key path and access; every call reads or
+// changes the hive file as it is at that moment. A handle without
+// KEY_SET_VALUE / KEY_CREATE_SUB_KEY refuses changes with ERROR_ACCESS_DENIED,
+// and a handle whose key another process deleted gives ERROR_KEY_DELETED.
 
 // Opens an existing key. `subKey` may be empty or null (the key itself).
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
@@ -47,8 +56,8 @@ LONG RegCloseKey(HKEY key);
 // Reads a value into the caller's buffer. With `data` null, reports the size
 // in `*size`. A value larger than `*size` fails with ERROR_MORE_DATA and sets
 // `*size` to the size needed. REG_SZ sizes count the terminating NUL.
-LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type,
-                      unsigned char* data, DWORD* size);
+LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type, unsigned char* data,
+                      DWORD* size);
 // Writes a value; REG_SZ data is stored up to its first NUL.
 LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type,
                     const unsigned char* data, DWORD size);
@@ -57,10 +66,10 @@ LONG RegDeleteValueA(HKEY key, const char* name);
 LONG RegDeleteKeyA(HKEY key, const char* subKey);
 
 // Enumerate sub-key and value names by index; ERROR_NO_MORE_ITEMS past the end.
-LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
-                   char* klass, DWORD* klassSize, void* lastWrite);
-LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
-                   DWORD* type, unsigned char* data, DWORD* dataSize);
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* klass,
+                   DWORD* klassSize, void* lastWrite);
+LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, DWORD* type,
+                   unsigned char* data, DWORD* dataSize);
 
 // Conveniences for code that does not need the buffer rules.
 namespace registry {

@@ -1,0 +1,72 @@
+// The in-memory form of one registry hive and its text file format.
+//
+// A hive file is plain ASCII, one line per key header or value:
+//
+//   ; Pelorin registry hive HKCU
+//   [Software\Pelorin20\Outlook]
+//   "Option_Update_Check"="2026-12-12 %BF%C0%C8%C4 1:10:00"
+//   "Count"=dword:0000001f
+//   @="the default value"
+//   "Blob"=hex(3):01,ff
+//
+// Key paths separate names with "\"; names and texts are stored byte for
+// byte, with '%', '"' and every byte outside printable ASCII written as %HH
+// (so CP949 text survives exactly). Every key is written as a header, also
+// when it holds no values, so empty keys persist.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/registry.h"
+
+namespace platform::reg {
+
+// Key and value names compare without regard to ASCII case, as on Windows.
+// The second byte of a CP949 double-byte character is never folded.
+int compareNames(std::string_view a, std::string_view b);
+inline bool sameName(std::string_view a, std::string_view b) {
+    return compareNames(a, b) == 0;
+}
+
+// Splits "A\B\C" into its names; empty names (doubled or outer "\") are dropped.
+std::vector<std::string> splitPath(std::string_view path);
+
+struct Value {
+    std::string name;  // empty: the key's default value
+    DWORD type = REG_NONE;
+    std::string data;  // REG_SZ without its terminating NUL; REG_DWORD as 4 little-endian bytes
+};
+
+struct Key {
+    std::string name;
+    std::vector<Value> values;  // in the order they were first set
+    std::vector<Key> subKeys;   // sorted by compareNames
+
+    Key* findSubKey(std::string_view name);
+    const Key* findSubKey(std::string_view name) const;
+    // Returns the existing sub-key of that name or a new one.
+    Key& subKey(std::string_view name, bool* created = nullptr);
+    bool removeSubKey(std::string_view name);
+
+    const Value* findValue(std::string_view name) const;
+    void setValue(std::string_view name, DWORD type, std::string data);
+    bool removeValue(std::string_view name);
+
+    // The key at `path` below this one, or null.
+    Key* find(const std::vector<std::string>& path);
+    const Key* find(const std::vector<std::string>& path) const;
+};
+
+std::string serialize(const Key& root, std::string_view hiveName);
+
+struct ParseError {
+    int line = 0;
+    std::string reason;
+};
+// Parses a hive file; a text that is not in the format gives the first error.
+bool parse(std::string_view text, Key& root, ParseError& error);
+
+}  // namespace platform::reg
