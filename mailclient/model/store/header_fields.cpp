@@ -1,0 +1,115 @@
+#include "mailclient/model/store/header_fields.h"
+
+#include "mailclient/model/store/gmime_setup.h"
+#include "mailclient/model/store/header_text.h"
+
+#include <gmime/gmime.h>
+
+#include <strings.h>
+
+namespace mailclient::store {
+
+std::vector<std::pair<std::string, std::string>> splitHeaderFields(std::string_view block) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::size_t pos = 0;
+    while (pos < block.size()) {
+        std::size_t eol = block.find('\n', pos);
+        if (eol == std::string_view::npos) eol = block.size();
+        std::string_view line = block.substr(pos, eol - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos = eol + 1;
+        if (line.empty()) break;  // end of the header block
+        if ((line[0] == ' ' || line[0] == '\t') && !fields.empty()) {
+            fields.back().second += "\n";
+            fields.back().second += line;
+            continue;
+        }
+        std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;  // not a field ("From " line)
+        std::string name(line.substr(0, colon));
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+        fields.emplace_back(std::move(name), std::string(line.substr(colon + 1)));
+    }
+    return fields;
+}
+
+std::string findField(const std::vector<std::pair<std::string, std::string>>& fields,
+                      std::string_view name) {
+    for (const auto& [n, v] : fields)
+        if (n.size() == name.size() && strncasecmp(n.data(), name.data(), n.size()) == 0) return v;
+    return {};
+}
+
+namespace {
+
+void collectMailboxes(InternetAddressList* list, std::vector<Mailbox>& out) {
+    int count = internet_address_list_length(list);
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_GROUP(address)) {
+            collectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)),
+                             out);
+            continue;
+        }
+        if (!INTERNET_ADDRESS_IS_MAILBOX(address)) continue;
+        const char* name = internet_address_get_name(address);
+        const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+        out.push_back({bytesToUtf8(name ? name : ""), bytesToUtf8(addr ? addr : "")});
+    }
+}
+
+}  // namespace
+
+std::vector<Mailbox> parseAddresses(std::string_view rawValue) {
+    std::vector<Mailbox> out;
+    std::string text = headerToUtf8(unfoldHeader(rawValue));
+    if (text.empty()) return out;
+    InternetAddressList* list = internet_address_list_parse(gmimeParserOptions(), text.c_str());
+    if (!list) return out;
+    collectMailboxes(list, out);
+    g_object_unref(list);
+    return out;
+}
+
+std::optional<std::time_t> parseDate(std::string_view rawValue) {
+    std::string text = unfoldHeader(rawValue);
+    if (text.empty()) return std::nullopt;
+    gmimeParserOptions();
+    GDateTime* date = g_mime_utils_header_decode_date(text.c_str());
+    if (!date) return std::nullopt;
+    std::time_t t = std::time_t(g_date_time_to_unix(date));
+    g_date_time_unref(date);
+    return t;
+}
+
+HeaderSummary summarizeHeaders(std::string_view block) {
+    auto fields = splitHeaderFields(block);
+    HeaderSummary summary;
+    summary.subject = decodeHeaderText(findField(fields, "Subject"));
+    auto from = parseAddresses(findField(fields, "From"));
+    if (from.empty()) from = parseAddresses(findField(fields, "Sender"));
+    if (!from.empty()) summary.sender = from.front();
+    std::string received = findField(fields, "Received");
+    if (auto semi = received.rfind(';'); semi != std::string::npos)
+        summary.receivedTime = parseDate(std::string_view(received).substr(semi + 1));
+    if (!summary.receivedTime) summary.receivedTime = parseDate(findField(fields, "Date"));
+    return summary;
+}
+
+std::string headerBlockCrLf(std::string_view block) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < block.size()) {
+        std::size_t eol = block.find('\n', pos);
+        if (eol == std::string_view::npos) eol = block.size();
+        std::string_view line = block.substr(pos, eol - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos = eol + 1;
+        if (line.empty()) break;
+        if (!out.empty()) out += "\r\n";
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace mailclient::store

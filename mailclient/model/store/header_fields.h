@@ -1,0 +1,32 @@
+// Reading a header block: fields, addresses and dates.
+#pragma once
+
+#include "mailclient/model/store/mime_types.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mailclient::store {
+
+// The fields of a header block in order: name and raw (folded) value.
+std::vector<std::pair<std::string, std::string>> splitHeaderFields(std::string_view block);
+
+// The raw value of the first field with that name (case-insensitive), or "".
+std::string findField(const std::vector<std::pair<std::string, std::string>>& fields,
+                      std::string_view name);
+
+// The mailboxes of an address header (groups are flattened), names in UTF-8.
+std::vector<Mailbox> parseAddresses(std::string_view rawValue);
+
+// A date header value (or the part after ';' of a Received: line) as time.
+std::optional<std::time_t> parseDate(std::string_view rawValue);
+
+// Subject, first sender and received time of a header block.
+HeaderSummary summarizeHeaders(std::string_view block);
+
+// The header block with CR LF line ends and no trailing empty line.
+std::string headerBlockCrLf(std::string_view block);
+
+}  // namespace mailclient::store

@@ -1,0 +1,149 @@
+#include "mailclient/model/store/maildir.h"
+
+#include "mailclient/model/store/store_error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace mailclient::store::maildir {
+
+std::string uniquePart(std::string_view fileName) {
+    auto colon = fileName.find(":2,");
+    return std::string(fileName.substr(0, colon));
+}
+
+std::string flagsOf(std::string_view fileName) {
+    auto colon = fileName.find(":2,");
+    if (colon == std::string_view::npos) return {};
+    return std::string(fileName.substr(colon + 3));
+}
+
+std::string curName(std::string_view unique, std::string_view flags) {
+    std::string sorted(flags);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return std::string(unique) + ":2," + sorted;
+}
+
+std::string withFlag(std::string_view flags, char flag, bool on) {
+    std::string out;
+    for (char c : flags)
+        if (c != flag) out += c;
+    if (on) out += flag;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string newUniqueName() {
+    static std::atomic<unsigned> counter{0};
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 1000000;
+    char host[256] = "localhost";
+    gethostname(host, sizeof host - 1);
+    std::string hostName;
+    for (char* p = host; *p; ++p) hostName += (*p == '/' || *p == ':') ? '_' : *p;
+    return std::to_string(seconds) + ".M" + std::to_string(micros) + "P" +
+           std::to_string(getpid()) + "Q" + std::to_string(++counter) + "." + hostName;
+}
+
+void ensureMaildir(const fs::path& dir) {
+    std::error_code ec;
+    for (const char* sub : {"cur", "new", "tmp"}) {
+        fs::create_directories(dir / sub, ec);
+        if (ec)
+            throw StoreError(StoreErrorKind::Io,
+                             "cannot create " + (dir / sub).string() + ": " + ec.message());
+    }
+}
+
+bool isMaildir(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "cur", ec) && fs::is_directory(dir / "new", ec) &&
+           fs::is_directory(dir / "tmp", ec);
+}
+
+void writeAtomically(const fs::path& dir, const fs::path& target, std::string_view bytes) {
+    ensureMaildir(dir);
+    fs::path temp = dir / "tmp" / (newUniqueName() + ".part");
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw StoreError(StoreErrorKind::Io,
+                         "cannot create " + temp.string() + ": " + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw StoreError(StoreErrorKind::Io,
+                             "cannot write " + temp.string() + ": " + std::strerror(err));
+        }
+        done += std::size_t(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(temp.c_str());
+        throw StoreError(StoreErrorKind::Io, "cannot flush " + temp.string());
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw StoreError(StoreErrorKind::Io,
+                         "cannot rename into " + target.string() + ": " + std::strerror(err));
+    }
+    // Make the rename itself durable.
+    int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+std::string readFile(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw StoreError(StoreErrorKind::NotFound, "cannot open " + path.string());
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+std::string readHeaderBlock(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw StoreError(StoreErrorKind::NotFound, "cannot open " + path.string());
+    std::string out;
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::size_t from = out.size() > 3 ? out.size() - 3 : 0;
+        out.append(buffer, std::size_t(n));
+        std::size_t lf = out.find("\n\n", from);
+        std::size_t crlf = out.find("\n\r\n", from);
+        std::size_t end = std::min(lf == std::string::npos ? lf : lf + 2,
+                                   crlf == std::string::npos ? crlf : crlf + 3);
+        if (end != std::string::npos) {
+            out.resize(end);
+            break;
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+}  // namespace mailclient::store::maildir

@@ -1,0 +1,43 @@
+// Maildir files: names, flags, delivery and atomic replacement.
+//
+// A message lives in new/ as "<unique>" or in cur/ as "<unique>:2,<flags>".
+// The unique part never changes while the message stays in its folder, so it
+// is what the database keys messages by. Writes go to tmp/ first and are
+// renamed into place, so a reader (or a crash) sees the old or the new file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mailclient::store::maildir {
+
+namespace fs = std::filesystem;
+
+// The unique part of a Maildir file name (everything before ":2,").
+std::string uniquePart(std::string_view fileName);
+// The flags after ":2," (empty for a file in new/ or without an info part).
+std::string flagsOf(std::string_view fileName);
+// A file name in cur/ with the flags sorted and de-duplicated.
+std::string curName(std::string_view unique, std::string_view flags);
+// Flags with `flag` added or removed.
+std::string withFlag(std::string_view flags, char flag, bool on);
+
+// A fresh unique name: "<seconds>.M<micros>P<pid>Q<counter>.<host>".
+std::string newUniqueName();
+
+// Makes dir/cur, dir/new and dir/tmp.
+void ensureMaildir(const fs::path& dir);
+// True when the directory has cur/, new/ and tmp/.
+bool isMaildir(const fs::path& dir);
+
+// Writes `bytes` to a new file in dir/tmp, flushes it to disk and renames it
+// to `target` (which may be an existing message: it is replaced atomically).
+void writeAtomically(const fs::path& dir, const fs::path& target, std::string_view bytes);
+
+// Reads a whole file; throws StoreError(NotFound) when it is missing.
+std::string readFile(const fs::path& path);
+// Reads the header block of a message (up to and including the first empty line).
+std::string readHeaderBlock(const fs::path& path);
+
+}  // namespace mailclient::store::maildir

@@ -1,0 +1,452 @@
+#include "mailclient/model/store/mime_message.h"
+
+#include "mailclient/model/store/gmime_setup.h"
+#include "mailclient/model/store/header_fields.h"
+#include "mailclient/model/store/header_text.h"
+#include "mailclient/model/store/store_error.h"
+#include "platform/core/codepage.h"
+
+#include <gmime/gmime.h>
+
+#include <strings.h>
+#include <cstring>
+
+namespace mailclient::store {
+namespace {
+
+// A leaf of the MIME tree with the multipart that holds it (none at the top).
+struct Leaf {
+    GMimeObject* object;
+    GMimeMultipart* parent;
+    bool inAlternative;
+};
+
+void collectLeaves(GMimeObject* object, GMimeMultipart* parent, bool inAlternative,
+                   std::vector<Leaf>& out) {
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        bool alternative = type && g_mime_content_type_is_type(type, "multipart", "alternative");
+        int count = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < count; ++i)
+            collectLeaves(g_mime_multipart_get_part(multipart, i), multipart, alternative, out);
+        return;
+    }
+    out.push_back({object, parent, inAlternative});
+}
+
+bool isAttachmentDisposition(GMimeObject* object) {
+    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+    return disposition && g_mime_content_disposition_is_attachment(disposition);
+}
+
+bool isText(GMimeObject* object, const char* subtype) {
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    return type && GMIME_IS_PART(object) && g_mime_content_type_is_type(type, "text", subtype);
+}
+
+std::string decodedBytes(GMimeObject* object) {
+    if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (!inner) return {};
+        char* text = g_mime_object_to_string(GMIME_OBJECT(inner), nullptr);
+        std::string out = text ? text : "";
+        g_free(text);
+        return out;
+    }
+    if (!GMIME_IS_PART(object)) return {};
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
+    if (!content) return {};
+    GMimeStream* memory = g_mime_stream_mem_new();
+    g_mime_data_wrapper_write_to_stream(content, memory);
+    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
+    std::string out(reinterpret_cast<const char*>(array->data), array->len);
+    g_object_unref(memory);
+    return out;
+}
+
+std::string decodedText(GMimeObject* object) {
+    std::string bytes = decodedBytes(object);
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    const char* charset = type ? g_mime_content_type_get_parameter(type, "charset") : nullptr;
+    if (charset && *charset) return platform::codepage::decodeToUtf8(charset, bytes);
+    return bytesToUtf8(bytes);
+}
+
+std::string fileNameOf(GMimeObject* object) {
+    const char* name = nullptr;
+    if (GMIME_IS_PART(object)) name = g_mime_part_get_filename(GMIME_PART(object));
+    if (!name) {
+        GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+        if (disposition) name = g_mime_content_disposition_get_parameter(disposition, "filename");
+    }
+    if (!name) {
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        if (type) name = g_mime_content_type_get_parameter(type, "name");
+    }
+    return name ? bytesToUtf8(name) : std::string();
+}
+
+GMimeTextPart* newTextPart(const char* subtype, const std::string& utf8) {
+    GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
+    g_mime_text_part_set_charset(part, "utf-8");
+    g_mime_text_part_set_text(part, utf8.c_str());
+    g_mime_part_set_content_encoding(
+        GMIME_PART(part),
+        g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));
+    return part;
+}
+
+}  // namespace
+
+struct MimeMessage::Impl {
+    GMimeMessage* message = nullptr;
+    ~Impl() {
+        if (message) g_object_unref(message);
+    }
+
+    GMimeObject* top() const { return g_mime_message_get_mime_part(message); }
+
+    std::vector<Leaf> leaves() const {
+        std::vector<Leaf> out;
+        if (GMimeObject* t = top()) collectLeaves(t, nullptr, false, out);
+        return out;
+    }
+
+    // The parts that make the body: the first plain and the first HTML text
+    // that are not attachments.
+    GMimeObject* bodyPart(const char* subtype) const {
+        for (const Leaf& leaf : leaves())
+            if (isText(leaf.object, subtype) && !isAttachmentDisposition(leaf.object))
+                return leaf.object;
+        return nullptr;
+    }
+
+    std::vector<Leaf> attachmentLeaves() const {
+        GMimeObject* plain = bodyPart("plain");
+        GMimeObject* html = bodyPart("html");
+        std::vector<Leaf> out;
+        for (const Leaf& leaf : leaves()) {
+            if (leaf.object == plain || leaf.object == html) continue;
+            bool attachment =
+                isAttachmentDisposition(leaf.object) || !fileNameOf(leaf.object).empty();
+            if (!attachment && !leaf.inAlternative) {
+                // A text part without a name inside a mixed message is body text
+                // the client does not show separately; other leaves are attachments.
+                attachment = !(GMIME_IS_PART(leaf.object) &&
+                               (isText(leaf.object, "plain") || isText(leaf.object, "html")));
+            }
+            if (attachment) out.push_back(leaf);
+        }
+        return out;
+    }
+
+    // Rebuilds the MIME tree as body (+ attachments), keeping the attachments.
+    void rebuild(const std::string& plainText, const std::string* htmlText) {
+        std::vector<GMimeObject*> kept;
+        for (const Leaf& leaf : attachmentLeaves()) {
+            g_object_ref(leaf.object);
+            kept.push_back(leaf.object);
+        }
+        GMimeObject* body;
+        GMimeTextPart* plain = newTextPart("plain", plainText);
+        if (htmlText) {
+            GMimeMultipart* alternative = g_mime_multipart_new_with_subtype("alternative");
+            g_mime_multipart_add(alternative, GMIME_OBJECT(plain));
+            g_object_unref(plain);
+            GMimeTextPart* html = newTextPart("html", *htmlText);
+            g_mime_multipart_add(alternative, GMIME_OBJECT(html));
+            g_object_unref(html);
+            body = GMIME_OBJECT(alternative);
+        } else {
+            body = GMIME_OBJECT(plain);
+        }
+        if (kept.empty()) {
+            g_mime_message_set_mime_part(message, body);
+            g_object_unref(body);
+            return;
+        }
+        GMimeMultipart* mixed = g_mime_multipart_new_with_subtype("mixed");
+        g_mime_multipart_add(mixed, body);
+        g_object_unref(body);
+        for (GMimeObject* object : kept) {
+            // Detach from the old tree first so the object has one parent.
+            g_mime_multipart_add(mixed, object);
+            g_object_unref(object);
+        }
+        g_mime_message_set_mime_part(message, GMIME_OBJECT(mixed));
+        g_object_unref(mixed);
+    }
+};
+
+MimeMessage::MimeMessage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MimeMessage::MimeMessage(MimeMessage&&) noexcept = default;
+MimeMessage& MimeMessage::operator=(MimeMessage&&) noexcept = default;
+MimeMessage::~MimeMessage() = default;
+
+MimeMessage MimeMessage::parse(std::string_view bytes) {
+    GMimeParserOptions* options = gmimeParserOptions();
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, options);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    if (!message) throw StoreError(StoreErrorKind::InvalidInput, "not a mail message");
+    auto impl = std::make_unique<Impl>();
+    impl->message = message;
+    if (!g_mime_message_get_mime_part(message)) {
+        GMimeTextPart* empty = newTextPart("plain", "");
+        g_mime_message_set_mime_part(message, GMIME_OBJECT(empty));
+        g_object_unref(empty);
+    }
+    return MimeMessage(std::move(impl));
+}
+
+std::string MimeMessage::header(std::string_view name) const {
+    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(impl_->message));
+    GMimeHeader* h = g_mime_header_list_get_header(list, std::string(name).c_str());
+    if (!h) return {};
+    const char* raw = g_mime_header_get_raw_value(h);
+    return raw ? raw : "";
+}
+
+std::string MimeMessage::subject() const {
+    return decodeHeaderText(header("Subject"));
+}
+
+Mailbox MimeMessage::sender() const {
+    auto from = parseAddresses(header("From"));
+    if (from.empty()) from = parseAddresses(header("Sender"));
+    return from.empty() ? Mailbox{} : from.front();
+}
+
+std::vector<Mailbox> MimeMessage::replyTo() const {
+    return parseAddresses(header("Reply-To"));
+}
+
+std::vector<Recipient> MimeMessage::recipients() const {
+    std::vector<Recipient> out;
+    const std::pair<const char*, RecipientType> kinds[] = {
+        {"To", RecipientType::To}, {"Cc", RecipientType::Cc}, {"Bcc", RecipientType::Bcc}};
+    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(impl_->message));
+    int count = g_mime_header_list_get_count(list);
+    for (const auto& [name, type] : kinds) {
+        // Every header of that name counts (some mail repeats To:).
+        for (int i = 0; i < count; ++i) {
+            GMimeHeader* h = g_mime_header_list_get_header_at(list, i);
+            if (strcasecmp(g_mime_header_get_name(h), name) != 0) continue;
+            const char* raw = g_mime_header_get_raw_value(h);
+            for (Mailbox& m : parseAddresses(raw ? raw : "")) out.push_back({type, std::move(m)});
+        }
+    }
+    return out;
+}
+
+std::string MimeMessage::headerBlock() const {
+    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(impl_->message));
+    std::string block;
+    int count = g_mime_header_list_get_count(list);
+    for (int i = 0; i < count; ++i) {
+        GMimeHeader* h = g_mime_header_list_get_header_at(list, i);
+        const char* raw = g_mime_header_get_raw_value(h);
+        block += g_mime_header_get_name(h);
+        block += ":";
+        block += raw ? raw : "";
+        if (block.empty() || block.back() != '\n') block += "\n";
+    }
+    return headerBlockCrLf(block);
+}
+
+std::string MimeMessage::body() const {
+    if (GMimeObject* plain = impl_->bodyPart("plain")) return decodedText(plain);
+    if (GMimeObject* html = impl_->bodyPart("html")) return htmlToText(decodedText(html));
+    return {};
+}
+
+std::string MimeMessage::htmlBody() const {
+    GMimeObject* html = impl_->bodyPart("html");
+    return html ? decodedText(html) : std::string();
+}
+
+std::vector<AttachmentInfo> MimeMessage::attachments() const {
+    std::vector<AttachmentInfo> out;
+    for (const Leaf& leaf : impl_->attachmentLeaves()) {
+        AttachmentInfo info;
+        info.fileName = fileNameOf(leaf.object);
+        const char* description = g_mime_object_get_header(leaf.object, "Content-Description");
+        info.displayName = description ? decodeHeaderText(description) : info.fileName;
+        if (GMimeContentType* type = g_mime_object_get_content_type(leaf.object)) {
+            const char* t = g_mime_content_type_get_media_type(type);
+            const char* s = g_mime_content_type_get_media_subtype(type);
+            info.contentType = std::string(t ? t : "application") + "/" + (s ? s : "octet-stream");
+        }
+        info.size = decodedBytes(leaf.object).size();
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+std::string MimeMessage::attachmentContent(std::size_t index) const {
+    auto leaves = impl_->attachmentLeaves();
+    if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
+    return decodedBytes(leaves[index].object);
+}
+
+int MimeMessage::importance() const {
+    std::string importance = unfoldHeader(header("Importance"));
+    if (strcasecmp(importance.c_str(), "high") == 0) return 2;
+    if (strcasecmp(importance.c_str(), "low") == 0) return 0;
+    std::string priority = unfoldHeader(header("X-Priority"));
+    if (!priority.empty()) {
+        if (priority[0] == '1' || priority[0] == '2') return 2;
+        if (priority[0] == '4' || priority[0] == '5') return 0;
+    }
+    return 1;
+}
+
+bool MimeMessage::readReceiptRequested() const {
+    return !unfoldHeader(header("Disposition-Notification-To")).empty() ||
+           !unfoldHeader(header("Return-Receipt-To")).empty();
+}
+
+void MimeMessage::setSubject(const std::string& utf8) {
+    g_mime_message_set_subject(impl_->message, utf8.c_str(), "utf-8");
+}
+
+void MimeMessage::setBody(const std::string& utf8) {
+    impl_->rebuild(utf8, nullptr);
+}
+
+void MimeMessage::setHtmlBody(const std::string& utf8) {
+    GMimeObject* html = impl_->bodyPart("html");
+    if (utf8.empty()) {
+        if (html) impl_->rebuild(body(), nullptr);
+        return;
+    }
+    if (html && GMIME_IS_TEXT_PART(html)) {
+        // In place: keeps related images and the rest of the structure.
+        g_mime_text_part_set_charset(GMIME_TEXT_PART(html), "utf-8");
+        g_mime_text_part_set_text(GMIME_TEXT_PART(html), utf8.c_str());
+        g_mime_part_set_content_encoding(GMIME_PART(html),
+                                         g_mime_part_get_best_content_encoding(
+                                             GMIME_PART(html), GMIME_ENCODING_CONSTRAINT_7BIT));
+        return;
+    }
+    std::string plain = body();
+    impl_->rebuild(plain, &utf8);
+}
+
+void MimeMessage::deleteAttachment(std::size_t index) {
+    auto leaves = impl_->attachmentLeaves();
+    if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
+    const Leaf& leaf = leaves[index];
+    if (!leaf.parent) {
+        // The whole message was the attachment: an empty text remains.
+        GMimeTextPart* empty = newTextPart("plain", "");
+        g_mime_message_set_mime_part(impl_->message, GMIME_OBJECT(empty));
+        g_object_unref(empty);
+        return;
+    }
+    g_mime_multipart_remove(leaf.parent, leaf.object);
+    if (g_mime_multipart_get_count(leaf.parent) == 0) {
+        // An empty multipart is not valid MIME; put an empty text in its place.
+        GMimeTextPart* empty = newTextPart("plain", "");
+        g_mime_multipart_add(leaf.parent, GMIME_OBJECT(empty));
+        g_object_unref(empty);
+    }
+}
+
+void MimeMessage::addAttachment(const std::string& fileName, std::string_view bytes) {
+    GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+    GMimeDataWrapper* wrapper =
+        g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
+    g_mime_part_set_content(part, wrapper);
+    g_object_unref(wrapper);
+    g_object_unref(stream);
+    g_mime_object_set_disposition(GMIME_OBJECT(part), "attachment");
+    g_mime_part_set_filename(part, fileName.c_str());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+
+    GMimeObject* top = impl_->top();
+    GMimeContentType* type = top ? g_mime_object_get_content_type(top) : nullptr;
+    if (top && GMIME_IS_MULTIPART(top) && type &&
+        g_mime_content_type_is_type(type, "multipart", "mixed")) {
+        g_mime_multipart_add(GMIME_MULTIPART(top), GMIME_OBJECT(part));
+    } else {
+        GMimeMultipart* mixed = g_mime_multipart_new_with_subtype("mixed");
+        if (top) g_mime_multipart_add(mixed, top);
+        g_mime_multipart_add(mixed, GMIME_OBJECT(part));
+        g_mime_message_set_mime_part(impl_->message, GMIME_OBJECT(mixed));
+        g_object_unref(mixed);
+    }
+    g_object_unref(part);
+}
+
+void MimeMessage::setAttachmentDisplayName(std::size_t index, const std::string& utf8) {
+    auto leaves = impl_->attachmentLeaves();
+    if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
+    g_mime_object_set_header(leaves[index].object, "Content-Description", utf8.c_str(), "utf-8");
+}
+
+std::string MimeMessage::serialize() const {
+    char* text = g_mime_object_to_string(GMIME_OBJECT(impl_->message), nullptr);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+std::string htmlToText(std::string_view html) {
+    std::string out;
+    std::size_t i = 0;
+    auto startsWithNoCase = [&](std::size_t at, const char* word) {
+        std::size_t n = std::strlen(word);
+        return at + n <= html.size() && strncasecmp(html.data() + at, word, n) == 0;
+    };
+    while (i < html.size()) {
+        char c = html[i];
+        if (c == '<') {
+            for (const char* skip : {"script", "style", "head"}) {
+                if (startsWithNoCase(i + 1, skip)) {
+                    std::string close = std::string("</") + skip;
+                    std::size_t j = i;
+                    while (j < html.size() && !startsWithNoCase(j, close.c_str())) ++j;
+                    i = j;
+                    break;
+                }
+            }
+            bool lineBreak = startsWithNoCase(i + 1, "br") || startsWithNoCase(i + 1, "/p") ||
+                             startsWithNoCase(i + 1, "/div") || startsWithNoCase(i + 1, "/tr") ||
+                             startsWithNoCase(i + 1, "/h");
+            std::size_t end = html.find('>', i);
+            i = end == std::string_view::npos ? html.size() : end + 1;
+            if (lineBreak) out += "\r\n";
+            continue;
+        }
+        if (c == '&') {
+            static const std::pair<const char*, const char*> entities[] = {
+                {"&nbsp;", " "}, {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}};
+            bool done = false;
+            for (const auto& [entity, text] : entities) {
+                if (startsWithNoCase(i, entity)) {
+                    out += text;
+                    i += std::strlen(entity);
+                    done = true;
+                    break;
+                }
+            }
+            if (done) continue;
+        }
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+        if (c == ' ' && !out.empty() && (out.back() == ' ' || out.back() == '\n')) {
+            ++i;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace mailclient::store

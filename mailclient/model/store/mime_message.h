@@ -1,0 +1,58 @@
+// One message parsed with GMime: its texts, recipients and attachments, and
+// the changes the object model makes (subject, bodies, attachments), written
+// back out as a complete new message.
+#pragma once
+
+#include "mailclient/model/store/mime_types.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mailclient::store {
+
+class MimeMessage {
+public:
+    // Parses a message; throws StoreError(InvalidInput) when GMime finds none.
+    static MimeMessage parse(std::string_view bytes);
+
+    MimeMessage(MimeMessage&&) noexcept;
+    MimeMessage& operator=(MimeMessage&&) noexcept;
+    ~MimeMessage();
+
+    std::string subject() const;
+    Mailbox sender() const;                           // first From (or Sender) mailbox
+    std::vector<Mailbox> replyTo() const;             // Reply-To mailboxes
+    std::vector<Recipient> recipients() const;        // To, then Cc, then Bcc
+    std::string headerBlock() const;                  // the message's header lines, CR LF separated
+    std::string header(std::string_view name) const;  // raw value of a header, "" if none
+    std::string body() const;      // the plain text, or the HTML's text when there is none
+    std::string htmlBody() const;  // "" for a message without an HTML part
+    std::vector<AttachmentInfo> attachments() const;
+    std::string attachmentContent(std::size_t index) const;  // decoded bytes
+    int importance() const;                                  // 0 low, 1 normal, 2 high
+    bool readReceiptRequested() const;  // Disposition-Notification-To or Return-Receipt-To
+
+    void setSubject(const std::string& utf8);
+    // The message becomes a plain-text message (its HTML part is dropped).
+    void setBody(const std::string& utf8);
+    // Replaces the HTML text; "" drops the HTML part and keeps the plain text.
+    void setHtmlBody(const std::string& utf8);
+    void deleteAttachment(std::size_t index);
+    void addAttachment(const std::string& fileName, std::string_view bytes);
+    void setAttachmentDisplayName(std::size_t index, const std::string& utf8);
+
+    // The whole message as bytes (LF line ends).
+    std::string serialize() const;
+
+private:
+    struct Impl;
+    explicit MimeMessage(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The text of an HTML document: tags dropped, line breaks kept, entities decoded.
+std::string htmlToText(std::string_view html);
+
+}  // namespace mailclient::store

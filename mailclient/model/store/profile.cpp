@@ -1,0 +1,522 @@
+#include "mailclient/model/store/profile.h"
+
+#include "mailclient/model/store/entry_id.h"
+#include "mailclient/model/store/maildir.h"
+#include "mailclient/model/store/sqlite_db.h"
+#include "mailclient/model/store/store_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace mailclient::store {
+namespace {
+
+const char* const kSchema = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE IF NOT EXISTS folders(
+  entry_id  TEXT PRIMARY KEY,
+  path      TEXT NOT NULL UNIQUE,
+  item_type INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS messages(
+  entry_id  TEXT PRIMARY KEY,
+  folder_id TEXT NOT NULL,
+  uniq      TEXT NOT NULL,
+  file      TEXT NOT NULL,
+  mileage   TEXT NOT NULL DEFAULT '',
+  seq       INTEGER NOT NULL,
+  UNIQUE(folder_id, uniq));
+CREATE INDEX IF NOT EXISTS messages_by_folder ON messages(folder_id, seq);
+CREATE TABLE IF NOT EXISTS user_properties(
+  message_id TEXT NOT NULL,
+  name       TEXT NOT NULL COLLATE NOCASE,
+  type       INTEGER NOT NULL,
+  value      TEXT NOT NULL,
+  PRIMARY KEY(message_id, name));
+)sql";
+
+bool isSubFolderEntry(const fs::directory_entry& entry) {
+    std::error_code ec;
+    if (!entry.is_directory(ec)) return false;
+    std::string name = entry.path().filename().string();
+    return isValidFolderName(name);
+}
+
+std::string parentPath(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string leafName(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Message files of a folder: unique part -> "cur/<name>" or "new/<name>".
+std::map<std::string, std::string> listMessageFiles(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const char* sub : {"new", "cur"}) {  // cur/ last: it wins for a file in both
+        std::error_code ec;
+        for (fs::directory_iterator it(dir / sub, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            if (name.empty() || name[0] == '.') continue;
+            std::error_code fileError;
+            if (!it->is_regular_file(fileError)) continue;
+            files[maildir::uniquePart(name)] = std::string(sub) + "/" + name;
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+bool isValidFolderName(const std::string& name) {
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos || name.size() > 255)
+        return false;
+    return name != "cur" && name != "new" && name != "tmp";
+}
+
+struct Profile::Impl {
+    explicit Impl(const fs::path& dir) : db(dir / "profile.db") { db.exec(kSchema); }
+    SqliteDb db;
+    fs::path dir;
+
+    FolderInfo infoFor(const std::string& id, const std::string& path, int itemType) {
+        FolderInfo info;
+        info.entryId = id;
+        info.name = leafName(path);
+        info.itemType = itemType;
+        info.dir = dir / fs::path(path);
+        std::string parent = parentPath(path);
+        if (!parent.empty()) {
+            Statement q(db, "SELECT entry_id FROM folders WHERE path=?");
+            q.bind(1, parent);
+            if (q.step()) info.parentId = q.text(0);
+        }
+        return info;
+    }
+
+    // The folder row of a directory, created on first sight.
+    FolderInfo ensureFolder(const std::string& path, int defaultType) {
+        Statement q(db, "SELECT entry_id, item_type FROM folders WHERE path=?");
+        q.bind(1, path);
+        if (q.step()) return infoFor(q.text(0), path, int(q.integer(1)));
+        std::string id = newEntryId();
+        Statement insert(db, "INSERT INTO folders(entry_id, path, item_type) VALUES(?,?,?)");
+        insert.bind(1, id).bind(2, path).bind(3, int64_t(defaultType)).run();
+        return infoFor(id, path, defaultType);
+    }
+
+    std::optional<std::pair<std::string, int>> folderRow(const std::string& id) {
+        Statement q(db, "SELECT path, item_type FROM folders WHERE entry_id=?");
+        q.bind(1, id);
+        if (!q.step()) return std::nullopt;
+        return std::make_pair(q.text(0), int(q.integer(1)));
+    }
+
+    // Lists the sub-directories of `path` ("" for the profile) as folders,
+    // forgetting folders whose directories are gone.
+    std::vector<FolderInfo> listFolders(const std::string& path, int defaultType) {
+        fs::path base = path.empty() ? dir : dir / fs::path(path);
+        std::set<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+            if (isSubFolderEntry(*it)) names.insert(it->path().filename().string());
+        std::string prefix = path.empty() ? std::string() : path + "/";
+        // Known children first (in creation order), then new ones by name.
+        std::vector<FolderInfo> out;
+        {
+            Statement q(db, "SELECT entry_id, path, item_type FROM folders ORDER BY rowid");
+            std::vector<std::pair<std::string, std::string>> gone;
+            while (q.step()) {
+                std::string p = q.text(1);
+                if (p.size() <= prefix.size() || p.compare(0, prefix.size(), prefix) != 0) continue;
+                std::string rest = p.substr(prefix.size());
+                if (rest.find('/') != std::string::npos) continue;
+                if (names.erase(rest)) {
+                    out.push_back(infoFor(q.text(0), p, int(q.integer(2))));
+                } else {
+                    gone.emplace_back(q.text(0), p);
+                }
+            }
+            for (const auto& [id, p] : gone) forgetFolderTree(p);
+        }
+        for (const std::string& name : names)
+            out.push_back(ensureFolder(prefix + name, defaultType));
+        return out;
+    }
+
+    void forgetFolderTree(const std::string& path) {
+        Statement ids(db,
+                      "SELECT entry_id FROM folders WHERE path=?1 OR "
+                      "substr(path, 1, length(?1) + 1) = ?1 || '/'");
+        ids.bind(1, path);
+        std::vector<std::string> folderIds;
+        while (ids.step()) folderIds.push_back(ids.text(0));
+        for (const std::string& id : folderIds) {
+            Statement p(db,
+                        "DELETE FROM user_properties WHERE message_id IN "
+                        "(SELECT entry_id FROM messages WHERE folder_id=?)");
+            p.bind(1, id).run();
+            Statement m(db, "DELETE FROM messages WHERE folder_id=?");
+            m.bind(1, id).run();
+            Statement f(db, "DELETE FROM folders WHERE entry_id=?");
+            f.bind(1, id).run();
+        }
+    }
+
+    int64_t nextSeq() {
+        Statement q(db, "SELECT COALESCE(MAX(seq), 0) + 1 FROM messages");
+        q.step();
+        return q.integer(0);
+    }
+
+    void forgetMessage(const std::string& id) {
+        Statement p(db, "DELETE FROM user_properties WHERE message_id=?");
+        p.bind(1, id).run();
+        Statement m(db, "DELETE FROM messages WHERE entry_id=?");
+        m.bind(1, id).run();
+    }
+};
+
+Profile::Profile(const fs::path& dir) : dir_(fs::absolute(dir)) {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    if (ec) throw StoreError(StoreErrorKind::Io, "cannot create " + dir_.string());
+    impl_ = std::make_unique<Impl>(dir_);
+    impl_->dir = dir_;
+}
+
+Profile::~Profile() = default;
+
+std::vector<FolderInfo> Profile::stores() {
+    return impl_->listFolders("", kMailItems);
+}
+
+std::vector<FolderInfo> Profile::subFolders(const std::string& folderId) {
+    auto row = impl_->folderRow(folderId);
+    if (!row) throw StoreError(StoreErrorKind::NotFound, "no folder " + folderId);
+    return impl_->listFolders(row->first, row->second);
+}
+
+std::optional<FolderInfo> Profile::findFolder(const std::string& folderId) {
+    auto row = impl_->folderRow(folderId);
+    if (!row) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_directory(dir_ / fs::path(row->first), ec)) {
+        impl_->forgetFolderTree(row->first);
+        return std::nullopt;
+    }
+    return impl_->infoFor(folderId, row->first, row->second);
+}
+
+FolderInfo Profile::folder(const std::string& folderId) {
+    auto info = findFolder(folderId);
+    if (!info) throw StoreError(StoreErrorKind::NotFound, "no folder " + folderId);
+    return *info;
+}
+
+FolderInfo Profile::createStore(const std::string& name) {
+    if (!isValidFolderName(name))
+        throw StoreError(StoreErrorKind::InvalidName, "invalid folder name: " + name);
+    maildir::ensureMaildir(dir_ / fs::path(name));
+    return impl_->ensureFolder(name, kMailItems);
+}
+
+FolderInfo Profile::createFolder(const std::string& parentId, const std::string& name,
+                                 int itemType) {
+    if (!isValidFolderName(name))
+        throw StoreError(StoreErrorKind::InvalidName, "invalid folder name: " + name);
+    auto row = impl_->folderRow(parentId);
+    if (!row) throw StoreError(StoreErrorKind::NotFound, "no folder " + parentId);
+    std::string path = row->first + "/" + name;
+    fs::path target = dir_ / fs::path(path);
+    std::error_code ec;
+    if (fs::exists(target, ec)) throw StoreError(StoreErrorKind::Exists, "folder exists: " + name);
+    maildir::ensureMaildir(target);
+    // A stale row of an earlier folder of that name is replaced.
+    impl_->forgetFolderTree(path);
+    return impl_->ensureFolder(path, itemType);
+}
+
+void Profile::removeFolder(const std::string& folderId) {
+    auto row = impl_->folderRow(folderId);
+    if (!row) throw StoreError(StoreErrorKind::NotFound, "no folder " + folderId);
+    if (parentPath(row->first).empty())
+        throw StoreError(StoreErrorKind::InvalidInput, "a store's top folder can't be removed");
+    std::error_code ec;
+    fs::remove_all(dir_ / fs::path(row->first), ec);
+    if (ec) throw StoreError(StoreErrorKind::Io, "cannot remove folder: " + ec.message());
+    Transaction t(impl_->db);
+    impl_->forgetFolderTree(row->first);
+    t.commit();
+}
+
+FolderInfo Profile::moveFolder(const std::string& folderId, const std::string& newParentId) {
+    auto row = impl_->folderRow(folderId);
+    auto parent = impl_->folderRow(newParentId);
+    if (!row || !parent) throw StoreError(StoreErrorKind::NotFound, "no such folder");
+    const std::string& oldPath = row->first;
+    if (parentPath(oldPath).empty())
+        throw StoreError(StoreErrorKind::InvalidInput, "a store's top folder can't be moved");
+    if (parent->first == oldPath || parent->first.rfind(oldPath + "/", 0) == 0)
+        throw StoreError(StoreErrorKind::InvalidInput, "a folder can't move into itself");
+    std::string newPath = parent->first + "/" + leafName(oldPath);
+    if (newPath == oldPath) return folder(folderId);
+    fs::path target = dir_ / fs::path(newPath);
+    std::error_code ec;
+    if (fs::exists(target, ec))
+        throw StoreError(StoreErrorKind::Exists, "folder exists: " + leafName(oldPath));
+    Transaction t(impl_->db);
+    Statement update(impl_->db,
+                     "UPDATE folders SET path = ?2 || substr(path, length(?1) + 1) "
+                     "WHERE path=?1 OR substr(path, 1, length(?1) + 1) = ?1 || '/'");
+    update.bind(1, oldPath).bind(2, newPath).run();
+    fs::rename(dir_ / fs::path(oldPath), target, ec);
+    if (ec) throw StoreError(StoreErrorKind::Io, "cannot move folder: " + ec.message());
+    t.commit();
+    return folder(folderId);
+}
+
+void Profile::setFolderItemType(const std::string& folderId, int itemType) {
+    Statement q(impl_->db, "UPDATE folders SET item_type=? WHERE entry_id=?");
+    q.bind(1, int64_t(itemType)).bind(2, folderId).run();
+}
+
+std::vector<MessageInfo> Profile::messages(const std::string& folderId) {
+    FolderInfo info = folder(folderId);
+    auto files = listMessageFiles(info.dir);
+    Transaction t(impl_->db);
+    struct Row {
+        std::string id, file;
+        int64_t seq;
+    };
+    std::map<std::string, Row> rows;
+    {
+        Statement q(impl_->db, "SELECT uniq, entry_id, file, seq FROM messages WHERE folder_id=?");
+        q.bind(1, folderId);
+        while (q.step()) rows[q.text(0)] = {q.text(1), q.text(2), q.integer(3)};
+    }
+    int64_t seq = impl_->nextSeq();
+    std::vector<std::pair<int64_t, MessageInfo>> out;
+    Statement updateFile(impl_->db, "UPDATE messages SET file=? WHERE entry_id=?");
+    Statement insert(impl_->db,
+                     "INSERT INTO messages(entry_id, folder_id, uniq, file, seq) "
+                     "VALUES(?,?,?,?,?)");
+    for (const auto& [uniq, file] : files) {
+        auto it = rows.find(uniq);
+        MessageInfo m;
+        m.folderId = folderId;
+        m.path = info.dir / file;
+        m.seen = maildir::flagsOf(file).find('S') != std::string::npos;
+        int64_t order;
+        if (it != rows.end()) {
+            m.entryId = it->second.id;
+            order = it->second.seq;
+            if (it->second.file != file) updateFile.bind(1, file).bind(2, m.entryId).run();
+            rows.erase(it);
+        } else {
+            m.entryId = newEntryId();
+            order = seq++;
+            insert.bind(1, m.entryId).bind(2, folderId).bind(3, uniq).bind(4, file).bind(5, order);
+            insert.run();
+        }
+        out.emplace_back(order, std::move(m));
+    }
+    for (const auto& [uniq, row] : rows) impl_->forgetMessage(row.id);
+    t.commit();
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<MessageInfo> result;
+    result.reserve(out.size());
+    for (auto& [order, m] : out) result.push_back(std::move(m));
+    return result;
+}
+
+std::optional<MessageInfo> Profile::findMessage(const std::string& entryId) {
+    Statement q(impl_->db,
+                "SELECT m.folder_id, m.uniq, m.file, f.path FROM messages m "
+                "JOIN folders f ON f.entry_id = m.folder_id WHERE m.entry_id=?");
+    q.bind(1, entryId);
+    if (!q.step()) return std::nullopt;
+    MessageInfo m;
+    m.entryId = entryId;
+    m.folderId = q.text(0);
+    std::string uniq = q.text(1);
+    std::string file = q.text(2);
+    fs::path folderDir = dir_ / fs::path(q.text(3));
+    std::error_code ec;
+    if (!fs::exists(folderDir / file, ec)) {
+        // Another program renamed it (new/ to cur/, flags); look again.
+        auto files = listMessageFiles(folderDir);
+        auto it = files.find(uniq);
+        if (it == files.end()) return std::nullopt;
+        file = it->second;
+        Statement u(impl_->db, "UPDATE messages SET file=? WHERE entry_id=?");
+        u.bind(1, file).bind(2, entryId).run();
+    }
+    m.path = folderDir / file;
+    m.seen = maildir::flagsOf(file).find('S') != std::string::npos;
+    return m;
+}
+
+MessageInfo Profile::message(const std::string& entryId) {
+    auto m = findMessage(entryId);
+    if (!m) throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
+    return *m;
+}
+
+MessageInfo Profile::addMessage(const std::string& folderId, std::string_view bytes, bool seen) {
+    FolderInfo info = folder(folderId);
+    std::string uniq = maildir::newUniqueName();
+    std::string file = seen ? "cur/" + maildir::curName(uniq, "S") : "new/" + uniq;
+    maildir::writeAtomically(info.dir, info.dir / file, bytes);
+    MessageInfo m{newEntryId(), folderId, info.dir / file, seen};
+    Statement insert(impl_->db,
+                     "INSERT INTO messages(entry_id, folder_id, uniq, file, seq) "
+                     "VALUES(?,?,?,?,?)");
+    insert.bind(1, m.entryId).bind(2, folderId).bind(3, uniq).bind(4, file);
+    insert.bind(5, impl_->nextSeq()).run();
+    return m;
+}
+
+void Profile::replaceMessage(const std::string& entryId, std::string_view bytes) {
+    MessageInfo m = message(entryId);
+    maildir::writeAtomically(m.path.parent_path().parent_path(), m.path, bytes);
+}
+
+MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& targetFolderId) {
+    MessageInfo m = message(entryId);
+    FolderInfo target = folder(targetFolderId);
+    if (m.folderId == targetFolderId) return m;
+    std::string name = m.path.filename().string();
+    std::string uniq = maildir::uniquePart(name);
+    std::string sub = m.path.parent_path().filename().string();
+    {
+        Statement clash(impl_->db, "SELECT 1 FROM messages WHERE folder_id=? AND uniq=?");
+        clash.bind(1, targetFolderId).bind(2, uniq);
+        std::error_code ec;
+        if (clash.step() || fs::exists(target.dir / "cur" / maildir::curName(uniq, ""), ec)) {
+            std::string fresh = maildir::newUniqueName();
+            name = sub == "new" ? fresh : maildir::curName(fresh, maildir::flagsOf(name));
+            uniq = fresh;
+        }
+    }
+    maildir::ensureMaildir(target.dir);
+    std::string file = sub + "/" + name;
+    fs::path destination = target.dir / file;
+    Transaction t(impl_->db);
+    Statement update(impl_->db,
+                     "UPDATE messages SET folder_id=?, uniq=?, file=?, seq=? WHERE entry_id=?");
+    update.bind(1, targetFolderId).bind(2, uniq).bind(3, file).bind(4, impl_->nextSeq());
+    update.bind(5, entryId).run();
+    if (std::rename(m.path.c_str(), destination.c_str()) != 0) {
+        if (errno != EXDEV) throw StoreError(StoreErrorKind::Io, "cannot move " + m.path.string());
+        // Another file system: copy safely, then drop the original.
+        maildir::writeAtomically(target.dir, destination, maildir::readFile(m.path));
+        std::error_code ec;
+        fs::remove(m.path, ec);
+    }
+    t.commit();
+    m.folderId = targetFolderId;
+    m.path = destination;
+    return m;
+}
+
+void Profile::deleteMessage(const std::string& entryId) {
+    MessageInfo m = message(entryId);
+    std::error_code ec;
+    fs::remove(m.path, ec);
+    if (ec) throw StoreError(StoreErrorKind::Io, "cannot delete " + m.path.string());
+    Transaction t(impl_->db);
+    impl_->forgetMessage(entryId);
+    t.commit();
+}
+
+MessageInfo Profile::setSeen(const std::string& entryId, bool seen) {
+    MessageInfo m = message(entryId);
+    if (m.seen == seen && m.path.parent_path().filename() == "cur") return m;
+    std::string name = m.path.filename().string();
+    std::string newName = maildir::curName(maildir::uniquePart(name),
+                                           maildir::withFlag(maildir::flagsOf(name), 'S', seen));
+    fs::path folderDir = m.path.parent_path().parent_path();
+    fs::path destination = folderDir / "cur" / newName;
+    if (std::rename(m.path.c_str(), destination.c_str()) != 0)
+        throw StoreError(StoreErrorKind::Io, "cannot mark " + m.path.string());
+    Statement u(impl_->db, "UPDATE messages SET file=? WHERE entry_id=?");
+    u.bind(1, "cur/" + newName).bind(2, entryId).run();
+    m.path = destination;
+    m.seen = seen;
+    return m;
+}
+
+std::string Profile::mileage(const std::string& entryId) {
+    Statement q(impl_->db, "SELECT mileage FROM messages WHERE entry_id=?");
+    q.bind(1, entryId);
+    if (!q.step()) throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
+    return q.text(0);
+}
+
+void Profile::setMileage(const std::string& entryId, const std::string& mileage) {
+    Statement q(impl_->db, "UPDATE messages SET mileage=? WHERE entry_id=?");
+    q.bind(1, mileage).bind(2, entryId).run();
+    if (impl_->db.changes() == 0)
+        throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
+}
+
+std::unordered_map<std::string, std::string> Profile::mileages(const std::string& folderId) {
+    std::unordered_map<std::string, std::string> out;
+    Statement q(impl_->db,
+                "SELECT entry_id, mileage FROM messages WHERE folder_id=? AND mileage<>''");
+    q.bind(1, folderId);
+    while (q.step()) out.emplace(q.text(0), q.text(1));
+    return out;
+}
+
+std::vector<UserProperty> Profile::userProperties(const std::string& entryId) {
+    std::vector<UserProperty> out;
+    Statement q(impl_->db,
+                "SELECT name, type, value FROM user_properties WHERE message_id=? ORDER BY rowid");
+    q.bind(1, entryId);
+    while (q.step()) out.push_back({q.text(0), int(q.integer(1)), q.text(2)});
+    return out;
+}
+
+std::optional<UserProperty> Profile::findUserProperty(const std::string& entryId,
+                                                      const std::string& name) {
+    Statement q(impl_->db,
+                "SELECT name, type, value FROM user_properties WHERE message_id=? AND name=?");
+    q.bind(1, entryId).bind(2, name);
+    if (!q.step()) return std::nullopt;
+    return UserProperty{q.text(0), int(q.integer(1)), q.text(2)};
+}
+
+void Profile::setUserProperty(const std::string& entryId, const UserProperty& property) {
+    Statement exists(impl_->db, "SELECT 1 FROM messages WHERE entry_id=?");
+    exists.bind(1, entryId);
+    if (!exists.step()) throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
+    Statement q(impl_->db,
+                "INSERT INTO user_properties(message_id, name, type, value) VALUES(?,?,?,?) "
+                "ON CONFLICT(message_id, name) DO UPDATE SET type=excluded.type, "
+                "value=excluded.value");
+    q.bind(1, entryId).bind(2, property.name).bind(3, int64_t(property.type));
+    q.bind(4, property.value).run();
+}
+
+void createDefaultProfile(const fs::path& dir, const std::string& storeName) {
+    Profile profile(dir);
+    FolderInfo store = profile.createStore(storeName);
+    for (const char* name : {kInboxName, kSentName, kDeletedName, kDraftsName}) {
+        std::error_code ec;
+        if (!fs::exists(store.dir / fs::path(name), ec))
+            profile.createFolder(store.entryId, name, kMailItems);
+    }
+    std::error_code ec;
+    if (!fs::exists(store.dir / fs::path(kContactsName), ec))
+        profile.createFolder(store.entryId, kContactsName, kContactItems);
+}
+
+}  // namespace mailclient::store

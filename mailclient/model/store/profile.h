@@ -1,0 +1,124 @@
+// A mail profile on disk: message stores whose folders are Maildir
+// directories, and one SQLite database for what Maildir can't hold.
+//
+// Layout: <profile>/<store name>/ is a store's top folder; every folder is a
+// directory with cur/, new/ and tmp/, and its sub-folders are sub-directories
+// under their UTF-8 names (as mbsync writes with "SubFolders Verbatim").
+// <profile>/profile.db keeps EntryIDs of folders and messages, folder item
+// types, the Mileage mark and user properties.
+//
+// Folders and messages found on disk get an EntryID the first time they are
+// listed; the EntryID of a message stays while it exists, also across moves.
+// Every change to message bytes is written to tmp/ and renamed into place.
+#pragma once
+
+#include "mailclient/model/store/mime_types.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace mailclient::store {
+
+namespace fs = std::filesystem;
+
+// Item types of folders, as the object model numbers them.
+enum ItemType : int { kMailItems = 0, kAppointmentItems = 1, kContactItems = 2, kTaskItems = 3 };
+
+struct FolderInfo {
+    std::string entryId;
+    std::string name;      // UTF-8, the directory's name
+    std::string parentId;  // "" for a store's top folder
+    int itemType = kMailItems;
+    fs::path dir;  // absolute directory
+};
+
+struct MessageInfo {
+    std::string entryId;
+    std::string folderId;
+    fs::path path;  // the current file
+    bool seen = false;
+};
+
+struct UserProperty {
+    std::string name;
+    int type = 1;       // 1 text, 3 number, 6 yes/no, ...
+    std::string value;  // stored as text
+};
+
+class Profile {
+public:
+    // Opens (and creates when missing) the profile in `dir`.
+    explicit Profile(const fs::path& dir);
+    ~Profile();
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+
+    const fs::path& dir() const { return dir_; }
+
+    // Folders ------------------------------------------------------------
+    std::vector<FolderInfo> stores();
+    std::vector<FolderInfo> subFolders(const std::string& folderId);
+    FolderInfo folder(const std::string& folderId);  // throws NotFound
+    std::optional<FolderInfo> findFolder(const std::string& folderId);
+    FolderInfo createStore(const std::string& name);
+    FolderInfo createFolder(const std::string& parentId, const std::string& name, int itemType);
+    // Deletes the folder, its sub-folders and their messages.
+    void removeFolder(const std::string& folderId);
+    FolderInfo moveFolder(const std::string& folderId, const std::string& newParentId);
+    void setFolderItemType(const std::string& folderId, int itemType);
+
+    // Messages -----------------------------------------------------------
+    // The folder's messages in arrival order, after picking up files that
+    // appeared or vanished on disk.
+    std::vector<MessageInfo> messages(const std::string& folderId);
+    std::optional<MessageInfo> findMessage(const std::string& entryId);
+    MessageInfo message(const std::string& entryId);  // throws NotFound
+    // Delivers new bytes into the folder (cur/ when seen, else new/).
+    MessageInfo addMessage(const std::string& folderId, std::string_view bytes, bool seen);
+    // Replaces the bytes of a message atomically.
+    void replaceMessage(const std::string& entryId, std::string_view bytes);
+    // Moves the file into another folder; EntryID, Mileage and user
+    // properties go with it.
+    MessageInfo moveMessage(const std::string& entryId, const std::string& targetFolderId);
+    void deleteMessage(const std::string& entryId);
+    MessageInfo setSeen(const std::string& entryId, bool seen);
+
+    // Data kept beside the message ----------------------------------------
+    std::string mileage(const std::string& entryId);
+    void setMileage(const std::string& entryId, const std::string& mileage);
+    // Mileage of every message of a folder that has one.
+    std::unordered_map<std::string, std::string> mileages(const std::string& folderId);
+    std::vector<UserProperty> userProperties(const std::string& entryId);
+    std::optional<UserProperty> findUserProperty(const std::string& entryId,
+                                                 const std::string& name);
+    void setUserProperty(const std::string& entryId, const UserProperty& property);
+
+private:
+    struct Impl;
+    fs::path dir_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Creates a profile with one store and the default folders ("받은 편지함",
+// "보낸 편지함", "지운 편지함", "임시 보관함" and the contacts folder "연락처").
+// Existing folders are kept.
+void createDefaultProfile(const fs::path& dir, const std::string& storeName);
+
+// Names of the default folders.
+inline constexpr const char* kInboxName = "받은 편지함";
+inline constexpr const char* kSentName = "보낸 편지함";
+inline constexpr const char* kDeletedName = "지운 편지함";
+inline constexpr const char* kDraftsName = "임시 보관함";
+inline constexpr const char* kContactsName = "연락처";
+inline constexpr const char* kDefaultStoreName = "개인 폴더";
+
+// True for a name one directory can hold as a folder.
+bool isValidFolderName(const std::string& name);
+
+}  // namespace mailclient::store

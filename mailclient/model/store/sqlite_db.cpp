@@ -1,0 +1,108 @@
+#include "mailclient/model/store/sqlite_db.h"
+
+#include "mailclient/model/store/store_error.h"
+
+#include <sqlite3.h>
+
+namespace mailclient::store {
+
+SqliteDb::SqliteDb(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError(StoreErrorKind::Io, "cannot open " + file.string() + ": " + message);
+    }
+    // Another process (the profile tool, the mail-access library) may hold
+    // the database for a moment.
+    sqlite3_busy_timeout(db_, 10000);
+}
+
+SqliteDb::~SqliteDb() {
+    sqlite3_close(db_);
+}
+
+void SqliteDb::fail(const std::string& what) const {
+    throw StoreError(StoreErrorKind::Io, what + ": " + sqlite3_errmsg(db_));
+}
+
+void SqliteDb::exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw StoreError(StoreErrorKind::Io, std::string("database: ") + message);
+    }
+}
+
+int64_t SqliteDb::changes() const {
+    return sqlite3_changes(db_);
+}
+
+Statement::Statement(SqliteDb& db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr) != SQLITE_OK)
+        db.fail(std::string("database: cannot prepare ") + sql);
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::bind(int index, const std::string& text) {
+    sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::bind(int index, int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+bool Statement::step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    db_.fail("database step");
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+    sqlite3_reset(stmt_);
+}
+
+std::string Statement::text(int column) const {
+    const unsigned char* t = sqlite3_column_text(stmt_, column);
+    int n = sqlite3_column_bytes(stmt_, column);
+    return t ? std::string(reinterpret_cast<const char*>(t), std::size_t(n)) : std::string();
+}
+
+int64_t Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+Transaction::Transaction(SqliteDb& db) : db_(db) {
+    db_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (!done_) {
+        try {
+            db_.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit() {
+    db_.exec("COMMIT");
+    done_ = true;
+}
+
+}  // namespace mailclient::store

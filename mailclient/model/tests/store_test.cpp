@@ -1,0 +1,174 @@
+#include "mailclient/model/store/entry_id.h"
+#include "mailclient/model/store/maildir.h"
+#include "mailclient/model/store/mime_message.h"
+#include "mailclient/model/store/profile.h"
+#include "mailclient/model/store/store_error.h"
+#include "test_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+using namespace mailclient::store;
+using mailclient::testing::sampleMessage;
+using mailclient::testing::TempDir;
+
+namespace {
+
+FolderInfo child(Profile& profile, const FolderInfo& parent, const std::string& name) {
+    for (const FolderInfo& f : profile.subFolders(parent.entryId))
+        if (f.name == name) return f;
+    throw StoreError(StoreErrorKind::NotFound, name);
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        createDefaultProfile(temp.path(), kDefaultStoreName);
+        profile = std::make_unique<Profile>(temp.path());
+        store = profile->stores().at(0);
+        inbox = child(*profile, store, kInboxName);
+    }
+    TempDir temp;
+    std::unique_ptr<Profile> profile;
+    FolderInfo store, inbox;
+};
+
+}  // namespace
+
+TEST_F(StoreTest, DefaultProfileHasMaildirFoldersWithStableIds) {
+    std::vector<std::string> names;
+    for (const FolderInfo& f : profile->subFolders(store.entryId)) {
+        names.push_back(f.name);
+        EXPECT_TRUE(maildir::isMaildir(f.dir)) << f.name;
+        EXPECT_TRUE(looksLikeEntryId(f.entryId));
+        EXPECT_EQ(f.parentId, store.entryId);
+        EXPECT_EQ(f.itemType, f.name == kContactsName ? kContactItems : kMailItems);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{kInboxName, kSentName, kDeletedName, kDraftsName,
+                                               kContactsName}));
+    // A second opening of the profile sees the same EntryIDs.
+    Profile again(temp.path());
+    EXPECT_EQ(again.stores().at(0).entryId, store.entryId);
+    EXPECT_EQ(child(again, store, kInboxName).entryId, inbox.entryId);
+}
+
+TEST_F(StoreTest, FoldersAreCreatedFoundMovedAndRemoved) {
+    FolderInfo spam = profile->createFolder(inbox.entryId, "[펠로린함]", kMailItems);
+    EXPECT_TRUE(std::filesystem::is_directory(inbox.dir / "[펠로린함]" / "cur"));
+    EXPECT_EQ(profile->folder(spam.entryId).name, "[펠로린함]");
+    EXPECT_THROW(profile->createFolder(inbox.entryId, "[펠로린함]", kMailItems), StoreError);
+    for (const char* bad : {"", "cur", "new", "tmp", ".hidden", "a/b"})
+        EXPECT_THROW(profile->createFolder(inbox.entryId, bad, kMailItems), StoreError) << bad;
+
+    // A message in the folder goes along with a folder move.
+    MessageInfo m = profile->addMessage(spam.entryId, sampleMessage("moved along"), false);
+    profile->setMileage(m.entryId, "PL");
+    FolderInfo deleted = child(*profile, store, kDeletedName);
+    FolderInfo moved = profile->moveFolder(spam.entryId, deleted.entryId);
+    EXPECT_EQ(moved.entryId, spam.entryId);
+    EXPECT_EQ(moved.parentId, deleted.entryId);
+    EXPECT_EQ(profile->message(m.entryId).path.parent_path().parent_path(), moved.dir);
+    EXPECT_EQ(profile->mileage(m.entryId), "PL");
+    EXPECT_THROW(profile->moveFolder(deleted.entryId, spam.entryId), StoreError);
+
+    profile->removeFolder(spam.entryId);
+    EXPECT_FALSE(profile->findFolder(spam.entryId));
+    EXPECT_FALSE(profile->findMessage(m.entryId));
+    EXPECT_FALSE(std::filesystem::exists(moved.dir));
+    EXPECT_THROW(profile->removeFolder(store.entryId), StoreError);
+}
+
+TEST_F(StoreTest, FoldersMadeByOtherProgramsAreFoundAndForgotten) {
+    // mbsync with "SubFolders Verbatim" writes sub-folders as plain directories.
+    maildir::ensureMaildir(inbox.dir / "외부" / "깊이");
+    FolderInfo outside = child(*profile, inbox, "외부");
+    FolderInfo deep = child(*profile, outside, "깊이");
+    EXPECT_EQ(profile->folder(deep.entryId).parentId, outside.entryId);
+    std::filesystem::remove_all(outside.dir);
+    EXPECT_FALSE(profile->findFolder(deep.entryId));
+    EXPECT_TRUE(profile->subFolders(inbox.entryId).empty());
+}
+
+TEST_F(StoreTest, MessagesDeliveredFromOutsideGetIdsOnceAndKeepThemAcrossRenames) {
+    maildir::writeAtomically(inbox.dir, inbox.dir / "new" / "100.outside", sampleMessage("one"));
+    auto first = profile->messages(inbox.entryId);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FALSE(first[0].seen);
+    // A reader marks it read by moving it to cur/ with the S flag.
+    std::filesystem::rename(inbox.dir / "new" / "100.outside",
+                            inbox.dir / "cur" / "100.outside:2,RS");
+    auto found = profile->message(first[0].entryId);
+    EXPECT_TRUE(found.seen);
+    auto second = profile->messages(inbox.entryId);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].entryId, first[0].entryId);
+    // Deleted outside: the message and its data are gone.
+    std::filesystem::remove(found.path);
+    EXPECT_TRUE(profile->messages(inbox.entryId).empty());
+    EXPECT_FALSE(profile->findMessage(first[0].entryId));
+}
+
+TEST_F(StoreTest, SeenFlagIsTheMaildirSFlag) {
+    MessageInfo m = profile->addMessage(inbox.entryId, sampleMessage("flags"), false);
+    EXPECT_EQ(m.path.parent_path().filename(), "new");
+    m = profile->setSeen(m.entryId, true);
+    EXPECT_EQ(m.path.parent_path().filename(), "cur");
+    EXPECT_EQ(maildir::flagsOf(m.path.filename().string()), "S");
+    std::filesystem::rename(m.path, m.path.string() + "F");  // flagged by another reader
+    m = profile->setSeen(m.entryId, false);
+    EXPECT_EQ(maildir::flagsOf(m.path.filename().string()), "F");
+    EXPECT_FALSE(m.seen);
+}
+
+TEST_F(StoreTest, MoveKeepsBytesIdAndSidecarData) {
+    std::string bytes = mailclient::testing::messageWithAttachments();
+    MessageInfo m = profile->addMessage(inbox.entryId, bytes, true);
+    profile->setMileage(m.entryId, "PL");
+    profile->setUserProperty(m.entryId, {"PelorinFilter", 1, "스패머목록"});
+    profile->setUserProperty(m.entryId, {"PelorinChange", 3, "2"});
+    FolderInfo deleted = child(*profile, store, kDeletedName);
+    MessageInfo moved = profile->moveMessage(m.entryId, deleted.entryId);
+    EXPECT_EQ(moved.entryId, m.entryId);
+    EXPECT_EQ(maildir::readFile(moved.path), bytes);
+    EXPECT_FALSE(std::filesystem::exists(m.path));
+    EXPECT_TRUE(moved.seen);
+    EXPECT_EQ(profile->mileage(m.entryId), "PL");
+    auto filter = profile->findUserProperty(m.entryId, "pelorinfilter");  // any letter case
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->value, "스패머목록");
+    EXPECT_EQ(profile->userProperties(m.entryId).size(), 2u);
+    EXPECT_TRUE(profile->messages(inbox.entryId).empty());
+    ASSERT_EQ(profile->messages(deleted.entryId).size(), 1u);
+    EXPECT_EQ(profile->mileages(deleted.entryId).at(m.entryId), "PL");
+}
+
+TEST_F(StoreTest, AKilledRewriteLeavesTheOldOrTheNewMessage) {
+    // Two versions large enough that a write takes a while.
+    std::string filler(2 << 20, 'x');
+    std::string oldBytes = sampleMessage("old version") + filler + "\nOLD-END\n";
+    std::string newBytes = sampleMessage("new version") + filler + filler + "\nNEW-END\n";
+    MessageInfo m = profile->addMessage(inbox.entryId, oldBytes, true);
+    std::string id = m.entryId;
+    for (int round = 0; round < 8; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Profile writer(temp.path());
+            for (int i = 0;; ++i) writer.replaceMessage(id, i % 2 ? oldBytes : newBytes);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round * 7));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::string now = maildir::readFile(profile->message(id).path);
+        EXPECT_TRUE(now == oldBytes || now == newBytes) << "round " << round << ": " << now.size();
+    }
+    // Leftovers of killed writers stay in tmp/, never among the messages.
+    EXPECT_EQ(profile->messages(inbox.entryId).size(), 1u);
+}
