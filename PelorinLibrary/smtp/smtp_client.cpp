@@ -1,0 +1,114 @@
+#include "PelorinLibrary/smtp/smtp_client.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace pelorin {
+
+namespace {
+
+// Each command and header line is built in an area of this size.
+constexpr int kLineArea = 1024;
+constexpr int kReplyArea = 1000;
+
+// Formats one line into a kLineArea area; false when it would not fit.
+bool formatLine(std::string* out, const char* format, const char* value) {
+    char area[kLineArea];
+    const int length = std::snprintf(area, sizeof area, format, value);
+    if (length < 0 || length >= kLineArea) return false;
+    out->assign(area, static_cast<size_t>(length));
+    return true;
+}
+
+bool hasLineBreak(const char* text) {
+    return std::strpbrk(text, "\r\n") != nullptr;
+}
+
+}  // namespace
+
+std::string DotStuffed(const char* body) {
+    std::string out;
+    const size_t length = std::strlen(body);
+    out.reserve(length + 16);
+    bool lineStart = true;
+    for (size_t i = 0; i < length; ++i) {
+        if (lineStart && body[i] == '.') out.push_back('.');
+        out.push_back(body[i]);
+        lineStart = body[i] == '\n' && i > 0 && body[i - 1] == '\r';
+    }
+    return out;
+}
+
+SmtpClient::SmtpClient() : connection_(std::make_unique<TcpConnection>(kReceiveCapacity)) {}
+
+int SmtpClient::Connect(const char* server, int port) {
+    return connection_->Connect(server, port);
+}
+
+void SmtpClient::Close() {
+    connection_->Close();
+}
+
+int SmtpClient::SendCommand(const char* text) {
+    return connection_->SendLine(text);
+}
+
+int SmtpClient::CheckReply() {
+    char line[kReplyArea];
+    for (;;) {
+        const int length = connection_->ReceiveLine(line, sizeof line);
+        if (length <= 0) return 0;
+        // "250-..." continues the reply; its last line has no hyphen there.
+        if (length >= 4 && line[3] == '-') continue;
+        return line[0] == '2' || line[0] == '3' ? 1 : 0;
+    }
+}
+
+int SmtpClient::SendPlain(const char* from, const char* to, const char* subject, const char* body) {
+    return Send(from, to, subject, body, false);
+}
+
+int SmtpClient::SendHtml(const char* from, const char* to, const char* subject, const char* body) {
+    return Send(from, to, subject, body, true);
+}
+
+int SmtpClient::Send(const char* from, const char* to, const char* subject, const char* body,
+                     bool html) {
+    if (!from || !to || !subject || !body) return 0;
+    // A line break in these would end the command or header early and let
+    // the rest be read as commands of its own.
+    if (hasLineBreak(from) || hasLineBreak(to) || hasLineBreak(subject)) return 0;
+
+    std::string helo = "HELO localhost", mailFrom, rcptTo, fromHeader, toHeader, subjectHeader;
+    if (!formatLine(&mailFrom, "MAIL FROM: %s", from) || !formatLine(&rcptTo, "RCPT TO: %s", to) ||
+        !formatLine(&fromHeader, "FROM: %s", from) || !formatLine(&toHeader, "To: %s", to) ||
+        !formatLine(&subjectHeader, html ? "SUBJECT: %s\r\n" : "SUBJECT: %s", subject))
+        return 0;
+
+    if (!CheckReply()) return 0;
+    for (const std::string* command : {&helo, &mailFrom, &rcptTo}) {
+        SendCommand(command->c_str());
+        if (!CheckReply()) return 0;
+    }
+    SendCommand("DATA");
+    if (!CheckReply()) return 0;
+
+    SendCommand(fromHeader.c_str());
+    SendCommand(toHeader.c_str());
+    if (html) {
+        SendCommand("Content-Type:text/html");
+        SendCommand(subjectHeader.c_str());  // its own CR LF makes the empty line
+    } else {
+        SendCommand(subjectHeader.c_str());
+        SendCommand("");
+    }
+    SendCommand(DotStuffed(body).c_str());
+    SendCommand(".");
+    if (!CheckReply()) return 0;
+    SendCommand("QUIT");
+    if (!CheckReply()) return 0;
+    return 1;
+}
+
+}  // namespace pelorin
