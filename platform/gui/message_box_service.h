@@ -15,14 +15,27 @@ namespace gui {
 enum MsgBoxStyle : int {
     vbOKOnly = 0,
     vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
     vbYesNo = 4,
     vbRetryCancel = 5,
     vbCritical = 16,
     vbQuestion = 32,
     vbExclamation = 48,
     vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
 };
-enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbRetry = 4, vbYes = 6, vbNo = 7 };
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7
+};
 
 // What a box showed, for tests and logs.
 struct ShownBox {
@@ -38,13 +51,17 @@ public:
 };
 
 // Shows a modal box and returns the answer. An empty title shows no title.
+// The prompt is plain text. Without a QApplication the box goes to standard
+// error and is answered with its default button.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString(),
            QWidget* parent = nullptr);
 
 // Replaces the backend (nullptr: Qt dialogs again). Returns the previous one.
 MessageBoxBackend* setMessageBoxBackend(MessageBoxBackend* backend);
 
-// Routes platform::MessageBoxA (the native library's boxes) to MsgBox.
+// Routes platform::MessageBoxA (the native library's boxes) to MsgBox; a box
+// raised on another thread is shown on the user-interface thread while the
+// caller waits for the answer.
 void installNativeMessageBoxRoute();
 
 // A backend for tests: answers boxes from a queue and fails loudly (records a

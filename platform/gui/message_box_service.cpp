@@ -1,0 +1,115 @@
+#include "platform/gui/message_box_service.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <atomic>
+#include <cstdio>
+
+#include "platform/gui/message_box_buttons.h"
+
+namespace gui {
+namespace detail {
+
+std::vector<BoxButton> buttonsOf(int style) {
+    using B = QMessageBox;
+    switch (style & 0xF) {
+        case vbOKCancel:
+            return {{B::Ok, vbOK}, {B::Cancel, vbCancel}};
+        case vbAbortRetryIgnore:
+            return {{B::Abort, vbAbort}, {B::Retry, vbRetry}, {B::Ignore, vbIgnore}};
+        case vbYesNoCancel:
+            return {{B::Yes, vbYes}, {B::No, vbNo}, {B::Cancel, vbCancel}};
+        case vbYesNo:
+            return {{B::Yes, vbYes}, {B::No, vbNo}};
+        case vbRetryCancel:
+            return {{B::Retry, vbRetry}, {B::Cancel, vbCancel}};
+        default:
+            return {{B::Ok, vbOK}};
+    }
+}
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+        case vbCritical:
+            return QMessageBox::Critical;
+        case vbQuestion:
+            return QMessageBox::Question;
+        case vbExclamation:
+            return QMessageBox::Warning;
+        case vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+int defaultAnswerOf(int style) {
+    std::vector<BoxButton> buttons = buttonsOf(style);
+    size_t index = static_cast<size_t>((style >> 8) & 0xF);
+    return buttons[index < buttons.size() ? index : 0].answer;
+}
+
+int refusalAnswerOf(int style) {
+    std::vector<BoxButton> buttons = buttonsOf(style);
+    for (int answer : {vbCancel, vbNo, vbAbort}) {
+        for (const BoxButton& b : buttons) {
+            if (b.answer == answer) return answer;
+        }
+    }
+    return buttons.front().answer;
+}
+
+}  // namespace detail
+
+namespace {
+
+// The dialogs users see.
+class QtMessageBoxes : public MessageBoxBackend {
+public:
+    int show(const ShownBox& box, QWidget* parent) override {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            // No user interface in this process: say it and take the default.
+            std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(box.title),
+                         qUtf8Printable(box.prompt));
+            return detail::defaultAnswerOf(box.style);
+        }
+        QMessageBox dialog(parent);
+        dialog.setWindowTitle(box.title);
+        dialog.setTextFormat(Qt::PlainText);  // prompts are text, never markup
+        dialog.setText(box.prompt);
+        dialog.setIcon(detail::iconOf(box.style));
+        const std::vector<detail::BoxButton> buttons = detail::buttonsOf(box.style);
+        const int defaultAnswer = detail::defaultAnswerOf(box.style);
+        for (const detail::BoxButton& b : buttons) {
+            dialog.addButton(b.button);
+            if (b.answer == defaultAnswer) dialog.setDefaultButton(b.button);
+        }
+        dialog.exec();
+        QAbstractButton* clicked = dialog.clickedButton();
+        for (const detail::BoxButton& b : buttons) {
+            if (clicked && dialog.standardButton(clicked) == b.button) return b.answer;
+        }
+        return detail::refusalAnswerOf(box.style);
+    }
+};
+
+QtMessageBoxes gQtBoxes;
+std::atomic<MessageBoxBackend*> gBackend{nullptr};
+
+}  // namespace
+
+int MsgBox(const QString& prompt, int style, const QString& title, QWidget* parent) {
+    MessageBoxBackend* backend = gBackend.load();
+    return (backend ? backend : &gQtBoxes)->show(ShownBox{prompt, style, title}, parent);
+}
+
+MessageBoxBackend* setMessageBoxBackend(MessageBoxBackend* backend) {
+    return gBackend.exchange(backend);
+}
+
+void DoEvents() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+}  // namespace gui
