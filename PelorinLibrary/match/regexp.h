@@ -1,0 +1,68 @@
+// A backtracking regular-expression object on 8-bit text in the system code
+// page (949).
+//
+// Syntax: | alternatives; ( ) groups 1 to 9; * + ? repetitions; . any byte;
+// ^ and $ the beginning and end of the text; [set] and [^set] with ranges;
+// \c the byte (or double-byte character) c as a literal. A pattern is
+// compiled in two passes into a program of nodes; the search uses a
+// first-byte hint, an anchored flag and a required literal to keep the number
+// of tries small.
+//
+// Double-byte characters: tries start only on character boundaries; literal
+// runs, the first-byte hint and the required literal work on whole
+// characters; a bracket set is a set of bytes, and a
+// double-byte character of the text belongs to it when both its bytes do
+// (so [^...] takes or leaves a Korean character whole). '.' is one byte.
+//
+// Limits: a program longer than 32,767 bytes is refused; a search that
+// exhausts its step budget or memory caps (see RegExpMatcher) finds nothing;
+// texts of 2 GB or more find nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "PelorinLibrary/match/regexp_matcher.h"
+#include "PelorinLibrary/match/regexp_program.h"
+
+namespace pelorin::match {
+
+class RegExp {
+public:
+    // 1 compiled, 0 refused. A refused pattern leaves the previous program.
+    int Compile(const char* pattern);
+    // Byte offset of the leftmost match, or -1.
+    int Search(const char* text);
+
+    bool compiledOnce() const { return compiledOnce_; }
+    const Program& program() const { return program_; }
+    uint8_t firstByte() const { return firstByte_; }
+    bool anchored() const { return anchored_; }
+    std::string_view requiredLiteral() const;
+    // The matched bytes of the last successful search ("" otherwise).
+    const std::string& lastMatch() const { return lastMatch_; }
+    // Offsets of capture n (0 the whole match, 1 to 9 the groups) after a
+    // successful search, or -1 when the group took no part.
+    int captureStart(int n) const;
+    int captureEnd(int n) const;
+    // The last search stopped because it ran out of its budget.
+    bool gaveUp() const { return gaveUp_; }
+
+private:
+    void computeHints(bool startsWithRepetition);
+
+    Program program_;
+    bool compiledOnce_ = false;
+    uint8_t firstByte_ = 0;
+    bool anchored_ = false;
+    size_t requiredAt_ = 0;  // operand offset in program_
+    size_t requiredLength_ = 0;
+    std::string lastMatch_;
+    bool gaveUp_ = false;
+    int starts_[kCaptureSlots] = {};
+    int ends_[kCaptureSlots] = {};
+    RegExpMatcher matcher_;
+};
+
+}  // namespace pelorin::match

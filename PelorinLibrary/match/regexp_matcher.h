@@ -1,0 +1,85 @@
+// Runs a node program against a text by backtracking, without recursion.
+//
+// Choice points live on an explicit stack on the heap, so no text or pattern
+// can overflow the thread's stack. Every node visited, every byte counted by a
+// STAR or PLUS and every backtrack spends one step of a budget that grows
+// with the text (kBaseSteps + kStepsPerByte per byte); the stack and the
+// boundary record are capped as well. A search that runs out ends as "no
+// match", so a pathological pattern on a long text finishes in bounded time
+// and memory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "PelorinLibrary/match/regexp_program.h"
+
+namespace pelorin::match {
+
+class RegExpMatcher {
+public:
+    static constexpr uint64_t kBaseSteps = 1u << 20;
+    static constexpr uint64_t kStepsPerByte = 64;
+    static constexpr size_t kMaxFrames = 1u << 22;
+    static constexpr size_t kMaxBoundaries = 1u << 22;
+    static constexpr size_t kMaxTrail = 1u << 22;
+    static constexpr uint32_t kUnset = UINT32_MAX;
+
+    // Starts a search of `text` (of `length` bytes, below 4 GB) with a fresh
+    // budget.
+    void begin(const Program& program, const char* text, uint32_t length);
+
+    // Matches the program at `start`; on success `end` is where the match ended.
+    bool tryAt(uint32_t start, uint32_t& end);
+
+    // The budget or a memory cap ran out: the search must stop.
+    bool exhausted() const { return exhausted_; }
+
+    uint32_t groupStart(int n) const { return captures_[n]; }
+    uint32_t groupEnd(int n) const { return captures_[kCaptureSlots + n]; }
+
+private:
+    enum Kind : uint8_t { kChoice, kRepeat };
+
+    // One entry of the backtrack stack.
+    struct Frame {
+        Kind kind;
+        uint8_t bounded;  // kRepeat: the run is recorded in boundaries_
+        uint16_t node;    // kChoice: the next alternative; kRepeat: the STAR/PLUS node
+        uint32_t pos;     // kChoice: where to retry; kRepeat: where the run starts
+        uint32_t count;   // kRepeat: bytes (or boundary index) being tried
+        uint32_t base;    // kRepeat: first boundary of the run
+        uint32_t trail;   // height of trail_ when the frame was pushed
+    };
+
+    // A capture value to restore on backtracking (slot 0-9 starts, 10-19 ends).
+    struct Undo {
+        uint32_t value;
+        uint32_t slot;
+    };
+
+    bool spend(uint64_t n);
+    bool push(Kind kind, size_t node, uint32_t pos);
+    bool setCapture(uint32_t slot, uint32_t pos);
+    void unwindTrail(uint32_t height);
+    size_t setStep(uint8_t op, const char* set, uint32_t pos) const;
+    bool beginRepeat(size_t node, uint32_t pos);
+    bool pickRepeat(Frame& frame, bool fresh, uint32_t& pos);
+    bool backtrack(size_t& scan, uint32_t& pos);
+
+    const Program* program_ = nullptr;
+    const char* text_ = nullptr;
+    uint32_t length_ = 0;
+    uint64_t steps_ = 0;
+    bool exhausted_ = false;
+    std::vector<Frame> frames_;
+    std::vector<Undo> trail_;
+    // Character boundaries of runs that hold double-byte characters, so that
+    // backing off never stops inside one.
+    std::vector<uint32_t> boundaries_;
+    // Starts in 0-9, ends in 10-19.
+    std::array<uint32_t, 2 * kCaptureSlots> captures_{};
+};
+
+}  // namespace pelorin::match

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PelorinLibrary/exports.h"
+#include "platform/core/codepage.h"
+
+namespace {
+
+std::string cp(const char* utf8) {
+    return platform::codepage::utf8ToCp949(utf8);
+}
+
+// CompareData works on writable buffers (mode 1 lowers them in place).
+int32_t compare(std::string text, std::string pattern, int32_t mode) {
+    return CompareData(text.data(), pattern.data(), mode);
+}
+
+struct CompareCase {
+    std::string text;
+    std::string pattern;
+    int32_t mode;
+    int32_t result;
+};
+
+TEST(CompareData, FourModes) {
+    const std::vector<CompareCase> cases = {
+        {"Hello World", "WORLD", 1, 1},
+        {"Hello World", "planet", 1, 0},
+        {"Hello World", "", 1, 0},
+        {"abc", "ABC", 2, 1},
+        {"abc", "abcd", 2, 0},
+        {"", "", 2, 0},
+        {"", "", 3, 1},
+        {"", "anything", 3, 1},
+        {"x", "", 3, 0},
+        {"x", "x", 3, 0},
+        {"spam mail", "sp.m", 4, 1},
+        {"spam mail", "^mail", 4, 0},
+        {"spam mail", "*mail", 4, 0},
+        {"spam mail", "", 4, 0},
+        {"spam mail", "a**", 4, 0},
+        {cp("무료 광고"), cp("광고$"), 4, 1},
+        {cp("무료 광고"), cp("광고"), 1, 1},
+        {cp("무료 광고"), cp("무료 광고"), 2, 1},
+        {"abc", "abc", 0, 0},
+        {"abc", "abc", 5, 0},
+        {"abc", "abc", -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\" \"" + c.pattern + "\" mode " + std::to_string(c.mode));
+        EXPECT_EQ(compare(c.text, c.pattern, c.mode), c.result);
+    }
+}
+
+TEST(CompareData, ContainsLowersBothBuffersInPlace) {
+    char text[] = "Hello World";
+    char pattern[] = "WORLD";
+    EXPECT_EQ(CompareData(text, pattern, 1), 1);
+    EXPECT_STREQ(text, "hello world");
+    EXPECT_STREQ(pattern, "world");
+
+    // Only mode 1 touches the buffers.
+    char other[] = "ABC";
+    char otherPattern[] = "abc";
+    EXPECT_EQ(CompareData(other, otherPattern, 2), 1);
+    EXPECT_STREQ(other, "ABC");
+}
+
+TEST(CompareData, KoreanCharactersSurviveLowering) {
+    // 0x81 0x41 and 0x81 0x61 are two different syllables; the trail byte 'A'
+    // is not a letter.
+    std::string text = "\x81\x41 MAIL";
+    const std::string before = text;
+    char pattern[] = "\x81\x61";
+    EXPECT_EQ(CompareData(text.data(), pattern, 1), 0);
+    EXPECT_EQ(text, "\x81\x41 mail");
+    EXPECT_EQ(compare("\x81\x41", "\x81\x61", 2), 0);
+    EXPECT_EQ(compare("\x81\x41X", "\x81\x41x", 2), 1);
+}
+
+TEST(MatchExports, NullPointersGiveZero) {
+    char text[] = "abc";
+    for (int32_t mode : {1, 2, 3, 4}) {
+        EXPECT_EQ(CompareData(nullptr, text, mode), 0);
+        EXPECT_EQ(CompareData(text, nullptr, mode), 0);
+    }
+    EXPECT_EQ(RegularExpression(nullptr, "a"), 0);
+    EXPECT_EQ(RegularExpression("a", nullptr), 0);
+}
+
+TEST(RegularExpression, FindsThePatternAnywhere) {
+    EXPECT_EQ(RegularExpression("buy now", "now$"), 1);
+    EXPECT_EQ(RegularExpression("buy now", "^now"), 0);
+    EXPECT_EQ(RegularExpression("anything", ""), 1);
+    EXPECT_EQ(RegularExpression("", ""), 1);
+    EXPECT_EQ(RegularExpression("(a)(b)(c)(d)(e)(f)(g)(h)(i)", "(a)(b)(c)(d)(e)(f)(g)(h)(i)"), 0);
+    EXPECT_EQ(RegularExpression("abcdefghi", "(a)(b)(c)(d)(e)(f)(g)(h)(i)"), 1);
+    EXPECT_EQ(RegularExpression("abcdefghij", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)"), 0);
+    EXPECT_EQ(RegularExpression("\\", "[x\\]"), 1);
+}
+
+TEST(RegularExpression, RefusedPatternRightAfterAMatchingOne) {
+    EXPECT_EQ(RegularExpression("aaa", "a"), 1);
+    EXPECT_EQ(RegularExpression("aaa", "a**"), 0);
+    EXPECT_EQ(RegularExpression("aaa", "(a"), 0);
+    char text[] = "aaa";
+    char refused[] = "a+?";
+    EXPECT_EQ(CompareData(text, refused, 4), 0);
+}
+
+}  // namespace
