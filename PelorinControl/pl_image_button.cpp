@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace PelorinControl {
 
@@ -146,9 +147,18 @@ void PLImageButton::mouseReleaseEvent(QMouseEvent* event) {
         Refresh();
     }
     event->accept();
+    const bool endsDoubleClick = std::exchange(releaseEndsDoubleClick_, false);
     const bool clicked =
         event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    if (clicked && enabled_ == True) Q_EMIT Click();
+    if (clicked && !endsDoubleClick && enabled_ == True) Q_EMIT Click();
+}
+
+void PLImageButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click stands for a double click, not for
+    // another press: one double click is one Click, so a form's action does
+    // not run twice.
+    releaseEndsDoubleClick_ = true;
+    event->accept();
 }
 
 void PLImageButton::showEvent(QShowEvent* event) {

@@ -68,6 +68,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -83,6 +84,8 @@ private:
     int16_t enabled_ = True;
     int16_t autoSize_ = False;
     bool pressed_ = false;
+    // The release that ends a double click raises no second Click.
+    bool releaseEndsDoubleClick_ = false;
     QColor foreColor_ = kEnabledForeColor;
 };
 

@@ -183,6 +183,17 @@ private Q_SLOTS:
         QVERIFY(!button.isPressed());
     }
 
+    void aDoubleClickIsOneClick() {
+        ShownButton shownButton;
+        PLImageButton& button = *shownButton.button;
+        QSignalSpy spy(&button, &PLImageButton::Click);
+        const QPoint inWindow = button.mapTo(&shownButton.window, QPoint(30, 15));
+        QTest::mouseDClick(shownButton.window.windowHandle(), Qt::LeftButton, {}, inWindow);
+        QCOMPARE(spy.count(), 1);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(30, 15), 1000);
+        QCOMPARE(spy.count(), 2);  // a later single click counts again
+    }
+
     void captionRepaintsAtOnceButDownPictureWaits() {
         ShownButton shownButton;
         PLImageButton& button = *shownButton.button;
