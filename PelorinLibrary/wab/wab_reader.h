@@ -40,6 +40,7 @@ private:
     bool call(::wab::HRESULT result);
     void freeRows(::wab::SRowSet* rows);
     void clearEntry();
+    ::wab::SBinary* copyEntryId(const ::wab::SPropValue* id);
     void readEntry(const ::wab::SBinary& entryId);
 
     bool opened_ = false;
