@@ -24,6 +24,10 @@ int16_t readBoolean(const PropertyBag& bag, const QString& name, bool defaultVal
 
 PLImageButton::PLImageButton(QWidget* parent) : QWidget(parent), caption_(kDefaultCaption) {}
 
+PLImageButton::PLImageButton(const PropertyBag& formData, QWidget* parent) : PLImageButton(parent) {
+    ReadProperties(formData);
+}
+
 void PLImageButton::setDownPicture(Picture::Ptr picture) {
     // No repaint: the down picture shows at the next press.
     downPicture_ = std::move(picture);

@@ -28,6 +28,9 @@ public:
     static inline const QColor kDisabledForeColor{0xCC, 0xCC, 0xCC};
 
     explicit PLImageButton(QWidget* parent = nullptr);
+    // A button loaded from stored form data:
+    //   new PLImageButton({{"Caption", "확인"}, {"UpPicture", up}}, this)
+    explicit PLImageButton(const PropertyBag& formData, QWidget* parent = nullptr);
 
     Picture::Ptr DownPicture() const { return downPicture_; }
     void setDownPicture(Picture::Ptr picture);

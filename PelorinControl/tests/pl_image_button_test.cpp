@@ -241,8 +241,9 @@ private Q_SLOTS:
 
     void showingAdjustsTheSize() {
         QWidget window;
-        auto* button = new PLImageButton(&window);
-        button->ReadProperties({{"AutoSize", true}, {"UpPicture", solid(kUp, {70, 25})}});
+        auto* button =
+            new PLImageButton({{"AutoSize", true}, {"UpPicture", solid(kUp, {70, 25})}}, &window);
+        QCOMPARE(button->size(), QSize(70, 25));
         button->resize(10, 10);  // a container laying out its children
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
