@@ -114,9 +114,14 @@ bool parseData(std::string_view text, DWORD& type, std::string& data) {
 }
 
 void serializeKey(const Key& key, const std::string& path, std::string& out) {
-    out += '[';
-    appendEscaped(out, path);
-    out += "]\n";
+    // A key's header is implied by its sub-keys' headers unless it holds values
+    // or is a leaf; the hive itself needs none when it holds no values.
+    const bool needsHeader = !key.values.empty() || (key.subKeys.empty() && !path.empty());
+    if (needsHeader) {
+        out += '[';
+        appendEscaped(out, path);
+        out += "]\n";
+    }
     for (const Value& v : key.values) {
         if (v.name.empty()) {
             out += '@';

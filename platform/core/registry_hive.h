@@ -11,8 +11,8 @@
 //
 // Key paths separate names with "\"; names and texts are stored byte for
 // byte, with '%', '"' and every byte outside printable ASCII written as %HH
-// (so CP949 text survives exactly). Every key is written as a header, also
-// when it holds no values, so empty keys persist.
+// (so CP949 text survives exactly). A header creates its key and the keys
+// above it; an empty leaf key gets a header of its own so it persists.
 #pragma once
 
 #include <optional>
