@@ -138,7 +138,7 @@ LONG errorForErrno(int err) {
 
 LONG writeAtomically(const fs::path& path, const std::string& text) {
     std::string temp = path.string() + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errorForErrno(errno);
     struct stat old {};
     mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
