@@ -107,6 +107,7 @@ void TcpConnection::ResetBuffer() {
 }
 
 int TcpConnection::Connect(const char* host, int port) {
+    Close();  // a socket still open from an earlier Connect is not leaked
     ResetBuffer();
     const std::string given = host ? host : "";
     host_ = given.substr(0, kMaxHostLength);
