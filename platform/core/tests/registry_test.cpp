@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/codepage.h"
@@ -151,10 +153,18 @@ TEST_F(Registry, TwoProcessesWritingOneKeyLoseNothing) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            int failures = 0;
+            // Two threads per process: the lock serialises threads as well.
+            std::atomic<int> failures = 0;
+            auto writer = [&](int first) {
+                for (int i = first; i < kWrites; i += 2) {
+                    std::string n = std::string(prefix) + std::to_string(i);
+                    failures += !registry::writeString(HKEY_CURRENT_USER, kKey, n, "value " + n);
+                }
+            };
+            std::thread even(writer, 0), odd(writer, 1);
+            even.join();
+            odd.join();
             for (int i = 0; i < kWrites; ++i) {
-                std::string n = std::string(prefix) + std::to_string(i);
-                failures += !registry::writeString(HKEY_CURRENT_USER, kKey, n, "value " + n);
                 failures += !registry::writeDword(HKEY_CURRENT_USER, kKey, prefix, i);
             }
             ::_exit(failures == 0 ? 0 : 1);
