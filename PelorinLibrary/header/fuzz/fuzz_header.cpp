@@ -8,6 +8,7 @@
 
 #include "PelorinLibrary/header/address_split.h"
 #include "PelorinLibrary/header/content_type_split.h"
+#include "PelorinLibrary/header/header_text.h"
 #include "PelorinLibrary/header/mime_part.h"
 #include "PelorinLibrary/header/parse_mail_text.h"
 #include "PelorinLibrary/header/rfc2047.h"
