@@ -1,0 +1,91 @@
+#include "mailclient/model/attachments.h"
+
+#include "mailclient/model/mail_item.h"
+#include "mailclient/model/model_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace mailclient::model {
+
+Attachments::Attachments(std::shared_ptr<MailItem> item) : item_(std::move(item)) {}
+
+int Attachments::Count() const {
+    return int(item_->mime().attachments().size());
+}
+
+std::shared_ptr<Attachment> Attachments::Item(int index) {
+    int count = Count();
+    if (index < 1 || index > count) raiseOutOfBounds(index, count);
+    return std::make_shared<Attachment>(item_, index);
+}
+
+std::shared_ptr<Attachment> Attachments::Add(const QString& source, int type, int,
+                                             const QString& displayName) {
+    if (type != olByValue && type != 0)
+        raise(vb::kInvalidProcedureCall,
+              QStringLiteral("Only attachments by value are supported."));
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        raise(kOperationFailed, QStringLiteral("Cannot read the file %1").arg(source));
+    QByteArray bytes = file.readAll();
+    auto& mime = item_->mime();
+    mime.addAttachment(QFileInfo(source).fileName().toStdString(),
+                       std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    item_->markChanged();
+    int index = int(mime.attachments().size());
+    if (!displayName.isEmpty())
+        mime.setAttachmentDisplayName(std::size_t(index - 1), displayName.toStdString());
+    return std::make_shared<Attachment>(item_, index);
+}
+
+void Attachments::Remove(int index) {
+    Item(index)->Delete();
+}
+
+Attachment::Attachment(std::shared_ptr<MailItem> item, int index)
+    : item_(std::move(item)), index_(index) {}
+
+void Attachment::check() const {
+    if (index_ < 1 || index_ > int(item_->mime().attachments().size()))
+        raise(kNotFound, QStringLiteral("The attachment no longer exists."));
+}
+
+QString Attachment::FileName() const {
+    check();
+    return QString::fromStdString(item_->mime().attachments()[std::size_t(index_ - 1)].fileName);
+}
+
+QString Attachment::DisplayName() const {
+    check();
+    return QString::fromStdString(item_->mime().attachments()[std::size_t(index_ - 1)].displayName);
+}
+
+void Attachment::setDisplayName(const QString& name) {
+    check();
+    item_->mime().setAttachmentDisplayName(std::size_t(index_ - 1), name.toStdString());
+    item_->markChanged();
+}
+
+int32_t Attachment::Size() const {
+    check();
+    return int32_t(item_->mime().attachments()[std::size_t(index_ - 1)].size);
+}
+
+void Attachment::SaveAsFile(const QString& path) const {
+    check();
+    std::string bytes = item_->mime().attachmentContent(std::size_t(index_ - 1));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        raise(kOperationFailed, QStringLiteral("Cannot save the attachment as %1").arg(path));
+}
+
+void Attachment::Delete() {
+    check();
+    item_->mime().deleteAttachment(std::size_t(index_ - 1));
+    item_->markChanged();
+    index_ = 0;
+}
+
+}  // namespace mailclient::model

@@ -1,0 +1,60 @@
+#include "mailclient/model/item.h"
+
+#include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/model_error.h"
+#include "mailclient/model/session.h"
+#include "mailclient/model/user_properties.h"
+
+namespace mailclient::model {
+
+Item::Item(std::shared_ptr<Session> session, std::string entryId)
+    : session_(std::move(session)), entryId_(std::move(entryId)) {}
+
+void Item::raiseUnsupported(const char* member) {
+    raiseNotSupported(member);
+}
+
+std::shared_ptr<MAPIFolder> Item::Parent() const {
+    auto info = fromStore([&] { return session_->profile().message(entryId_); });
+    return session_->folderById(info.folderId);
+}
+
+QString Item::Mileage() const {
+    return QString::fromStdString(fromStore([&] { return session_->profile().mileage(entryId_); }));
+}
+
+void Item::setMileage(const QString& mileage) {
+    auto info = fromStore([&] { return session_->profile().message(entryId_); });
+    fromStore([&] { session_->profile().setMileage(entryId_, mileage.toStdString()); });
+    session_->touch(info.folderId);
+}
+
+bool Item::UnRead() const {
+    return !fromStore([&] { return session_->profile().message(entryId_); }).seen;
+}
+
+void Item::setUnRead(bool unread) {
+    auto info = fromStore([&] { return session_->profile().setSeen(entryId_, !unread); });
+    session_->touch(info.folderId);
+}
+
+std::shared_ptr<model::UserProperties> Item::UserProperties() {
+    fromStore([&] { session_->profile().message(entryId_); });
+    return std::make_shared<model::UserProperties>(shared_from_this());
+}
+
+std::shared_ptr<Item> Item::Move(const std::shared_ptr<MAPIFolder>& folder) {
+    if (!folder) raise(vb::kInvalidProcedureCall, QStringLiteral("No destination folder."));
+    auto before = fromStore([&] { return session_->profile().message(entryId_); });
+    fromStore([&] { session_->profile().moveMessage(entryId_, folder->entryId()); });
+    session_->messageMoved(entryId_, before.folderId, folder->entryId());
+    return shared_from_this();
+}
+
+void Item::Delete() {
+    auto info = fromStore([&] { return session_->profile().message(entryId_); });
+    fromStore([&] { session_->profile().deleteMessage(entryId_); });
+    session_->touch(info.folderId);
+}
+
+}  // namespace mailclient::model

@@ -1,0 +1,158 @@
+#include "mailclient/model/mail_item.h"
+
+#include "mailclient/model/application.h"
+#include "mailclient/model/attachments.h"
+#include "mailclient/model/inspectors.h"
+#include "mailclient/model/model_error.h"
+#include "mailclient/model/session.h"
+#include "mailclient/model/store/header_fields.h"
+#include "mailclient/model/store/maildir.h"
+
+#include <QFile>
+
+namespace mailclient::model {
+
+MailItem::MailItem(std::shared_ptr<Session> session, std::string entryId)
+    : Item(std::move(session), std::move(entryId)) {}
+
+std::filesystem::path MailItem::currentPath() const {
+    return fromStore([&] { return session_->profile().message(entryId_); }).path;
+}
+
+store::MimeMessage& MailItem::mime() const {
+    std::filesystem::path path = currentPath();
+    std::error_code ec;
+    auto time = std::filesystem::last_write_time(path, ec);
+    // Unsaved changes stay; otherwise follow the file when another program
+    // replaced it (a rename keeps the bytes, so only the time matters).
+    if (!mime_ || (!dirty_ && time != loadedTime_)) {
+        std::string bytes = fromStore([&] { return store::maildir::readFile(path); });
+        mime_.emplace(fromStore([&] { return store::MimeMessage::parse(bytes); }));
+        loadedPath_ = path;
+        loadedTime_ = time;
+    }
+    return *mime_;
+}
+
+const store::HeaderSummary& MailItem::summary() const {
+    if (mime_ && dirty_) {
+        // Unsaved changes: the summary follows the message in memory.
+        summary_ = store::summarizeHeaders(mime_->headerBlock() + "\r\n\r\n");
+        return *summary_;
+    }
+    std::filesystem::path path = currentPath();
+    std::error_code ec;
+    auto time = std::filesystem::last_write_time(path, ec);
+    if (!summary_ || path != summaryPath_ || time != summaryTime_) {
+        std::string block = fromStore([&] { return store::maildir::readHeaderBlock(path); });
+        summary_ = store::summarizeHeaders(block);
+        summaryPath_ = path;
+        summaryTime_ = time;
+    }
+    return *summary_;
+}
+
+QString MailItem::Subject() const {
+    return QString::fromStdString(summary().subject);
+}
+
+void MailItem::setSubject(const QString& subject) {
+    mime().setSubject(subject.toStdString());
+    dirty_ = true;
+}
+
+QString MailItem::Body() const {
+    QString body = QString::fromStdString(mime().body());
+    // The client hands out texts with CR LF line ends.
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(u'\n', QStringLiteral("\r\n"));
+    return body;
+}
+
+void MailItem::setBody(const QString& body) {
+    QString text = body;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    mime().setBody(text.toStdString());
+    dirty_ = true;
+}
+
+QString MailItem::HTMLBody() const {
+    return QString::fromStdString(mime().htmlBody());
+}
+
+void MailItem::setHTMLBody(const QString& html) {
+    mime().setHtmlBody(html.toStdString());
+    dirty_ = true;
+}
+
+int32_t MailItem::Size() const {
+    if (dirty_ && mime_) return int32_t(mime_->serialize().size());
+    std::error_code ec;
+    auto size = std::filesystem::file_size(currentPath(), ec);
+    if (ec) raise(kNotFound, QStringLiteral("The message file is gone."));
+    return int32_t(std::min<uintmax_t>(size, INT32_MAX));
+}
+
+int MailItem::Importance() const {
+    return mime().importance();
+}
+
+bool MailItem::ReadReceiptRequested() const {
+    return mime().readReceiptRequested();
+}
+
+QDateTime MailItem::ReceivedTime() const {
+    if (auto t = summary().receivedTime) return QDateTime::fromSecsSinceEpoch(*t);
+    std::error_code ec;
+    auto path = currentPath();
+    auto time = std::filesystem::last_write_time(path, ec);
+    auto system = std::chrono::file_clock::to_sys(time);
+    return QDateTime::fromSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count());
+}
+
+QString MailItem::SenderName() const {
+    const store::Mailbox& sender = summary().sender;
+    return QString::fromStdString(sender.name.empty() ? sender.address : sender.name);
+}
+
+QString MailItem::SenderEmailAddress() const {
+    return QString::fromStdString(summary().sender.address);
+}
+
+std::shared_ptr<model::Attachments> MailItem::Attachments() {
+    if (auto existing = attachments_.lock()) return existing;
+    mime();
+    auto created = std::make_shared<model::Attachments>(
+        std::static_pointer_cast<MailItem>(shared_from_this()));
+    attachments_ = created;
+    return created;
+}
+
+void MailItem::Save() {
+    if (!dirty_ || !mime_) return;
+    std::string bytes = mime_->serialize();
+    fromStore([&] { session_->profile().replaceMessage(entryId_, bytes); });
+    dirty_ = false;
+    std::error_code ec;
+    loadedPath_ = currentPath();
+    loadedTime_ = std::filesystem::last_write_time(loadedPath_, ec);
+    summary_.reset();
+    session_->touch(fromStore([&] { return session_->profile().message(entryId_); }).folderId);
+}
+
+void MailItem::SaveAs(const QString& path, int type) {
+    std::string bytes = type == olTXT ? Body().toStdString() : mime().serialize();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        raise(kOperationFailed, QStringLiteral("Cannot save the item as %1").arg(path));
+}
+
+void MailItem::Display() {
+    Application* app = session_->application();
+    if (!app) raise(kOperationFailed, QStringLiteral("No application to display the item."));
+    app->Inspectors()->Add(shared_from_this());
+}
+
+}  // namespace mailclient::model

@@ -1,0 +1,56 @@
+// A mail (class 43): texts read from its MIME file, changes kept in memory
+// until Save writes a complete new file in place of the old one.
+#pragma once
+
+#include "mailclient/model/item.h"
+#include "mailclient/model/store/mime_message.h"
+#include "mailclient/model/store/mime_types.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace mailclient::model {
+
+class MailItem : public Item {
+    Q_OBJECT
+public:
+    MailItem(std::shared_ptr<Session> session, std::string entryId);
+    int Class() const override { return olMail; }
+
+    QString Subject() const override;
+    void setSubject(const QString& subject) override;
+    QString Body() const override;
+    void setBody(const QString& body) override;
+    QString HTMLBody() const override;
+    void setHTMLBody(const QString& html) override;
+    int32_t Size() const override;
+    int Importance() const override;
+    bool ReadReceiptRequested() const override;
+    QDateTime ReceivedTime() const override;
+    QString SenderName() const override;
+    QString SenderEmailAddress() const override;
+    std::shared_ptr<model::Attachments> Attachments() override;
+    void Save() override;
+    void SaveAs(const QString& path, int type = olMSG) override;
+    void Display() override;
+    bool Saved() const { return !dirty_; }
+
+    // The parsed message (with unsaved changes); throws when it can't be read.
+    store::MimeMessage& mime() const;
+    void markChanged() { dirty_ = true; }
+
+private:
+    const store::HeaderSummary& summary() const;
+    std::filesystem::path currentPath() const;
+
+    mutable std::optional<store::HeaderSummary> summary_;
+    mutable std::filesystem::path summaryPath_;
+    mutable std::filesystem::file_time_type summaryTime_;
+    mutable std::optional<store::MimeMessage> mime_;
+    mutable std::filesystem::path loadedPath_;
+    mutable std::filesystem::file_time_type loadedTime_;
+    bool dirty_ = false;
+    std::weak_ptr<model::Attachments> attachments_;
+};
+
+}  // namespace mailclient::model
