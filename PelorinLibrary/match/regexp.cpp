@@ -5,6 +5,7 @@
 
 #include "PelorinLibrary/match/dbcs.h"
 #include "PelorinLibrary/match/regexp_compiler.h"
+#include "PelorinLibrary/match/regexp_start_bytes.h"
 
 namespace pelorin::match {
 
@@ -13,19 +14,20 @@ int RegExp::Compile(const char* pattern) {
     compiledOnce_ = true;
     size_t size = 0;
     if (!sizeProgram(pattern, size).accepted) return 0;
-    // The old program goes first: should the allocation fail, searches find
-    // nothing until a compilation succeeds.
-    Program().swap(program_);
+    // The old program goes first (its storage is reused): should the
+    // allocation fail, searches find nothing until a compilation succeeds.
+    program_.clear();
     firstByte_ = 0;
     anchored_ = false;
     requiredLength_ = 0;
     program_.assign(size, 0);
     const CompileResult result = emitProgram(pattern, program_);
     if (!result.accepted) {
-        Program().swap(program_);
+        program_.clear();
         return 0;
     }
     computeHints(result.startsWithRepetition);
+    knownStartBytes_ = computeStartBytes(program_, startBytes_);
     return 1;
 }
 
@@ -68,7 +70,7 @@ int RegExp::captureEnd(int n) const {
 }
 
 int RegExp::Search(const char* text) {
-    std::string().swap(lastMatch_);
+    lastMatch_.clear();
     gaveUp_ = false;
     for (int i = 0; i < kCaptureSlots; ++i) starts_[i] = ends_[i] = -1;
     if (text == nullptr || !compiledOnce_ || program_.empty()) return -1;
@@ -107,8 +109,12 @@ int RegExp::Search(const char* text) {
         // Every character boundary, the terminator's position included: a try
         // never starts on the trail byte of a double-byte character.
         for (uint32_t start = 0;; start += static_cast<uint32_t>(dbcs::charLength(text + start))) {
-            if (matcher_.tryAt(start, end)) return found(start);
-            if (matcher_.exhausted() || text[start] == 0) break;
+            const auto byte = static_cast<unsigned char>(text[start]);
+            if (!knownStartBytes_ || startBytes_.test(byte)) {
+                if (matcher_.tryAt(start, end)) return found(start);
+                if (matcher_.exhausted()) break;
+            }
+            if (byte == 0) break;
         }
     }
     gaveUp_ = matcher_.exhausted();

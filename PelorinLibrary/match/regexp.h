@@ -19,6 +19,7 @@
 // texts of 2 GB or more find nothing.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@ private:
     bool anchored_ = false;
     size_t requiredAt_ = 0;  // operand offset in program_
     size_t requiredLength_ = 0;
+    // Without a first-byte hint: the bytes a match can begin with, if known.
+    bool knownStartBytes_ = false;
+    std::bitset<256> startBytes_;
     std::string lastMatch_;
     bool gaveUp_ = false;
     int starts_[kCaptureSlots] = {};

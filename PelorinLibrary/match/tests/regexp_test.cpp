@@ -80,6 +80,14 @@ TEST(RegExp, ClosuresAndAlternation) {
         {"(foo|foobar)x", "foobarx", 0, "foobarx"},
         {"(a?)?b", "b", 0, "b"},
         {"(x+y)+z", "xyxxyz", 0, "xyxxyz"},
+        // Where a match may start when no single first byte is known.
+        {"(^a|b)", "ab", 0, "a"},
+        {"(^a|b)", "xab", 2, "b"},
+        {"(a|b*)c", "xxc", 2, "c"},
+        {"([0-9]|x+)y", "--7y", 2, "7y"},
+        {"(q|[^a]x)", "aax", -1, ""},
+        {"(q|.x)", "aax", 1, "ax"},
+        {"(a|b)*$", "xyz", 3, ""},
     });
 }
 
