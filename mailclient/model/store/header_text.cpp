@@ -149,7 +149,7 @@ std::string unfoldHeader(std::string_view raw) {
             continue;
         }
         if (pendingSpace) {
-            if (!out.empty()) out += ' ';
+            if (!out.empty() && out.back() != ' ' && out.back() != '\t') out += ' ';
             pendingSpace = false;
         }
         out += c;

@@ -1,1 +1,155 @@
+#include "mailclient/model/store/header_fields.h"
+#include "mailclient/model/store/header_text.h"
+#include "mailclient/model/store/mime_message.h"
+#include "platform/core/codepage.h"
+#include "test_profile.h"
 
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <fstream>
+
+using namespace mailclient::store;
+
+namespace {
+
+std::string b64(const std::string& bytes) {
+    return QByteArray::fromStdString(bytes).toBase64().toStdString();
+}
+
+// "똠방" is outside EUC-KR: only CP949 has it.
+const std::string kCp949Only = "똠방 광고";
+
+}  // namespace
+
+TEST(HeaderText, DecodesEncodedWordsAndRawBytesToUtf8) {
+    std::string cp949 = platform::codepage::utf8ToCp949(kCp949Only);
+    struct Case {
+        std::string raw, expected;
+    } cases[] = {
+        {" plain text", "plain text"},
+        {" =?ks_c_5601-1987?B?" + b64(cp949) + "?=", kCp949Only},
+        {" =?euc-kr?B?" + b64(cp949) + "?=", kCp949Only},
+        {" " + cp949, kCp949Only},                           // raw 8-bit CP949
+        {" 이미 UTF-8", "이미 UTF-8"},                       // raw UTF-8 stays
+        {" =?UTF-8?Q?a_b?= =?UTF-8?Q?c?=", "a bc"},          // gap between words dropped
+        {" =?iso-8859-1?Q?caf=E9?= \n\tnext", "café next"},  // folded
+        {" =?bogus", "=?bogus"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decodeHeaderText(c.raw), c.expected) << c.raw;
+}
+
+TEST(HeaderText, AddressesKeepKoreanNames) {
+    std::string cp949 = platform::codepage::utf8ToCp949("똠방");
+    auto list = parseAddresses(" =?ks_c_5601-1987?B?" + b64(cp949) +
+                               "?= <spam@example.kr>, \"Lee, J\" <lee@example.org>, bare@x.org");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, "똠방");
+    EXPECT_EQ(list[0].address, "spam@example.kr");
+    EXPECT_EQ(list[1].name, "Lee, J");
+    EXPECT_EQ(list[2].address, "bare@x.org");
+    auto raw = parseAddresses(" " + cp949 + " <raw@example.kr>");
+    ASSERT_EQ(raw.size(), 1u);
+    EXPECT_EQ(raw[0].name, "똠방");
+}
+
+TEST(MimeMessage, ReadsBodiesAttachmentsAndRecipients) {
+    auto m = MimeMessage::parse(mailclient::testing::messageWithAttachments());
+    EXPECT_EQ(m.subject(), "with attachments");
+    EXPECT_EQ(m.body(), "plain text");  // the line end belongs to the boundary
+    EXPECT_NE(m.htmlBody().find("a.jpg"), std::string::npos);
+    auto attachments = m.attachments();
+    ASSERT_EQ(attachments.size(), 2u);
+    EXPECT_EQ(attachments[0].fileName, "one.bin");
+    EXPECT_EQ(attachments[0].size, 10u);
+    EXPECT_EQ(attachments[1].fileName, "two.txt");
+
+    auto sample = MimeMessage::parse(mailclient::testing::sampleMessage("s"));
+    auto recipients = sample.recipients();
+    ASSERT_EQ(recipients.size(), 3u);
+    EXPECT_EQ(recipients[0].type, RecipientType::To);
+    EXPECT_EQ(recipients[0].mailbox.name, "Lee");
+    EXPECT_EQ(recipients[2].type, RecipientType::Cc);
+    EXPECT_EQ(sample.replyTo().at(0).address, "reply@example.com");
+    EXPECT_EQ(sample.headerBlock().find("Received: from"), 0u);
+    EXPECT_NE(sample.headerBlock().find("\r\nFrom: Kim"), std::string::npos);
+}
+
+TEST(MimeMessage, KoreanBodyLabelledEucKrDecodesAsCp949) {
+    std::string message =
+        "Subject: x\nContent-Type: text/plain; charset=ks_c_5601-1987\n"
+        "Content-Transfer-Encoding: base64\n\n" +
+        b64(platform::codepage::utf8ToCp949(kCp949Only)) + "\n";
+    EXPECT_EQ(MimeMessage::parse(message).body(), kCp949Only);
+}
+
+// Rewritten messages must parse again, in GMime and in Python's email package.
+TEST(MimeMessage, EditedMessagesParseAgain) {
+    mailclient::testing::TempDir temp;
+    struct Edit {
+        const char* name;
+        void (*apply)(MimeMessage&);
+        std::size_t attachments;
+        const char* body;
+    } edits[] = {
+        {"delete all attachments",
+         [](MimeMessage& m) {
+             for (std::size_t i = m.attachments().size(); i-- > 0;) m.deleteAttachment(i);
+         },
+         0, "plain text"},
+        {"replace the body (content deletion)",
+         [](MimeMessage& m) {
+             m.setBody("");
+             m.setHtmlBody("");
+             m.setSubject("스팸메일 삭제 처리 옵션에 의해서 삭제되었습니다.");
+             for (std::size_t i = m.attachments().size(); i-- > 0;) m.deleteAttachment(i);
+             m.setBody("원래제목 : with attachments\n삭제이유 : 전체처리옵션");
+         },
+         0, "원래제목 : with attachments\n삭제이유 : 전체처리옵션"},
+        {"hide HTML images",
+         [](MimeMessage& m) {
+             std::string html = m.htmlBody();
+             for (std::size_t p; (p = html.find(".jpg")) != std::string::npos;)
+                 html.replace(p, 4, "..JPG");
+             m.setHtmlBody(html);
+         },
+         2, "plain text"},
+        {"keep the original as an attachment",
+         [](MimeMessage& m) {
+             std::string original = m.serialize();
+             for (std::size_t i = m.attachments().size(); i-- > 0;) m.deleteAttachment(i);
+             m.addAttachment("SpamMail.msg", original);
+             m.setAttachmentDisplayName(0, "스팸메일원본(주의하세요)");
+             m.setBody(m.body() + " ");
+         },
+         1, "plain text "},
+    };
+    for (const Edit& edit : edits) {
+        auto m = MimeMessage::parse(mailclient::testing::messageWithAttachments());
+        edit.apply(m);
+        std::string bytes = m.serialize();
+        auto again = MimeMessage::parse(bytes);
+        EXPECT_EQ(again.attachments().size(), edit.attachments) << edit.name;
+        EXPECT_EQ(again.body(), edit.body) << edit.name;
+        EXPECT_EQ(again.sender().address, "kim@example.com") << edit.name;
+
+        std::string path = (temp.path() / "edited.eml").string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        std::string out;
+        int rc = mailclient::testing::runPython(
+            "import sys, email, email.policy\n"
+            "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), "
+            "policy=email.policy.default)\n"
+            "assert not m.defects, m.defects\n"
+            "for part in m.walk():\n"
+            "    assert not part.defects, part.defects\n"
+            "    if not part.is_multipart(): part.get_content()\n"
+            "body = m.get_body(preferencelist=('plain',))\n"
+            "print(len(list(m.iter_attachments())))\n"
+            "print(body.get_content() if body else '')\n",
+            path, &out);
+        EXPECT_EQ(rc, 0) << edit.name << ": " << out;
+        EXPECT_EQ(out.substr(0, out.find('\n')), std::to_string(edit.attachments))
+            << edit.name << out;
+    }
+}
