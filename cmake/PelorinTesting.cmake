@@ -9,7 +9,9 @@ function(pelorin_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    # One value per property: the discovery script splits list values apart.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "PELORIN_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # pelorin_qtest(name sources... LIBS libs...): a Qt Test binary run offscreen.
@@ -22,3 +24,4 @@ function(pelorin_qtest name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
