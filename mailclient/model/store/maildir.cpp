@@ -107,6 +107,12 @@ void writeAtomically(const fs::path& dir, const fs::path& target, std::string_vi
     }
 }
 
+std::string_view withoutMboxFromLine(std::string_view bytes) {
+    if (bytes.substr(0, 5) != "From ") return bytes;
+    std::size_t eol = bytes.find('\n');
+    return eol == std::string_view::npos ? std::string_view() : bytes.substr(eol + 1);
+}
+
 std::string readFile(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw StoreError(StoreErrorKind::NotFound, "cannot open " + path.string());

@@ -35,6 +35,9 @@ bool isMaildir(const fs::path& dir);
 // to `target` (which may be an existing message: it is replaced atomically).
 void writeAtomically(const fs::path& dir, const fs::path& target, std::string_view bytes);
 
+// The message without a leading mbox "From " line (as a delivery agent strips it).
+std::string_view withoutMboxFromLine(std::string_view bytes);
+
 // Reads a whole file; throws StoreError(NotFound) when it is missing.
 std::string readFile(const fs::path& path);
 // Reads the header block of a message (up to and including the first empty line).
