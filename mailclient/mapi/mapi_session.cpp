@@ -1,0 +1,76 @@
+#include "mailclient/mapi/mapi_session.h"
+
+#include "mailclient/mapi/profile_location.h"
+#include "mailclient/model/store/entry_id.h"
+#include "mailclient/model/store/maildir.h"
+#include "mailclient/model/store/mime_message.h"
+#include "mailclient/model/store/profile.h"
+#include "mailclient/model/store/vcard.h"
+
+#include <strings.h>
+
+#include <limits>
+
+namespace mailclient::mapi {
+namespace {
+
+bool looksLikeVCard(std::string_view bytes) {
+    std::size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") start = bytes.find_first_not_of(" \t\r\n", 3);
+    return start != std::string_view::npos && bytes.size() - start >= 11 &&
+           strncasecmp(bytes.data() + start, "BEGIN:VCARD", 11) == 0;
+}
+
+}  // namespace
+
+MapiSession& MapiSession::instance() {
+    static MapiSession session;
+    return session;
+}
+
+bool MapiSession::logon() {
+    if (profile_) return true;
+    std::filesystem::path dir = profileDirectory();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return false;
+    profile_ = std::make_unique<store::Profile>(dir);
+    return true;
+}
+
+void MapiSession::logoff() {
+    items_.clear();
+    profile_.reset();
+}
+
+int32_t MapiSession::refreshStores() {
+    if (!logon()) return -1;
+    return int32_t(profile_->stores().size());
+}
+
+int32_t MapiSession::open(const std::string& entryId) {
+    if (!store::looksLikeEntryId(entryId) || !logon()) return -1;
+    auto message = profile_->findMessage(entryId);
+    if (!message) return -1;
+    std::string bytes = store::maildir::readFile(message->path);
+    auto folder = profile_->findFolder(message->folderId);
+    bool contact = (folder && folder->itemType == store::kContactItems) || looksLikeVCard(bytes);
+    OpenedItem item = contact ? OpenedItem::fromContact(store::parseVCard(bytes))
+                              : OpenedItem::fromMail(store::MimeMessage::parse(bytes));
+    // Numbers are never handed out twice, so a stale handle can't reach
+    // another message; after two thousand million opens the library refuses.
+    if (nextHandle_ == std::numeric_limits<int32_t>::max()) return -1;
+    int32_t handle = nextHandle_++;
+    items_.emplace(handle, std::move(item));
+    return handle;
+}
+
+OpenedItem* MapiSession::find(int32_t handle) {
+    auto it = items_.find(handle);
+    return it == items_.end() ? nullptr : &it->second;
+}
+
+bool MapiSession::release(int32_t handle) {
+    return items_.erase(handle) > 0;
+}
+
+}  // namespace mailclient::mapi
