@@ -1,0 +1,59 @@
+// The add-in's one gateway to its registry settings and to a few shell
+// services: the default mail-client name, the tray icon, the two help
+// pop-ups and the main picture of the settings pages.
+//
+// Settings live under HKCU "Software\Pelorin20\Outlook": texts as REG_SZ in
+// the system code page (written with their terminating NUL), Booleans and
+// Integers as REG_DWORD (a Boolean is stored as 1 or 0). Booleans reach the
+// callers as -1/0. Registry failures are reported only through the results;
+// nothing is shown to the user.
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <cstdint>
+
+#include "platform/core/window.h"
+
+class PelorinUtil {
+public:
+    PelorinUtil();
+    // Unloads the library's forms, so that the library holds no form after
+    // the add-in lets this object go.
+    ~PelorinUtil();
+    PelorinUtil(const PelorinUtil&) = delete;
+    PelorinUtil& operator=(const PelorinUtil&) = delete;
+
+    // Adds, removes or re-icons tray icon 64 of the window. Mouse messages on
+    // the icon reach the window as message 512 (see shell_notify_icon.h).
+    void RegistTrayIcon(platform::HWND hWnd, int32_t Icon);
+    void UnRegistTrayIcon(platform::HWND hWnd);
+    void UpdateTrayIcon(platform::HWND hWnd, int32_t Icon);
+
+    // The default value of HKLM "SOFTWARE\Clients\Mail". Without the right to
+    // change that key the getter returns "" and the setter changes nothing.
+    void SetDefaultMailName(const QString& MailName);
+    QString GetDefaultMailName();
+
+    // Shows the help pop-up modally with its top left corner at (X, Y) screen twips.
+    void ShowFriendHelp(float X, float Y);
+    void ShowPrivateHelp(float X, float Y);
+
+    // Writers: False only when the settings key can be neither opened nor
+    // created.
+    int16_t SetStringRegKey(const QString& Name, const QString& Data);
+    int16_t SetBooleanRegKey(const QString& Name, int16_t Data);
+    int16_t SetIntegerRegKey(const QString& Name, int16_t Data);
+
+    // False (and Data "") only when the key does not open. A missing value, or
+    // one that does not fit 200 bytes with its NUL, reads as "" with True.
+    int16_t GetStringRegKey(const QString& Name, QString& Data);
+    // Data keeps the caller's value when the key or the value is missing.
+    void GetBooleanRegKey(const QString& Name, int16_t& Data);
+    // As GetBooleanRegKey; a stored value outside -32768..32767 raises the
+    // overflow error (vb::Error 6) and leaves Data unchanged.
+    void GetIntegerRegKey(const QString& Name, int16_t& Data);
+
+    // The picture every settings page shows as its background.
+    QPixmap GetMainPicture();
+};
