@@ -1,0 +1,92 @@
+// Small shared procedures of the add-in: the four message boxes, Outlook
+// folder helpers, emptying the spam folders, the help file, web pages, a
+// top-most window helper, the contact lister and the update manager's Run value.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace mailclient::model {
+class Folders;
+class MAPIFolder;
+}  // namespace mailclient::model
+
+class QListWidget;
+class QWidget;
+
+namespace engine {
+
+using FolderPtr = std::shared_ptr<mailclient::model::MAPIFolder>;
+
+// Title of the four shared boxes.
+inline const QString kMessageBoxTitle = QStringLiteral("펠로린");
+
+// text, CR LF, " ERROR : ", CR LF and the description of the last error (vb::Err()).
+void ShowErrorMessage(const QString& text);
+void ShowInfoMessage(const QString& text);
+// Returns gui::vbYes or gui::vbNo.
+int AskYesNo(const QString& text);
+void ShowErrorText(const QString& text);
+
+// The named folder of the collection, or a new mail folder of that name;
+// nothing on failure.
+FolderPtr GetOrAddFolder(const std::shared_ptr<mailclient::model::Folders>& folders,
+                         const QString& name);
+// "Top\Sub\Folder\": names of the folder and its folder parents, top first.
+QString GetFolderPath(const FolderPtr& folder);
+// The mailbox's top folder above the folder (or the last folder reached).
+FolderPtr GetRootFolder(const FolderPtr& folder);
+// The first sub-folder named "받은 편지함" or (any case) "inbox".
+FolderPtr FindInboxFolder(const FolderPtr& folder);
+// The first sub-folder named exactly "지운 편지함".
+FolderPtr FindDeletedItemsFolder(const FolderPtr& folder);
+// True when the folder is one of the existing spam folders.
+bool IsSpamFolder(const FolderPtr& folder);
+
+// Empties the four spam folders with a progress dialog.
+void EmptySpamFolders();
+
+// The settings pages, in the order CloseOtherOptionForms visits them. Each
+// page registers itself once it exists; `visible` and `ok` are its state and
+// its cmdOK_Click.
+struct OptionFormHook {
+    QWidget* form = nullptr;
+    std::function<bool()> visible;
+    std::function<void()> ok;
+};
+enum OptionFormId : int {
+    EmailFilterFormId,
+    FilterUseFormId,
+    OptionFormId_,
+    OnlineFilterFormId,
+    PrivateFilterFormId,
+    SpamFolderFormId,
+    SpamOptionFormId,
+    SpecialFilterFormId,
+    WarningOptionFormId,
+    OptionFormCount
+};
+void RegisterOptionForm(OptionFormId id, OptionFormHook hook);
+// Stores and closes every visible settings page other than `form`.
+void CloseOtherOptionForms(QWidget* form);
+
+// Opens the add-in folder's "pelorin.chm" with the desktop's opener.
+void ShowHelpFile();
+// Opens the page in the default browser.
+void OpenUrl(const QString& url);
+// Positions (in twips) and shows the window above all others.
+void SetTopMostWindow(QWidget* window, int32_t left, int32_t top, int32_t width, int32_t height);
+// Adds every contact's first e-mail address of every contact folder.
+void FillContactList(QListWidget* list);
+// Writes HKCU ...\Run "PLOUpdateManager" = add-in folder + "/PLOUpdateManager.exe".
+void RegisterUpdateManager();
+
+// Starts a program or document; replaceable for tests. Returns false when it
+// could not be started.
+using ShellOpener = std::function<bool(const QString& program, const QStringList& arguments)>;
+void SetShellOpener(ShellOpener opener);
+
+}  // namespace engine
