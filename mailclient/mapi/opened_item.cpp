@@ -1,5 +1,6 @@
 #include "mailclient/mapi/opened_item.h"
 
+#include "mailclient/model/store/header_fields.h"
 #include "mailclient/model/store/header_text.h"
 #include "mailclient/model/store/mime_message.h"
 #include "mailclient/model/store/vcard.h"
@@ -38,12 +39,13 @@ std::string headerBlockToCp949(std::string_view block) {
     return out;
 }
 
-OpenedItem OpenedItem::fromMail(const store::MimeMessage& message) {
+OpenedItem OpenedItem::fromMail(const store::MimeMessage& message, std::string_view headerBlock) {
     OpenedItem item;
     store::Mailbox sender = message.sender();
     item.texts_[PELORIN_MAPI_SENDER_NAME] = toCp949(shownName(sender));
     item.texts_[PELORIN_MAPI_SENDER_EMAIL] = toCp949(sender.address);
-    item.texts_[PELORIN_MAPI_TRANSPORT_HEADERS] = headerBlockToCp949(message.headerBlock());
+    item.texts_[PELORIN_MAPI_TRANSPORT_HEADERS] =
+        headerBlockToCp949(store::headerBlockCrLf(headerBlock));
     std::string replyTo;
     for (const store::Mailbox& mailbox : message.replyTo()) {
         if (!replyTo.empty()) replyTo += "; ";

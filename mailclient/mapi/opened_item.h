@@ -24,7 +24,9 @@ struct RecipientEntry {
 
 class OpenedItem {
 public:
-    static OpenedItem fromMail(const store::MimeMessage& message);
+    // `headerBlock` is the message's header lines as the file holds them:
+    // parsers keep the Content-* lines apart from the message's own fields.
+    static OpenedItem fromMail(const store::MimeMessage& message, std::string_view headerBlock);
     static OpenedItem fromContact(const store::Contact& contact);
 
     bool isContact() const { return contact_; }

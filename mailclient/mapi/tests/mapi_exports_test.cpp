@@ -28,6 +28,8 @@ const std::string kKoreanMail =
     "<lee@example.org>\n"
     "Bcc: hidden@example.net\n"
     "Subject: test\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: text/plain; charset=ks_c_5601-1987\n"
     "\n"
     "body\n";
 
@@ -81,6 +83,9 @@ TEST(MapiMessage, TextsAreInTheSystemCodePage) {
                              0),
               0u);
     EXPECT_NE(headers->find("\r\nBcc: hidden@example.net\r\nSubject: test"), std::string::npos);
+    // Content fields are transport headers too (a parser files them apart).
+    EXPECT_NE(headers->find("\r\nContent-Type: text/plain; charset=ks_c_5601-1987"),
+              std::string::npos);
     EXPECT_EQ(headers->find("\n\n"), std::string::npos);
     EXPECT_NE(headers->back(), '\n');
     for (std::size_t i = 0; i < headers->size(); ++i)

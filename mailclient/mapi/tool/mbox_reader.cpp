@@ -1,5 +1,7 @@
 #include "mailclient/mapi/tool/mbox_reader.h"
 
+#include <cctype>
+
 namespace mailclient::tool {
 namespace {
 
@@ -60,8 +62,9 @@ bool looksLikeMessage(std::string_view bytes) {
     std::size_t colon = first.find(':');
     if (colon == std::string_view::npos || colon == 0) return false;
     for (std::size_t i = 0; i < colon; ++i) {
-        auto c = static_cast<unsigned char>(first[i]);
-        if (c <= ' ' || c >= 127) return false;  // field names are printable, no spaces
+        // Field names as mail writers use them: letters, digits and dashes.
+        char c = first[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
     }
     return true;
 }
