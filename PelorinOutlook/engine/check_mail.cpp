@@ -1,0 +1,378 @@
+#include "PelorinOutlook/engine/check_mail.h"
+
+#include <exception>
+#include <functional>
+
+#include "PelorinCommon/pelorin_email.h"
+#include "PelorinCommon/pelorin_filter.h"
+#include "PelorinCommon/pl_mapi_message.h"
+#include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/engine/code_tables.h"
+#include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/engine/link_hosts.h"
+#include "PelorinOutlook/engine/native_regex.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/spam_folders.h"
+#include "PelorinOutlook/engine/special_filter.h"
+#include "mailclient/model/attachments.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/name_space.h"
+
+namespace engine {
+namespace {
+
+bool on(VbBool option) {
+    return option != vb::False;
+}
+
+// Spaces only (or nothing): such a value hits no condition but "blank".
+bool isBlank(const QString& value) {
+    for (QChar c : value)
+        if (c != u' ') return false;
+    return true;
+}
+
+// Runs one stage; an error ends the stage where it stood and the check goes
+// on with the next one.
+template <typename F>
+void runStage(F&& stage) {
+    try {
+        stage();
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+    }
+}
+
+// The reader as the verdict's application sees it.
+class ReaderView : public VerdictReader {
+public:
+    explicit ReaderView(PLMapiMessage& reader) : reader_(reader) {}
+    std::shared_ptr<mailclient::model::Item> Item() override { return reader_.Item; }
+    QString FromName() override { return reader_.FromName; }
+    QString FromEmail() override { return reader_.FromEmail; }
+
+private:
+    PLMapiMessage& reader_;
+};
+
+mailclient::model::Item& itemOf(PLMapiMessage& reader) {
+    if (!reader.Item) throw vb::Error(91, QStringLiteral("Object variable not set"));
+    return *reader.Item;
+}
+
+const QString& cached(std::optional<QString>& slot, const std::function<QString()>& read) {
+    if (!slot) slot = read();
+    return *slot;
+}
+
+// Walks the recipients of one type: the address, then the name, of each.
+bool matchRecipients(PLMapiMessage& reader, PLMapiMessage::RecipientType type, int16_t condition,
+                     const QString& word) {
+    if (!reader.PLOpenRecipient()) return false;
+    reader.PLGotoFirstRecipients();
+    QString email, name;
+    while (reader.PLGetNextRecipient(type, email, name)) {
+        if (MatchText(email, word, condition) || MatchText(name, word, condition)) return true;
+    }
+    return false;
+}
+
+// Walks the numeric pieces of a comma-joined property list; `test` says
+// whether one code hits. The fast batch check evaluates only the cheap codes.
+template <typename Test>
+bool anyPropertyHits(const QString& properties, bool fastOnly, Test test) {
+    if (properties.isEmpty()) return false;
+    for (QStringView piece : QStringView(properties).split(u',')) {
+        bool numeric = false;
+        const int code = piece.trimmed().toInt(&numeric);
+        if (!numeric || code < INT16_MIN || code > INT16_MAX) continue;
+        if (fastOnly && code > PropToDomain && code != PropFileName) continue;
+        if (test(int16_t(code))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool MatchText(const QString& value, const QString& word, int16_t condition) {
+    try {
+        if (condition == CondBlank) return value.isEmpty();
+        if (isBlank(value)) return false;
+        switch (condition) {
+            case CondContains:
+                return value.contains(word, Qt::CaseInsensitive);
+            case CondEquals:
+                return value.compare(word, Qt::CaseInsensitive) == 0;
+            case CondRegex:
+                return NativeRegularExpression(value, word);
+            default:
+                return false;
+        }
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+        return false;
+    }
+}
+
+bool CompareNumber(int32_t value, int32_t wordValue, int16_t condition) {
+    switch (condition) {
+        case CondEquals:
+            return value == wordValue;
+        case CondAtLeast:
+            return value >= wordValue;
+        case CondAtMost:
+            return value <= wordValue;
+        case CondHigh:
+            return value == 2;
+        case CondNormal:
+        case CondYes:
+            return value == 1;
+        case CondLow:
+        case CondNo:
+            return value == 0;
+        default:
+            return false;
+    }
+}
+
+bool MatchEmailPattern(const QString& fromName, const QString& fromEmail, const QString& pattern) {
+    const int16_t condition =
+        pattern.startsWith(u'@') && pattern.size() > 1 ? CondContains : CondEquals;
+    return MatchText(fromName, pattern, condition) || MatchText(fromEmail, pattern, condition);
+}
+
+void CheckEmailList(PelorinEmail& list, uint8_t flag, const QString& fromName,
+                    const QString& fromEmail, CheckResult& result) {
+    result.matched = vb::False;
+    if (isBlank(fromName) && isBlank(fromEmail)) return;
+    list.MoveFirst();
+    while (list.GetNextData()) {
+        if (list.Filter_Del() != vb::False || list.Filter_Flag() != flag) continue;
+        const QString text = list.Filter_Email();
+        bool hit;
+        const qsizetype comma = text.indexOf(u',');
+        if (comma < 0) {
+            hit = MatchEmailPattern(fromName, fromEmail, text);
+        } else {
+            // Everything after the first comma is the second alternative.
+            const QString first = vb::Trim(text.left(comma));
+            const QString second = vb::Trim(text.mid(comma + 1));
+            hit = !first.isEmpty() && MatchEmailPattern(fromName, fromEmail, first);
+            if (!hit && !second.isEmpty()) hit = MatchEmailPattern(fromName, fromEmail, second);
+        }
+        if (hit) {
+            list.AddCurrentCount();
+            result.matched = vb::True;
+            result.comment = text;
+            return;
+        }
+    }
+}
+
+bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t condition,
+                       const QString& word, MailValueCache& cache) {
+    auto subject = [&]() -> const QString& {
+        return cached(cache.subject, [&] { return itemOf(reader).Subject(); });
+    };
+    auto body = [&]() -> const QString& {
+        return cached(cache.body, [&] { return itemOf(reader).Body(); });
+    };
+    auto html = [&]() -> const QString& {
+        return cached(cache.htmlBody, [&] { return itemOf(reader).HTMLBody(); });
+    };
+    auto number = [&] { return vb::CLng(word); };
+
+    switch (property) {
+        case PropFromName:
+        case PropFromEmail:
+        case PropFromDomain:
+            return MatchText(reader.FromName, word, condition) ||
+                   MatchText(reader.FromEmail, word, condition);
+        case PropSenderServer:
+            return MatchText(reader.SenderServer, word, condition);
+        case PropHeader:
+            return MatchText(reader.MailHeader, word, condition);
+        case PropSubject:
+            return MatchText(subject(), word, condition);
+        case PropBody: {
+            const QString& h = html();
+            return MatchText(h.isEmpty() ? body() : h, word, condition);
+        }
+        case PropPlainBody:
+            return MatchText(body(), word, condition);
+        case PropToName:
+        case PropToEmail:
+        case PropToDomain:
+            return matchRecipients(reader, PLMapiMessage::MAPI_TO, condition, word);
+        case PropCcEmail:
+            return matchRecipients(reader, PLMapiMessage::MAPI_CC, condition, word);
+        case PropBccEmail:
+            return matchRecipients(reader, PLMapiMessage::MAPI_BCC, condition, word);
+        case PropCcCount:
+        case PropBccCount:
+        case PropToCount: {
+            if (!reader.PLOpenRecipient()) return false;
+            const int32_t count = property == PropCcCount    ? reader.cccount
+                                  : property == PropBccCount ? reader.bcccount
+                                                             : reader.tocount;
+            return CompareNumber(count, number(), condition);
+        }
+        case PropMailSize:
+            return CompareNumber(itemOf(reader).Size(), number(), condition);
+        case PropFileCount:
+            return CompareNumber(itemOf(reader).Attachments()->Count(), number(), condition);
+        case PropFileSize:
+        case PropFileName: {
+            auto attachments = itemOf(reader).Attachments();
+            for (int i = attachments->Count(); i >= 1; --i) {
+                auto attachment = attachments->Item(i);
+                const bool hit = property == PropFileSize
+                                     ? CompareNumber(attachment->Size(), number(), condition)
+                                     : MatchText(attachment->FileName(), word, condition);
+                if (hit) return true;
+            }
+            return false;
+        }
+        case PropImportance:
+            return CompareNumber(itemOf(reader).Importance(), 0, condition);
+        case PropReadReceipt:
+            return CompareNumber(itemOf(reader).ReadReceiptRequested() ? 1 : 0, 0, condition);
+        case PropLinkHosts:
+            if (!cache.linkHostsReady) {
+                cache.linkHosts = GetLinkHosts(html());
+                cache.linkHostsReady = true;
+            }
+            // Link hosts are always searched for the word, whatever the rule's condition.
+            return MatchText(cache.linkHosts, word, CondContains);
+        default:
+            // Property 21 (Reply-To) reads no value, like any unknown code.
+            return false;
+    }
+}
+
+std::shared_ptr<mailclient::model::MAPIFolder> GetFolderByCode(const QString& folder) {
+    FolderPtr found;
+    if (folder == u"1")
+        found = DefaultSpamFolder;
+    else if (folder == u"2")
+        found = AdvSpamFolder;
+    else if (folder == u"3")
+        found = AdultSpamFolder;
+    else if (folder == u"4")
+        found = VirusSpamFolder;
+    try {
+        if (OutlookNameSpace) {
+            if (auto byId = OutlookNameSpace->GetFolderFromID(folder)) found = byId;
+        }
+    } catch (const std::exception&) {
+        // Not an EntryID: the folder found by the code stands.
+    }
+    return found;
+}
+
+void CheckFilterList(PelorinFilter& list, uint8_t kind, PLMapiMessage& reader, CheckResult& result,
+                     bool isNewMail, MailValueCache& cache) {
+    result.matched = vb::False;
+    result.process = 0;
+    const bool fastOnly = !isNewMail && on(Option_Filtering_Fast);
+    list.MoveFirst();
+    while (list.GetNextData()) {
+        if (list.Filter_Del() != vb::False || list.Filter_Filter() != kind ||
+            list.Filter_Grade() > Option_Filter_NewGrade)
+            continue;
+        const QString word = list.Filter_Word();
+        const int16_t condition = list.Filter_Condition();
+        bool hit = anyPropertyHits(list.Filter_Property(), fastOnly, [&](int16_t code) {
+            return MatchMailProperty(reader, code, condition, word, cache);
+        });
+        if (hit && list.Filter_Expand() != vb::False) {
+            const QString word2 = list.Filter_Word2();
+            const int16_t condition2 = list.Filter_Condition2();
+            hit = anyPropertyHits(list.Filter_Property2(), false, [&](int16_t code) {
+                return MatchMailProperty(reader, code, condition2, word2, cache);
+            });
+        }
+        if (!hit) continue;
+        result.matched = vb::True;
+        result.process = list.Filter_Process();
+        result.comment = list.Filter_Comment().isEmpty() ? word : list.Filter_Comment();
+        result.targetFolder = GetFolderByCode(list.Filter_Folder());
+        list.AddCurrentCount();
+        return;
+    }
+}
+
+bool CheckMail(PLMapiMessage& reader, bool isNewMail) {
+    CheckResult result = NewCheckResult();
+    MailValueCache cache;
+    if (!on(Option_Filter_Use)) return false;
+
+    const bool friendOnly = on(Option_OnlyFriend_Use) || on(Option_FriendPass_Use);
+    auto decided = [&](int32_t verdict, const QString& filterName) {
+        if (result.matched == vb::False) return false;
+        result.verdict = verdict;
+        result.filterName = filterName;
+        return true;
+    };
+
+    // The first stage that hits decides; the later ones don't run.
+    [&] {
+        if (on(SpammerListUse) && !friendOnly && UserEmailList) {
+            runStage([&] {
+                CheckEmailList(*UserEmailList, SpammerEntry, reader.FromName, reader.FromEmail,
+                               result);
+            });
+            if (decided(VerdictSpam, kSpammerListFilter)) return;
+        }
+        if (on(Option_SFilter_Exchange) && reader.FromEmail.contains(u'/')) {
+            result.matched = vb::True;
+            result.comment = kSameExchangeComment;
+            result.targetFolder.reset();
+            if (decided(VerdictPass, kSpecialFilter)) return;
+        }
+        if (on(PassRuleUse) && !on(Option_OnlyFriend_Use) && UserFilterList) {
+            runStage([&] {
+                CheckFilterList(*UserFilterList, PassRule, reader, result, isNewMail, cache);
+            });
+            if (decided(VerdictPass, kPassRuleFilter)) return;
+        }
+        if (on(FriendListUse) && UserEmailList) {
+            runStage([&] {
+                CheckEmailList(*UserEmailList, FriendEntry, reader.FromName, reader.FromEmail,
+                               result);
+            });
+            if (result.matched != vb::False) result.targetFolder.reset();
+            if (decided(VerdictPass, kFriendListFilter)) return;
+        }
+        if (friendOnly) return;
+        if (on(BlockRuleUse) && UserFilterList) {
+            runStage([&] {
+                CheckFilterList(*UserFilterList, BlockRule, reader, result, isNewMail, cache);
+            });
+            if (decided(VerdictSpam, kBlockRuleFilter)) return;
+        }
+        runStage([&] { CheckSpecialFilter(reader, result); });
+        if (decided(VerdictSpam, kSpecialFilter)) return;
+        if (!on(Option_Online_Use)) return;
+        if (OnlineBlackList) {
+            runStage([&] {
+                CheckEmailList(*OnlineBlackList, SpammerEntry, reader.FromName, reader.FromEmail,
+                               result);
+            });
+            if (decided(VerdictSpam, kOnlineFilter)) return;
+        }
+        if (OnlineFilterList) {
+            runStage([&] {
+                CheckFilterList(*OnlineFilterList, BlockRule, reader, result, isNewMail, cache);
+            });
+            if (decided(VerdictSpam, kOnlineFilter)) return;
+        }
+    }();
+
+    ReaderView view(reader);
+    ApplyFilterResult(view, result);
+    return result.verdict == VerdictSpam;
+}
+
+}  // namespace engine
