@@ -1,0 +1,150 @@
+#include "PelorinCommon/internet_transfer.h"
+
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include "platform/vb/vb.h"
+
+InternetTransfer::InternetTransfer(QObject* parent) : QObject(parent) {}
+
+InternetTransfer::~InternetTransfer() {
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        delete reply_.data();
+    }
+}
+
+void InternetTransfer::Execute(const QString& URL, const QString& Operation) {
+    if (StillExecuting())
+        vb::Err().Raise(kStillExecuting, QStringLiteral("Still executing last request"));
+    const QString operation = Operation.trimmed().toUpper();
+    if (!operation.isEmpty() && operation != QLatin1String("GET") &&
+        operation != QLatin1String("HEAD"))
+        vb::Err().Raise(kUnsupportedOperation,
+                        QStringLiteral("Unsupported operation: ") + Operation);
+    const QUrl url(URL.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        vb::Err().Raise(kInvalidUrl, QStringLiteral("URL is malformed: ") + URL);
+
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->deleteLater();
+    }
+    QNetworkRequest request(url);
+    // The body arrives as the server sent it, so Content-length counts the bytes handed out.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (RequestTimeout > 0) request.setTransferTimeout(RequestTimeout * 1000);
+
+    running_ = true;
+    replyFinished_ = completedQueued_ = completedDelivered_ = inHandler_ = cancelled_ = false;
+    responseCode_ = 0;
+    responseInfo_.clear();
+    reply_ = operation == QLatin1String("HEAD") ? manager_.head(request) : manager_.get(request);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &InternetTransfer::onMetaData);
+    connect(reply_, &QNetworkReply::finished, this, &InternetTransfer::onFinished);
+}
+
+bool InternetTransfer::StillExecuting() const {
+    return running_;
+}
+
+void InternetTransfer::onMetaData() {
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    responseCode_ = status;
+    responseInfo_ = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    // A redirect is followed; only the final response counts.
+    if (status >= 300 && status < 400 &&
+        reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+        return;
+    Q_EMIT StateChanged(icResponseReceived);
+    if (status >= 200 && status < 300 && !completedQueued_) {
+        completedQueued_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { deliver(icResponseCompleted); }, Qt::QueuedConnection);
+    }
+}
+
+bool InternetTransfer::failed() const {
+    return reply_ && reply_->error() != QNetworkReply::NoError;
+}
+
+void InternetTransfer::onFinished() {
+    replyFinished_ = true;
+    if (cancelled_) return;
+    if (!completedQueued_) {
+        if (reply_) {
+            responseCode_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (failed() && responseInfo_.isEmpty()) responseInfo_ = reply_->errorString();
+        }
+        completedQueued_ = true;
+        const State state = failed() ? icError : icResponseCompleted;
+        QMetaObject::invokeMethod(
+            this, [this, state] { deliver(state); }, Qt::QueuedConnection);
+        return;
+    }
+    finishIfDone();
+}
+
+void InternetTransfer::deliver(State state) {
+    if (cancelled_ || !running_) return;
+    completedDelivered_ = true;
+    inHandler_ = true;
+    Q_EMIT StateChanged(state);
+    inHandler_ = false;
+    if (state == icError) running_ = false;
+    finishIfDone();
+}
+
+// The transfer ends once its response is complete and the handler of the
+// completed state has run; a completed state still queued keeps it running.
+void InternetTransfer::finishIfDone() {
+    if (replyFinished_ && completedDelivered_ && !inHandler_) running_ = false;
+}
+
+QByteArray InternetTransfer::GetChunk(int32_t size) {
+    if (!reply_ || cancelled_ || size <= 0) return QByteArray();
+    while (reply_->bytesAvailable() < size && !replyFinished_ && !cancelled_) {
+        QEventLoop wait;
+        connect(reply_, &QNetworkReply::readyRead, &wait, &QEventLoop::quit);
+        connect(reply_, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        wait.exec();
+        if (!reply_) return QByteArray();
+    }
+    if (cancelled_) return QByteArray();
+    if (failed()) vb::Err().Raise(kTransferFailed, reply_->errorString());
+    return reply_->read(size);
+}
+
+QString InternetTransfer::GetHeader(const QString& name) const {
+    if (!reply_) return QString();
+    if (!name.isEmpty()) return QString::fromLatin1(reply_->rawHeader(name.toLatin1()));
+    QStringList lines;
+    for (const auto& [key, value] : reply_->rawHeaderPairs())
+        lines << QString::fromLatin1(key) + QStringLiteral(": ") + QString::fromLatin1(value);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString InternetTransfer::ResponseCharset() const {
+    if (!reply_) return QString();
+    const QString type = reply_->header(QNetworkRequest::ContentTypeHeader).toString();
+    for (const QString& part : type.split(u';')) {
+        const QString p = part.trimmed();
+        if (p.startsWith(QLatin1String("charset="), Qt::CaseInsensitive))
+            return p.mid(8).remove(u'"').trimmed();
+    }
+    return QString();
+}
+
+void InternetTransfer::Cancel() {
+    if (!running_) return;
+    cancelled_ = true;
+    running_ = false;
+    if (reply_) reply_->abort();
+}
