@@ -1,0 +1,126 @@
+// The processing options applied to spam mail, and the undo of hiding images.
+#include <QFile>
+#include <exception>
+#include <functional>
+
+#include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/engine/mail_marks.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "mailclient/model/attachments.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/user_properties.h"
+
+namespace engine {
+namespace {
+
+using ItemPtr = std::shared_ptr<mailclient::model::Item>;
+
+// Runs one step; a failure is recorded and the next step runs.
+void step(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+    }
+}
+
+void deleteAllAttachments(const ItemPtr& item) {
+    auto attachments = item->Attachments();
+    for (int n = attachments->Count(); n >= 1; --n) attachments->Item(n)->Delete();
+}
+
+}  // namespace
+
+void HideHtmlImages(const ItemPtr& item, bool hide) {
+    QString html = item->HTMLBody();
+    if (hide) {
+        html.replace(QStringLiteral(".jpg"), QStringLiteral("..jpg"));
+        html.replace(QStringLiteral(".gif"), QStringLiteral("..gif"));
+    } else {
+        html.replace(QStringLiteral("..jpg"), QStringLiteral(".jpg"));
+        html.replace(QStringLiteral("..gif"), QStringLiteral(".gif"));
+    }
+    item->setHTMLBody(html);
+}
+
+void KeepOriginalAsAttachment(const ItemPtr& item, bool keepText) {
+    try {
+        item->SaveAs(SpamMailPath, mailclient::model::olMSG);
+        deleteAllAttachments(item);
+        auto attachment = item->Attachments()->Add(SpamMailPath, mailclient::model::olByValue);
+        attachment->setDisplayName(QStringLiteral("스팸메일원본(주의하세요)"));
+        if (keepText) {
+            // Setting the plain text drops the HTML part.
+            item->setBody(item->Body() + u' ');
+        } else {
+            item->setBody(QString());
+            item->setHTMLBody(QString());
+        }
+        item->Save();
+        QFile::remove(SpamMailPath);
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+    }
+}
+
+void ApplyProcessOption(const ItemPtr& item, bool apply, int16_t option, const QString& reason) {
+    if (!item) return;
+    try {
+        if (apply && option == ProcessDeleteAttachments && item->Attachments()->Count() <= 0)
+            return;
+        if (apply && option == ProcessHideHtmlImages && item->HTMLBody().isEmpty()) return;
+    } catch (const std::exception& e) {
+        // What cannot be read is not processed.
+        vb::recordError(e);
+        return;
+    }
+
+    int32_t current = 0;
+    step([&] { current = ReadChangeMark(item); });
+    if (apply ? current != 0 : current == 0) return;  // a mail is processed once
+    const int32_t acting = apply ? option : current - 1;
+    // Only hidden images can be given back; undoing a deletion would
+    // overwrite what is left of the mail (the note with its former subject).
+    if (!apply && acting != ProcessHideHtmlImages) return;
+
+    switch (acting) {
+        case ProcessHideHtmlImages:
+            step([&] {
+                if (apply && IsOutlook2000 != vb::False)
+                    KeepOriginalAsAttachment(item, true);
+                else if (apply)
+                    HideHtmlImages(item, true);
+                else if (IsOutlook2000 == vb::False)
+                    HideHtmlImages(item, false);
+            });
+            break;
+        case ProcessDeleteAttachments:
+            step([&] { deleteAllAttachments(item); });
+            break;
+        case ProcessDeleteContent: {
+            QString note;
+            step([&] {
+                note = QStringLiteral("원래제목 : ") + item->Subject() + QStringLiteral("\r\n") +
+                       QStringLiteral("삭제이유 : ") + reason;
+            });
+            step([&] { item->setBody(QString()); });
+            step([&] { item->setHTMLBody(QString()); });
+            step([&] {
+                item->setSubject(
+                    QStringLiteral("스팸메일 삭제 처리 옵션에 의해서 삭제되었습니다."));
+            });
+            step([&] { deleteAllAttachments(item); });
+            step([&] { item->setBody(note); });
+            break;
+        }
+        default:
+            break;
+    }
+
+    step([&] {
+        SetUserProperty(item, QString::fromLatin1(kChangeProperty), mailclient::model::olNumber,
+                        apply ? acting + 1 : 0);
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,264 @@
+#include "PelorinOutlook/engine/utility.h"
+
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+#include <array>
+#include <exception>
+
+#include "PelorinOutlook/engine/progress_hook.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/spam_folders.h"
+#include "mailclient/model/folders.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/items.h"
+#include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/name_space.h"
+#include "platform/core/codepage.h"
+#include "platform/core/paths.h"
+#include "platform/core/registry.h"
+#include "platform/gui/message_box_service.h"
+#include "platform/vb/vb.h"
+
+namespace engine {
+
+using mailclient::model::MAPIFolder;
+using mailclient::model::olFolder;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+std::shared_ptr<MAPIFolder> folderParent(const FolderPtr& folder) {
+    auto parent = folder->Parent();
+    if (!parent || parent->Class() != olFolder) return nullptr;
+    return std::dynamic_pointer_cast<MAPIFolder>(parent);
+}
+
+FolderPtr findSubFolder(const FolderPtr& folder, const std::function<bool(const QString&)>& match) {
+    if (!folder) return nullptr;
+    try {
+        auto folders = folder->Folders();
+        const int count = folders->Count();
+        for (int n = 1; n <= count; ++n) {
+            auto sub = folders->Item(n);
+            if (sub && match(sub->Name())) return sub;
+        }
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+    }
+    return nullptr;
+}
+
+std::array<OptionFormHook, OptionFormCount>& optionForms() {
+    static std::array<OptionFormHook, OptionFormCount> forms;
+    return forms;
+}
+
+ShellOpener& shellOpener() {
+    static ShellOpener opener = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    return opener;
+}
+
+void walkContactFolders(const FolderPtr& folder, QListWidget* list) {
+    if (folder->DefaultItemType() == 2) {
+        auto items = folder->Items();
+        const int count = items->Count();
+        for (int n = 1; n <= count; ++n) {
+            try {
+                const QString address = items->Item(n)->Email1Address();
+                if (!vb::Trim(address).isEmpty()) list->addItem(address);
+            } catch (const std::exception& e) {
+                vb::recordError(e);
+            }
+        }
+    }
+    auto folders = folder->Folders();
+    const int count = folders->Count();
+    for (int n = 1; n <= count; ++n) walkContactFolders(folders->Item(n), list);
+}
+
+}  // namespace
+
+void ShowErrorMessage(const QString& text) {
+    gui::MsgBox(text + kCrLf + QStringLiteral(" ERROR : ") + kCrLf + vb::Err().Description,
+                gui::vbCritical, kMessageBoxTitle);
+}
+
+void ShowInfoMessage(const QString& text) {
+    gui::MsgBox(text, gui::vbInformation, kMessageBoxTitle);
+}
+
+int AskYesNo(const QString& text) {
+    return gui::MsgBox(text, gui::vbYesNo + gui::vbInformation, kMessageBoxTitle);
+}
+
+void ShowErrorText(const QString& text) {
+    gui::MsgBox(text, gui::vbCritical, kMessageBoxTitle);
+}
+
+FolderPtr GetOrAddFolder(const std::shared_ptr<mailclient::model::Folders>& folders,
+                         const QString& name) {
+    if (!folders) return nullptr;
+    try {
+        if (auto existing = folders->Item(name)) return existing;
+    } catch (const std::exception&) {
+        // Not there: added below.
+    }
+    try {
+        return folders->Add(name, mailclient::model::olFolderInbox);
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+        return nullptr;
+    }
+}
+
+QString GetFolderPath(const FolderPtr& folder) {
+    QString path;
+    for (FolderPtr f = folder; f; f = folderParent(f)) path = f->Name() + u'\\' + path;
+    return path;
+}
+
+FolderPtr GetRootFolder(const FolderPtr& folder) {
+    FolderPtr reached = folder;
+    try {
+        while (reached) {
+            FolderPtr parent = folderParent(reached);
+            if (!parent) break;
+            reached = parent;
+        }
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+    }
+    return reached;
+}
+
+FolderPtr FindInboxFolder(const FolderPtr& folder) {
+    return findSubFolder(folder, [](const QString& name) {
+        return name == QStringLiteral("받은 편지함") || vb::LCase(name) == QStringLiteral("inbox");
+    });
+}
+
+FolderPtr FindDeletedItemsFolder(const FolderPtr& folder) {
+    return findSubFolder(folder,
+                         [](const QString& name) { return name == QStringLiteral("지운 편지함"); });
+}
+
+bool IsSpamFolder(const FolderPtr& folder) {
+    if (!folder) return false;
+    const QString id = folder->EntryID();
+    for (const FolderPtr& spam :
+         {DefaultSpamFolder, AdvSpamFolder, AdultSpamFolder, VirusSpamFolder})
+        if (spam && spam->EntryID() == id) return true;
+    return false;
+}
+
+void EmptySpamFolders() {
+    std::unique_ptr<ProcessProgress> progress;
+    try {
+        const std::array<FolderPtr, 4> folders{DefaultSpamFolder, AdultSpamFolder, AdvSpamFolder,
+                                               VirusSpamFolder};
+        int32_t total = 0;
+        for (const FolderPtr& f : folders)
+            if (f) total += f->Items()->Count();
+        if (total == 0) return;
+
+        progress = CreateProcessProgress();
+        progress->SetProcessForm(total, QStringLiteral("스팸 폴더함을 비우고 있습니다."),
+                                 QStringLiteral("스팸폴더함비우기"));
+        int32_t done = 0;
+        bool cancelled = false;
+        for (const FolderPtr& f : folders) {
+            if (!f || cancelled) continue;
+            auto items = f->Items();
+            for (int n = items->Count(); n >= 1; --n) {
+                items->Remove(n);
+                ++done;
+                if (!progress->IsProcess()) {
+                    cancelled = true;
+                    break;
+                }
+                progress->SetCurrentValue(done);
+                gui::DoEvents();
+            }
+        }
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+    }
+    // The dialog goes away on an error too.
+    if (progress) progress->Unload();
+}
+
+void RegisterOptionForm(OptionFormId id, OptionFormHook hook) {
+    if (id >= 0 && id < OptionFormCount) optionForms()[id] = std::move(hook);
+}
+
+void CloseOtherOptionForms(QWidget* form) {
+    for (const OptionFormHook& page : optionForms()) {
+        if (!page.form || page.form == form || !page.visible || !page.ok) continue;
+        if (page.visible()) page.ok();
+    }
+}
+
+void SetShellOpener(ShellOpener opener) {
+    shellOpener() = std::move(opener);
+}
+
+void ShowHelpFile() {
+    const QString help =
+        QString::fromStdString((platform::paths::appDir() / "pelorin.chm").string());
+    shellOpener()(QStringLiteral("xdg-open"), {help});
+}
+
+void OpenUrl(const QString& url) {
+    shellOpener()(QStringLiteral("xdg-open"), {url});
+}
+
+void SetTopMostWindow(QWidget* window, int32_t left, int32_t top, int32_t width, int32_t height) {
+    if (!window) return;
+    double dpiX = 96, dpiY = 96;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        dpiX = screen->logicalDotsPerInchX();
+        dpiY = screen->logicalDotsPerInchY();
+    }
+    const double twipsX = 1440.0 / dpiX, twipsY = 1440.0 / dpiY;
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window->setGeometry(qRound(left / twipsX), qRound(top / twipsY), qRound(width / twipsY),
+                        qRound(height / twipsY));
+    window->show();
+}
+
+void FillContactList(QListWidget* list) {
+    if (!list || !OutlookNameSpace) return;
+    try {
+        auto tops = OutlookNameSpace->Folders();
+        const int count = tops->Count();
+        for (int n = 1; n <= count; ++n) walkContactFolders(tops->Item(n), list);
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+    }
+}
+
+void RegisterUpdateManager() {
+    using namespace platform;
+    constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    HKEY key = 0;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+        DWORD disposition = 0;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, &disposition) != ERROR_SUCCESS)
+            return;
+    }
+    const std::string program =
+        codepage::utf8ToCp949((platform::paths::appDir() / "PLOUpdateManager.exe").string());
+    RegSetValueExA(key, "PLOUpdateManager", 0, REG_SZ,
+                   reinterpret_cast<const unsigned char*>(program.c_str()),
+                   static_cast<DWORD>(program.size() + 1));
+    RegCloseKey(key);
+}
+
+}  // namespace engine
