@@ -1,0 +1,160 @@
+// PelorinUtil's tray icon, help pop-ups and main picture, and the check-box
+// helpers, offscreen.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QtTest>
+#include <vector>
+
+#include "PelorinCommon/check_box_value.h"
+#include "PelorinCommon/help_forms.h"
+#include "PelorinCommon/icon_handle.h"
+#include "PelorinCommon/pelorin_util.h"
+#include "PelorinCommon/resource_form.h"
+#include "PelorinCommon/shell_notify_icon.h"
+#include "platform/core/window.h"
+#include "platform/vb/vb.h"
+
+class PelorinUtilShellTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void checkBoxValues();
+    void trayIconWithoutATray();
+    void helpPopupsShowAtTheirPointAndUnload();
+    void mainPictureIsLoadedOnceAndReleased();
+};
+
+void PelorinUtilShellTest::checkBoxValues() {
+    QCheckBox box;
+    box.setTristate(true);
+    DataModule::SetCheckValue(&box, vb::True);
+    QCOMPARE(DataModule::CheckBoxValue(&box), 1);
+    QCOMPARE(DataModule::GetCheckValue(&box), vb::True);
+    DataModule::SetCheckValue(&box, vb::False);
+    QCOMPARE(DataModule::CheckBoxValue(&box), 0);
+    QCOMPARE(DataModule::GetCheckValue(&box), vb::False);
+    // A grayed box (value 2) reads as not ticked.
+    box.setCheckState(Qt::PartiallyChecked);
+    QCOMPARE(DataModule::CheckBoxValue(&box), 2);
+    QCOMPARE(DataModule::GetCheckValue(&box), vb::False);
+}
+
+void PelorinUtilShellTest::trayIconWithoutATray() {
+    std::vector<std::tuple<unsigned, platform::WPARAM, platform::LPARAM>> messages;
+    const platform::HWND window = platform::RegisterWindow(
+        [&](unsigned message, platform::WPARAM w, platform::LPARAM l) -> platform::LRESULT {
+            messages.emplace_back(message, w, l);
+            return 0;
+        });
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    const int32_t first = pelorin::CreateIconHandle(QIcon(red));
+    const int32_t second = pelorin::CreateIconHandle(QIcon(blue));
+    {
+        PelorinUtil util;
+        util.RegistTrayIcon(window, first);
+        auto* icon = qApp->findChild<QSystemTrayIcon*>(QStringLiteral("PelorinTrayIcon"));
+        QVERIFY(icon);
+        QCOMPARE(icon->toolTip(), QStringLiteral("Pelorin"));
+        QCOMPARE(icon->icon().pixmap(16).toImage().pixel(4, 4), QColor(Qt::red).rgb());
+
+        // Mouse messages arrive as message 512 with the icon id and the mouse message.
+        Q_EMIT icon->activated(QSystemTrayIcon::Context);
+        Q_EMIT icon->activated(QSystemTrayIcon::Trigger);
+        using M = std::tuple<unsigned, platform::WPARAM, platform::LPARAM>;
+        const std::vector<M> expected{M{512, 64, 0x204}, M{512, 64, 0x205}, M{512, 64, 0x201},
+                                      M{512, 64, 0x202}};
+        QVERIFY(messages == expected);
+
+        // A new icon keeps the tip and the callback message.
+        util.UpdateTrayIcon(window, second);
+        QCOMPARE(icon->icon().pixmap(16).toImage().pixel(4, 4), QColor(Qt::blue).rgb());
+        QCOMPARE(icon->toolTip(), QStringLiteral("Pelorin"));
+        messages.clear();
+        Q_EMIT icon->activated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(messages == std::vector<M>{M(512, 64, 0x203)});
+
+        util.UnRegistTrayIcon(window);
+        QTRY_VERIFY(!qApp->findChild<QSystemTrayIcon*>(QStringLiteral("PelorinTrayIcon")));
+        // Removing it twice or changing a removed icon does nothing.
+        util.UnRegistTrayIcon(window);
+        util.UpdateTrayIcon(window, first);
+        QVERIFY(!qApp->findChild<QSystemTrayIcon*>(QStringLiteral("PelorinTrayIcon")));
+    }
+    pelorin::DestroyIconHandle(first);
+    pelorin::DestroyIconHandle(second);
+    platform::DestroyWindow(window);
+}
+
+// Closes the modal pop-up with its close button once it is shown, noting
+// where it stood and what it said.
+struct PopupProbe {
+    QPoint position;
+    QStringList lines;
+    bool shown = false;
+
+    void closeWhenShown(const QString& name) {
+        QTimer::singleShot(0, [this, name] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != name || !w->isVisible()) continue;
+                shown = true;
+                position = w->pos();
+                for (const QLabel* label : w->findChildren<QLabel*>()) lines << label->text();
+                w->findChild<QPushButton*>(QStringLiteral("pbClose"))->click();
+                return;
+            }
+            closeWhenShown(name);
+        });
+    }
+};
+
+void PelorinUtilShellTest::helpPopupsShowAtTheirPointAndUnload() {
+    PelorinUtil util;
+    PopupProbe privateProbe;
+    privateProbe.closeWhenShown(QStringLiteral("PrivateHelpForm"));
+    util.ShowPrivateHelp(1500, 3000);  // twips: 100 and 200 pixels at 96 dpi
+    QVERIFY(privateProbe.shown);
+    QCOMPARE(privateProbe.position, QPoint(100, 200));
+    QCOMPARE(privateProbe.lines.size(), 11);
+    QCOMPARE(privateProbe.lines.first(), QStringLiteral("개인 규칙을 작성하는 탭에는 크게"));
+    QCOMPARE(privateProbe.lines.last(),
+             QStringLiteral("정] 과 [추가검색설정] 에 추가하시면 됩니다."));
+    // Closing unloads the form.
+    const auto loaded = [](const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name) return true;
+        return false;
+    };
+    QTRY_VERIFY(!loaded(QStringLiteral("PrivateHelpForm")));
+
+    PopupProbe friendProbe;
+    friendProbe.closeWhenShown(QStringLiteral("FriendHelpForm"));
+    util.ShowFriendHelp(750, 750);
+    QVERIFY(friendProbe.shown);
+    QCOMPARE(friendProbe.position, QPoint(50, 50));
+    QVERIFY(friendProbe.lines.join(' ').contains(QStringLiteral("@example.com")));
+    QTRY_VERIFY(!loaded(QStringLiteral("FriendHelpForm")));
+}
+
+void PelorinUtilShellTest::mainPictureIsLoadedOnceAndReleased() {
+    {
+        PelorinUtil util;
+        QVERIFY(!ResourceForm::IsLoaded());
+        const QPixmap picture = util.GetMainPicture();
+        QVERIFY(!picture.isNull());
+        QVERIFY(ResourceForm::IsLoaded());
+        QCOMPARE(util.GetMainPicture().cacheKey(), picture.cacheKey());
+        PrivateHelpForm::Load();
+        FriendHelpForm::Load();
+    }
+    // Releasing the object leaves the library without forms.
+    QVERIFY(!ResourceForm::IsLoaded());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<HelpPopup*>(w), qPrintable(w->objectName()));
+}
+
+QTEST_MAIN(PelorinUtilShellTest)
+#include "pelorin_util_shell_qtest.moc"
