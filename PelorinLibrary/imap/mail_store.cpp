@@ -1,0 +1,258 @@
+#include "PelorinLibrary/imap/mail_store.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "PelorinLibrary/header/header_text.h"
+#include "PelorinLibrary/imap/imap_settings.h"
+#include "PelorinLibrary/imap/mail_index_format.h"
+#include "PelorinLibrary/imap/store_files.h"
+#include "PelorinLibrary/imap/store_mutex.h"
+
+namespace pelorin {
+namespace {
+
+using Hold = std::lock_guard<std::recursive_mutex>;
+
+constexpr std::size_t kEntryNameLimit = 19;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file) std::fclose(file);
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+MailStore::MailStore(const std::string& root) : root_(root.substr(0, kMailboxRootLimit)) {}
+
+std::string MailStore::FolderDirectory(const std::string& folder) const {
+    return FolderPath(root_, folder);
+}
+
+std::string MailStore::IndexPath() const {
+    return FolderDirectory(folder_) + "/mail.vsm";
+}
+
+std::string MailStore::MessagePath(const MessageEntry& entry) const {
+    return FolderDirectory(folder_) + "/" + entry.fileName;
+}
+
+void MailStore::Load(const std::string& folder) {
+    Hold hold(StoreMutex());
+    entries_.clear();
+    folder_ = folder;
+    const std::string dir = FolderDirectory(folder_);
+    const std::vector<std::string> files = ListMessageFiles(dir);
+
+    if (File index{std::fopen(IndexPath().c_str(), "rb")}) {
+        char header[kIndexHeaderSize];
+        if (std::fread(header, 1, sizeof header, index.get()) == sizeof header) {
+            char record[kIndexRecordSize];
+            while (std::fread(record, 1, sizeof record, index.get()) == sizeof record) {
+                MessageEntry entry = ParseIndexRecord(std::string_view(record, sizeof record));
+                entry.sequence = static_cast<int32_t>(entries_.size()) + 1;
+                entries_.push_back(std::move(entry));
+            }
+        }
+    } else if (IsDirectory(dir)) {
+        ReplaceFile(IndexPath(), FormatIndexNumber(0));
+    }
+
+    // Records without a file go; files without a record come in.
+    std::vector<bool> listed(entries_.size(), false);
+    for (const std::string& file : files) {
+        bool found = false;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (EqualsIgnoreCase(entries_[i].fileName, file)) {
+                listed[i] = true;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            MessageFlags onlyRecent;
+            onlyRecent.recent = true;
+            AddEntry(file, onlyRecent);
+        }
+    }
+    std::vector<MessageEntry> kept;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (i >= listed.size() || listed[i]) kept.push_back(std::move(entries_[i]));
+    }
+    entries_ = std::move(kept);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        entries_[i].sequence = static_cast<int32_t>(i) + 1;
+
+    if (!IsDirectory(dir)) return;
+    long counter = 0;
+    if (File index{std::fopen(IndexPath().c_str(), "rb")}) {
+        char header[kIndexHeaderSize];
+        if (std::fread(header, 1, sizeof header, index.get()) == sizeof header)
+            counter = ParseIndexNumber(std::string_view(header, sizeof header));
+    }
+    std::string bytes = FormatIndexNumber(counter);
+    for (const MessageEntry& entry : entries_) bytes += FormatIndexRecord(entry);
+    ReplaceFile(IndexPath(), bytes);
+}
+
+int MailStore::Count() const {
+    Hold hold(StoreMutex());
+    return static_cast<int>(entries_.size());
+}
+
+int MailStore::RecentCount() const {
+    Hold hold(StoreMutex());
+    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                          [](const MessageEntry& e) { return e.flags.recent; }));
+}
+
+int MailStore::Unseen(int32_t* firstUid) const {
+    Hold hold(StoreMutex());
+    int count = 0;
+    for (const MessageEntry& entry : entries_) {
+        if (entry.flags.seen) continue;
+        if (count == 0 && firstUid) *firstUid = entry.uid;
+        ++count;
+    }
+    return count;
+}
+
+MessageEntry* MailStore::EntryAt(int position) {
+    Hold hold(StoreMutex());
+    if (position < 1 || position > static_cast<int>(entries_.size())) return nullptr;
+    return &entries_[static_cast<std::size_t>(position) - 1];
+}
+
+int32_t MailStore::NextUid() {
+    Hold hold(StoreMutex());
+    File index{std::fopen(IndexPath().c_str(), "r+b")};
+    if (!index) index.reset(std::fopen(IndexPath().c_str(), "wb"));
+    long last = 0;
+    char header[kIndexHeaderSize];
+    if (index && std::fread(header, 1, sizeof header, index.get()) == sizeof header)
+        last = ParseIndexNumber(std::string_view(header, sizeof header));
+    const long next = last + 1;
+    if (index) {
+        std::fseek(index.get(), 0, SEEK_SET);
+        std::fwrite(FormatIndexNumber(next).data(), 1, kIndexHeaderSize, index.get());
+    }
+    return static_cast<int32_t>(next);
+}
+
+long MailStore::FindRecord(std::FILE* index, int32_t uid) const {
+    char record[kIndexRecordSize];
+    for (long offset = kIndexHeaderSize;; offset += kIndexRecordSize) {
+        if (std::fseek(index, offset, SEEK_SET) != 0) return -1;
+        if (std::fread(record, 1, kIndexHeaderSize, index) != kIndexHeaderSize) return -1;
+        if (ParseIndexNumber(std::string_view(record, kIndexHeaderSize)) == uid) return offset;
+    }
+}
+
+void MailStore::UpdateRecord(const MessageEntry& entry) {
+    Hold hold(StoreMutex());
+    File index{std::fopen(IndexPath().c_str(), "r+b")};
+    if (!index) return;
+    long offset = FindRecord(index.get(), entry.uid);
+    if (offset >= 0)
+        std::fseek(index.get(), offset, SEEK_SET);
+    else
+        std::fseek(index.get(), 0, SEEK_END);
+    std::fwrite(FormatIndexRecord(entry).data(), 1, kIndexRecordSize, index.get());
+}
+
+void MailStore::AppendRecord(const MessageEntry& entry) {
+    Hold hold(StoreMutex());
+    File index{std::fopen(IndexPath().c_str(), "a+b")};
+    if (!index) return;
+    std::fwrite(FormatIndexRecord(entry).data(), 1, kIndexRecordSize, index.get());
+}
+
+void MailStore::EraseRecord(const MessageEntry& entry) {
+    Hold hold(StoreMutex());
+    File index{std::fopen(IndexPath().c_str(), "r+b")};
+    if (!index) return;
+    long offset = FindRecord(index.get(), entry.uid);
+    if (offset < 0) return;
+    std::fseek(index.get(), offset, SEEK_SET);
+    std::fwrite(ErasedIndexRecord().data(), 1, kIndexRecordSize, index.get());
+}
+
+MessageEntry& MailStore::AddEntry(const std::string& fileName, const MessageFlags& flags) {
+    Hold hold(StoreMutex());
+    MessageEntry entry;
+    entry.sequence = static_cast<int32_t>(entries_.size()) + 1;
+    entry.uid = NextUid();
+    entry.fileName = fileName.substr(0, kEntryNameLimit);
+    entry.flags = flags;
+    entries_.push_back(std::move(entry));
+    return entries_.back();
+}
+
+void MailStore::RemoveEntry(const std::string& fileName) {
+    Hold hold(StoreMutex());
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const MessageEntry& e) {
+        return EqualsIgnoreCase(e.fileName, fileName);
+    });
+    if (it != entries_.end()) entries_.erase(it);
+}
+
+bool MailStore::AddMessage(const std::string& folder, const std::string& source,
+                           const MessageFlags& flags) {
+    Hold hold(StoreMutex());
+    const std::string dir = FolderDirectory(folder);
+    if (!IsDirectory(dir)) return false;
+    const std::string name = NextMessageFileName(dir);
+    if (!CopyFileBytes(source, dir + "/" + name, true)) return false;
+    AppendRecord(AddEntry(name, flags));
+    return true;
+}
+
+bool MailStore::CopyMessageFile(const MessageEntry& entry, const std::string& targetFolder) {
+    Hold hold(StoreMutex());
+    const std::string dir = FolderDirectory(targetFolder);
+    if (!IsDirectory(dir)) return false;
+    return CopyFileBytes(MessagePath(entry), dir + "/" + NextMessageFileName(dir), false);
+}
+
+bool MailStore::DeleteMessage(int position) {
+    Hold hold(StoreMutex());
+    MessageEntry* entry = EntryAt(position);
+    if (!entry || ::unlink(MessagePath(*entry).c_str()) != 0) return false;
+    const MessageEntry removed = *entry;
+    EraseRecord(removed);
+    RemoveEntry(removed.fileName);
+    return true;
+}
+
+long MailStore::MessageSize(const MessageEntry& entry) const {
+    Hold hold(StoreMutex());
+    struct stat info {};
+    if (::stat(MessagePath(entry).c_str(), &info) != 0) return -1;
+    return static_cast<long>(static_cast<uint32_t>(info.st_size));
+}
+
+bool MailStore::MessageTime(const MessageEntry& entry, std::time_t* time) const {
+    Hold hold(StoreMutex());
+    struct stat info {};
+    if (::stat(MessagePath(entry).c_str(), &info) != 0) return false;
+    *time = info.st_mtime;
+    return true;
+}
+
+std::FILE* MailStore::OpenMessage(const MessageEntry& entry) const {
+    Hold hold(StoreMutex());
+    return std::fopen(MessagePath(entry).c_str(), "rb");
+}
+
+bool MailStore::ReadHeader(const MessageEntry& entry, std::string* header) const {
+    Hold hold(StoreMutex());
+    return ReadMessageHeader(MessagePath(entry), header);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,72 @@
+// One folder's messages: the index "mail.vsm" and the message files
+// "mesg%08ld.msg". Every operation holds the store mutex for its whole
+// duration, so index and file changes of different threads never interleave.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "PelorinLibrary/imap/message_entry.h"
+
+namespace pelorin {
+
+class MailStore {
+public:
+    explicit MailStore(const std::string& root);
+
+    // Reads the folder's index, takes in message files without a record
+    // (new UID, only \Recent), drops records without a file, renumbers the
+    // entries and rewrites the index. A missing folder loads as empty.
+    void Load(const std::string& folder);
+
+    int Count() const;
+    int RecentCount() const;
+    // Entries lacking \Seen; firstUid gets the first one's UID (unchanged
+    // when there is none).
+    int Unseen(int32_t* firstUid) const;
+    // 1-based; nullptr for 0 or beyond the count.
+    MessageEntry* EntryAt(int position);
+    const std::string& Folder() const { return folder_; }
+
+    int32_t NextUid();
+    void UpdateRecord(const MessageEntry& entry);
+    void AppendRecord(const MessageEntry& entry);
+    void EraseRecord(const MessageEntry& entry);
+    MessageEntry& AddEntry(const std::string& fileName, const MessageFlags& flags);
+    void RemoveEntry(const std::string& fileName);
+
+    // Copies source into the folder under its next message file name and
+    // records it. The entries must hold that folder (load it first).
+    bool AddMessage(const std::string& folder, const std::string& source,
+                    const MessageFlags& flags);
+    // Copies the entry's file into the target folder under that folder's
+    // next message file name; the target's next load takes it in.
+    bool CopyMessageFile(const MessageEntry& entry, const std::string& targetFolder);
+    // Deletes the file of the entry at the position, then its record and entry.
+    bool DeleteMessage(int position);
+
+    long MessageSize(const MessageEntry& entry) const;
+    // The time the message file was stored (its modification time: the store
+    // never changes a message file after writing it).
+    bool MessageTime(const MessageEntry& entry, std::time_t* time) const;
+    std::FILE* OpenMessage(const MessageEntry& entry) const;
+    // The message's first bytes up to and including the CR LF CR LF that ends
+    // its header (the whole file when there is none); false when unreadable.
+    bool ReadHeader(const MessageEntry& entry, std::string* header) const;
+
+    std::string MessagePath(const MessageEntry& entry) const;
+    std::string FolderDirectory(const std::string& folder) const;
+
+private:
+    std::string IndexPath() const;
+    long FindRecord(std::FILE* index, int32_t uid) const;
+
+    std::vector<MessageEntry> entries_;
+    std::string folder_;
+    std::string root_;
+};
+
+}  // namespace pelorin

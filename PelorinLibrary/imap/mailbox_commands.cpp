@@ -1,0 +1,257 @@
+#include "PelorinLibrary/imap/mailbox_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "PelorinLibrary/header/header_text.h"
+#include "PelorinLibrary/imap/folder_store.h"
+#include "PelorinLibrary/imap/host_notification.h"
+#include "PelorinLibrary/imap/imap_session.h"
+#include "PelorinLibrary/imap/mailbox_name.h"
+#include "PelorinLibrary/imap/store_files.h"
+
+namespace pelorin {
+namespace {
+
+constexpr char kFlagsLine[] = "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)";
+constexpr char kPermanentFlagsLine[] =
+    "* OK [PERMANENTFLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)] No user defined flags";
+constexpr std::size_t kStatusTextLimit = 151;
+constexpr std::size_t kReceiveBlock = 409600;
+
+// The one temporary file of APPEND is shared by all sessions: one at a time.
+std::mutex& AppendLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::string> SplitAtSpaces(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t space = text.find(' ', start);
+        if (space == std::string::npos) space = text.size();
+        if (space > start) words.push_back(text.substr(start, space - start));
+        start = space + 1;
+    }
+    return words;
+}
+
+std::string Inner(const std::string& text) {
+    return text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+}
+
+std::string Count(const char* format, int value) {
+    char line[64];
+    std::snprintf(line, sizeof line, format, value);
+    return line;
+}
+
+}  // namespace
+
+MailboxCommands::MailboxCommands(ImapSession& session, const std::string& root)
+    : session_(session), root_(root), store_(root) {}
+
+void MailboxCommands::SendUnseenLine(MailStore& store) {
+    int32_t firstUid = 0;
+    const int unseen = store.Unseen(&firstUid);
+    if (unseen > 0) {
+        char line[128];
+        std::snprintf(line, sizeof line, "* OK [UNSEEN %d] Message %d is the first unseen.", unseen,
+                      firstUid);
+        session_.SendTextLine(line);
+    } else {
+        session_.SendTextLine("* OK [UNSEEN 0]");
+    }
+}
+
+int MailboxCommands::Select(const std::string& tag, const std::string& mailbox) {
+    const std::string name = NormaliseMailboxName(mailbox);
+    if (name.empty()) {
+        session_.SendTaggedNo(tag, "SELECT parsing error");
+        return -1;
+    }
+    session_.SendTextLine(kFlagsLine);
+    store_.Load(name);
+    session_.SendTextLine(Count("* %d EXISTS", store_.Count()));
+    session_.SendTextLine(Count("* %d RECENT", store_.RecentCount()));
+    SendUnseenLine(store_);
+    session_.SendTextLine(kPermanentFlagsLine);
+    session_.SendTaggedOk(tag, "[READ-WRITE] SELECT");
+    session_.State().selected = &store_;
+    return 1;
+}
+
+int MailboxCommands::Examine(const std::string& tag, const std::string& mailbox) {
+    const std::string name = NormaliseMailboxName(mailbox);
+    if (name.empty()) {
+        session_.SendTaggedBad(tag, "parsing error");
+        return -1;
+    }
+    store_.Load(name);
+    session_.SendTextLine(Count("* %d EXISTS", store_.Count()));
+    session_.SendTextLine(Count("* %d RECENT", store_.RecentCount()));
+    SendUnseenLine(store_);
+    session_.SendTextLine(kFlagsLine);
+    session_.SendTextLine(kPermanentFlagsLine);
+    session_.SendTaggedOk(tag, "[READ-ONLY] EXAMINE");
+    session_.State().selected = &store_;
+    return 1;
+}
+
+void MailboxCommands::Status(const std::string& tag, const std::string& mailbox,
+                             const std::string& items) {
+    const std::string name = NormaliseMailboxName(mailbox);
+    const std::string list = items.size() >= 3 ? Inner(items) : items;
+    // A store of its own: the selected folder stays selected.
+    MailStore counted(root_);
+    counted.Load(name);
+    std::string text;
+    for (const std::string& item : SplitAtSpaces(list)) {
+        if (EqualsIgnoreCase(item, "MESSAGES"))
+            text += Count("MESSAGES %d ", counted.Count());
+        else if (EqualsIgnoreCase(item, "RECENT"))
+            text += Count("RECENT %d ", counted.RecentCount());
+        else if (EqualsIgnoreCase(item, "UNSEEN"))
+            text += Count("UNSEEN %d ", counted.Unseen(nullptr));
+    }
+    if (text.size() > kStatusTextLimit) text.resize(kStatusTextLimit);
+    session_.SendTextLine("* STATUS " + name + " (" + text + ")");
+    session_.SendTaggedOk(tag, "STATUS");
+}
+
+void MailboxCommands::ListFolders(const std::string& tag, const std::string& reference,
+                                  const std::string& pattern, bool subscribedOnly) {
+    const char* word = subscribedOnly ? "LSUB" : "LIST";
+    if (reference.empty() || pattern.empty()) {
+        session_.SendTaggedBad(tag, std::string(word) + " parsing error.");
+        return;
+    }
+    const std::string normalReference = NormaliseMailboxName(reference);
+    const std::string normalPattern = NormaliseMailboxName(pattern);
+    const std::vector<std::string> names =
+        FolderStore(root_).List(normalReference, normalPattern, subscribedOnly ? 1 : -1);
+    if (!subscribedOnly && normalPattern.empty() && names.empty())
+        session_.SendTextLine("* LIST () \"/\" \"\"");
+    for (const std::string& name : names)
+        session_.SendTextLine(std::string("* ") + word + " () \"/\" \"" + name + "\"");
+    session_.SendTaggedOk(tag, word);
+}
+
+void MailboxCommands::List(const std::string& tag, const std::string& reference,
+                           const std::string& pattern) {
+    ListFolders(tag, reference, pattern, false);
+}
+
+void MailboxCommands::Lsub(const std::string& tag, const std::string& reference,
+                           const std::string& pattern) {
+    ListFolders(tag, reference, pattern, true);
+}
+
+void MailboxCommands::Subscribe(const std::string& tag, const std::string& mailbox) {
+    const std::string name = NormaliseMailboxName(mailbox);
+    if (name.empty()) return session_.SendTaggedBad(tag, "SUBSCRIBE Pasing Parameter");
+    if (!FolderStore(root_).SetSubscribed(name, true))
+        return session_.SendTaggedNo(tag, "Can't subscribe folder");
+    session_.SendTaggedOk(tag, "SUBSCRIBE");
+}
+
+void MailboxCommands::Unsubscribe(const std::string& tag, const std::string& mailbox) {
+    const std::string name = NormaliseMailboxName(mailbox);
+    if (name.empty()) return session_.SendTaggedBad(tag, "UNSUBSCRIBE Pasing Parameter");
+    if (!FolderStore(root_).SetSubscribed(name, false))
+        return session_.SendTaggedNo(tag, "Can't unsubscribe folder");
+    session_.SendTaggedOk(tag, "UNSUBSCRIBE");
+}
+
+void MailboxCommands::Create(const std::string& tag, const std::string& mailbox) {
+    const std::string name = NormaliseMailboxName(mailbox);
+    if (name.empty()) return session_.SendTaggedBad(tag, "CREATE Pasing Parameter");
+    if (!FolderStore(root_).Create(name)) return session_.SendTaggedBad(tag, "Can't create folder");
+    session_.SendTaggedOk(tag, "CREATE");
+}
+
+void MailboxCommands::Delete(const std::string& tag, const std::string& mailbox) {
+    const std::string name = NormaliseMailboxName(mailbox);
+    if (name.empty()) return session_.SendTaggedBad(tag, "DELETE Pasing Parameter");
+    if (!FolderStore(root_).Delete(name))
+        return session_.SendTaggedNo(tag, "Can't delete parameter.");
+    session_.SendTaggedOk(tag, "DELETE");
+}
+
+void MailboxCommands::Rename(const std::string& tag, const std::string& oldName,
+                             const std::string& newName) {
+    const std::string from = NormaliseMailboxName(oldName);
+    const std::string to = NormaliseMailboxName(newName);
+    if (from.empty() || to.empty()) return session_.SendTaggedBad(tag, "RENAME Pasing Parameter");
+    if (!FolderStore(root_).Rename(from, to))
+        return session_.SendTaggedNo(tag, "Can't rename folder");
+    session_.SendTaggedOk(tag, "RENAME");
+}
+
+bool MailboxCommands::ReceiveLiteral(const std::string& path, long size) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    session_.SendTextLine("+ Ready");
+    std::vector<char> block(kReceiveBlock);
+    long total = 0;
+    while (total < size) {
+        // Never more than the literal: what follows it stays on the socket
+        // for the line reader.
+        const long wanted = std::min<long>(size - total, static_cast<long>(block.size()));
+        const int got = session_.Connection().ReceiveRaw(block.data(), static_cast<int>(wanted));
+        if (got <= 0) break;
+        std::fwrite(block.data(), 1, static_cast<std::size_t>(got), file);
+        total += got;
+    }
+    std::fclose(file);
+    return true;
+}
+
+void MailboxCommands::Append(const std::string& tag, const std::string& mailbox,
+                             const std::string& second, const std::string& third,
+                             const std::string& fourth) {
+    const std::string name = NormaliseMailboxName(mailbox);
+    if (name.empty()) return session_.SendTaggedBad(tag, "parsing error");
+    std::string flagList, literal;
+    for (const std::string* argument : {&second, &third, &fourth}) {
+        if (argument->empty()) continue;
+        if ((*argument)[0] == '(') flagList = *argument;
+        if ((*argument)[0] == '{') literal = *argument;
+    }
+    MessageFlags flags;
+    for (const std::string& word : SplitAtSpaces(Inner(flagList))) {
+        if (EqualsIgnoreCase(word, "\\seen")) flags.seen = true;
+        if (EqualsIgnoreCase(word, "\\answered")) flags.answered = true;
+        if (EqualsIgnoreCase(word, "\\flagged")) flags.flagged = true;
+        if (EqualsIgnoreCase(word, "\\deleted")) flags.deleted = true;
+        if (EqualsIgnoreCase(word, "\\draft")) flags.draft = true;
+        if (EqualsIgnoreCase(word, "\\recent")) flags.recent = true;
+    }
+    if (literal.empty()) return session_.SendTaggedBad(tag, "invalid arg");
+    const long size = std::strtol(Inner(literal).c_str(), nullptr, 10);
+    if (size <= 0) return session_.SendTaggedBad(tag, "invalid arg");
+
+    {
+        std::lock_guard<std::mutex> hold(AppendLock());
+        const std::string temporary = root_ + "append.temp";
+        if (!ReceiveLiteral(temporary, size)) return session_.SendTaggedBad(tag, "Can't Make File");
+        std::string header;
+        if (ReadMessageHeader(temporary, &header))
+            NotifyHost("APPEND", name, "notuse", SenderAddress(header));
+        MailStore target(root_);
+        target.Load(name);
+        target.AddMessage(name, temporary, flags);
+    }
+
+    store_.Load(name);
+    session_.SendTextLine(Count("* %d EXISTS", store_.Count()));
+    session_.SendTextLine(Count("* %d RECENT", store_.RecentCount()));
+    session_.State().selected = &store_;
+    session_.SendTaggedOk(tag, "APPEND");
+}
+
+}  // namespace pelorin

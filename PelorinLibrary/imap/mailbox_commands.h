@@ -1,0 +1,46 @@
+// The commands of the authenticated state: SELECT, EXAMINE, STATUS, LIST,
+// LSUB, SUBSCRIBE, UNSUBSCRIBE, CREATE, DELETE, RENAME and APPEND.
+#pragma once
+
+#include <string>
+
+#include "PelorinLibrary/imap/mail_store.h"
+
+namespace pelorin {
+
+class ImapSession;
+
+class MailboxCommands {
+public:
+    MailboxCommands(ImapSession& session, const std::string& root);
+
+    // 1, or -1 for an empty name (the selection stays as it was).
+    int Select(const std::string& tag, const std::string& mailbox);
+    int Examine(const std::string& tag, const std::string& mailbox);
+    void Status(const std::string& tag, const std::string& mailbox, const std::string& items);
+    void List(const std::string& tag, const std::string& reference, const std::string& pattern);
+    void Lsub(const std::string& tag, const std::string& reference, const std::string& pattern);
+    void Subscribe(const std::string& tag, const std::string& mailbox);
+    void Unsubscribe(const std::string& tag, const std::string& mailbox);
+    void Create(const std::string& tag, const std::string& mailbox);
+    void Delete(const std::string& tag, const std::string& mailbox);
+    void Rename(const std::string& tag, const std::string& oldName, const std::string& newName);
+    // arguments: up to three of flag list, date-time and literal size.
+    void Append(const std::string& tag, const std::string& mailbox, const std::string& second,
+                const std::string& third, const std::string& fourth);
+
+    MailStore& Store() { return store_; }
+
+private:
+    void SendUnseenLine(MailStore& store);
+    void ListFolders(const std::string& tag, const std::string& reference,
+                     const std::string& pattern, bool subscribedOnly);
+    // Receives the literal of n bytes into the file; false when it cannot be made.
+    bool ReceiveLiteral(const std::string& path, long size);
+
+    ImapSession& session_;
+    std::string root_;
+    MailStore store_;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,12 @@
+// How a mailbox argument becomes a folder name: surrounding quotes and a
+// leading "~/" go, and the Korean Inbox name (in modified UTF-7) becomes
+// "inbox".
+#pragma once
+
+#include <string>
+
+namespace pelorin {
+
+std::string NormaliseMailboxName(const std::string& argument);
+
+}  // namespace pelorin

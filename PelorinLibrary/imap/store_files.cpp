@@ -1,0 +1,179 @@
+#include "PelorinLibrary/imap/store_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "PelorinLibrary/header/header_text.h"
+
+namespace pelorin {
+namespace {
+
+bool WriteAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, data, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::string TemporaryName(const std::string& path) {
+    return path + ".tmp" + std::to_string(::getpid());
+}
+
+// Directory entries of dir with their "is a directory" state.
+template <typename Visit>
+void ForEachEntry(const std::string& dir, Visit visit) {
+    DIR* handle = ::opendir(dir.c_str());
+    if (!handle) return;
+    while (dirent* entry = ::readdir(handle)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        // Only real directories count: a link to a directory is skipped, so
+        // a link back up the tree cannot make a walk endless.
+        bool directory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            directory = ::lstat((dir + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        visit(name, directory);
+    }
+    ::closedir(handle);
+}
+
+bool IsMessageFileName(const std::string& name) {
+    return name.size() == 16 && EqualsIgnoreCase(std::string_view(name).substr(0, 4), "mesg") &&
+           EqualsIgnoreCase(std::string_view(name).substr(12), ".msg");
+}
+
+}  // namespace
+
+std::string FolderPath(const std::string& root, const std::string& folder) {
+    const std::size_t slash = folder.find('/');
+    std::string first = folder.substr(0, slash);
+    if (EqualsIgnoreCase(first, "inbox") && !IsDirectory(root + first)) {
+        ForEachEntry(root.empty() ? std::string(".") : root,
+                     [&](const std::string& name, bool directory) {
+                         if (directory && EqualsIgnoreCase(name, "inbox")) first = name;
+                     });
+    }
+    return root + first + (slash == std::string::npos ? "" : folder.substr(slash));
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+    const std::string temporary = TemporaryName(path);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+bool CopyFileBytes(const std::string& source, const std::string& target, bool overwrite) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    if (!overwrite && FileExists(target)) {
+        ::close(in);
+        return false;
+    }
+    const std::string temporary = TemporaryName(target);
+    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char block[65536];
+    for (;;) {
+        ssize_t got = ::read(in, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        if (!WriteAll(out, block, static_cast<std::size_t>(got))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    ok = ::close(out) == 0 && ok;
+    if (ok) {
+        // link fails when the target exists; rename replaces it.
+        ok = overwrite ? ::rename(temporary.c_str(), target.c_str()) == 0
+                       : ::link(temporary.c_str(), target.c_str()) == 0;
+    }
+    ::unlink(temporary.c_str());
+    return ok;
+}
+
+std::vector<std::string> ListMessageFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    ForEachEntry(dir, [&](const std::string& name, bool directory) {
+        if (!directory && IsMessageFileName(name)) names.push_back(name);
+    });
+    return names;
+}
+
+std::string NextMessageFileName(const std::string& dir) {
+    long highest = 0;
+    for (const std::string& name : ListMessageFiles(dir)) {
+        long number = std::strtol(name.substr(4, 8).c_str(), nullptr, 10);
+        if (number > highest) highest = number;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "mesg%08ld.msg", highest + 1);
+    return text;
+}
+
+bool ReadMessageHeader(const std::string& path, std::string* header) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    header->clear();
+    char block[100];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, file);
+        if (got == 0) break;
+        // Search from a little before the new block: a terminator split
+        // across two blocks is found too.
+        const std::size_t from = header->size() >= 3 ? header->size() - 3 : 0;
+        header->append(block, got);
+        const std::size_t end = header->find("\r\n\r\n", from);
+        if (end != std::string::npos) {
+            header->resize(end + 4);
+            break;
+        }
+    }
+    std::fclose(file);
+    return true;
+}
+
+std::vector<std::string> ListSubdirectories(const std::string& dir) {
+    std::vector<std::string> names;
+    ForEachEntry(dir, [&](const std::string& name, bool directory) {
+        if (directory) names.push_back(name);
+    });
+    return names;
+}
+
+}  // namespace pelorin

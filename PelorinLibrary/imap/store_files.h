@@ -1,0 +1,39 @@
+// File-system helpers of the mailbox store.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pelorin {
+
+// root + name, where a first level spelled INBOX in any letter case names
+// the existing directory of that spelling (the mailbox name INBOX is
+// case-insensitive, the file system is not).
+std::string FolderPath(const std::string& root, const std::string& folder);
+
+bool IsDirectory(const std::string& path);
+bool FileExists(const std::string& path);
+
+// Writes the bytes to a temporary file beside path, then renames it into
+// place: a crash leaves the old file or the new one, never half of one.
+bool ReplaceFile(const std::string& path, const std::string& bytes);
+
+// Copies source to target through a temporary file renamed into place.
+// With overwrite false, an existing target makes the copy fail.
+bool CopyFileBytes(const std::string& source, const std::string& target, bool overwrite);
+
+// Names of the regular files in dir matching "mesg????????.msg", in the
+// order the directory gives them.
+std::vector<std::string> ListMessageFiles(const std::string& dir);
+
+// The next message file name of dir: highest number + 1 ("mesg%08ld.msg").
+std::string NextMessageFileName(const std::string& dir);
+
+// The file's first bytes up to and including the CR LF CR LF that ends its
+// header (the whole file when there is none); false when it cannot be read.
+bool ReadMessageHeader(const std::string& path, std::string* header);
+
+// Sub-directory names of dir (not "." or ".."), in directory order.
+std::vector<std::string> ListSubdirectories(const std::string& dir);
+
+}  // namespace pelorin
