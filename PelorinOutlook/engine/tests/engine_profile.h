@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <array>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
@@ -47,8 +47,9 @@ inline void ensureQtApplication() {
 // Runs /usr/bin/python3 with a script and one argument; returns the exit
 // code and what it printed.
 inline int runPython(const std::string& script, const std::string& argument, std::string* output) {
-    const fs::path scriptPath = fs::temp_directory_path() /
-                                ("pelorin-engine-" + std::to_string(std::random_device{}()) + ".py");
+    const fs::path scriptPath =
+        fs::temp_directory_path() /
+        ("pelorin-engine-" + std::to_string(std::random_device{}()) + ".py");
     std::ofstream(scriptPath) << script;
     const std::string command =
         "/usr/bin/python3 '" + scriptPath.string() + "' '" + argument + "' 2>&1";
@@ -73,10 +74,8 @@ inline void writeBytes(const fs::path& file, const std::string& bytes) {
 
 inline std::string simpleMessage(const std::string& subject,
                                  const std::string& from = "Kim <kim@example.com>") {
-    return "From: " + from +
-           "\nTo: lee@example.org\nSubject: " + subject +
-           "\nMessage-ID: <" + std::to_string(std::random_device{}()) +
-           "@example.com>\n\nHello there.\n";
+    return "From: " + from + "\nTo: lee@example.org\nSubject: " + subject + "\nMessage-ID: <" +
+           std::to_string(std::random_device{}()) + "@example.com>\n\nHello there.\n";
 }
 
 class EngineProfile : public ::testing::Test {

@@ -180,7 +180,7 @@ TEST_F(InspectFolderTest, LinesAreReadAndWrittenByteForByte) {
     const std::string file = platform::codepage::utf8ToCp949(
         sub + "//개인 폴더\\받은 편지함\\회사 메일\\//False\r\n" +  //
         "   \r\n" +                                                 // blank: skipped
-        "unknown-id//Gone\\//True\r\n" +                           // no such folder: dropped
+        "unknown-id//Gone\\//True\r\n" +                            // no such folder: dropped
         "only one part\r\n" +                                       // too few parts
         inbox + "//개인 폴더\\받은 편지함\\\r\n");                  // two parts: watched
     writeBytes(InspectFileListPath.toStdString(), file);
@@ -190,9 +190,10 @@ TEST_F(InspectFolderTest, LinesAreReadAndWrittenByteForByte) {
     EXPECT_EQ(InspectFolderEntry[1].Watched, vb::True);
 
     SaveInspectFolders();
-    EXPECT_EQ(readBytes(InspectFileListPath.toStdString()),
-              platform::codepage::utf8ToCp949(sub + "//개인 폴더\\받은 편지함\\회사 메일\\//False\r\n" +
-                                              inbox + "//개인 폴더\\받은 편지함\\//True\r\n"));
+    EXPECT_EQ(
+        readBytes(InspectFileListPath.toStdString()),
+        platform::codepage::utf8ToCp949(sub + "//개인 폴더\\받은 편지함\\회사 메일\\//False\r\n" +
+                                        inbox + "//개인 폴더\\받은 편지함\\//True\r\n"));
 }
 
 TEST_F(InspectFolderTest, OnlyTwentyOneEntriesAreKept) {

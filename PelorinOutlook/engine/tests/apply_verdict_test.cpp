@@ -1,0 +1,256 @@
+// Applying a verdict to real messages: marks, moves, the processing options
+// and the undo of hidden images; rewritten mail stays valid MIME.
+#include "engine_profile.h"
+
+#include "PelorinOutlook/engine/check_result.h"
+#include "mailclient/model/attachments.h"
+#include "mailclient/model/user_properties.h"
+
+namespace enginetest {
+namespace {
+
+using namespace engine;
+
+// The message reader as the verdict sees it.
+struct TestReader : VerdictReader {
+    ItemPtr item;
+    ItemPtr Item() override { return item; }
+    QString FromName() override { return QStringLiteral("Kim"); }
+    QString FromEmail() override { return QStringLiteral("kim@example.com"); }
+};
+
+const std::string kHtmlWithAttachments =
+    "From: Kim <kim@example.com>\n"
+    "To: lee@example.org\n"
+    "Subject: =?UTF-8?B?6rSR6rOgIOuplOydvA==?=\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"OUTER\"\n"
+    "\n"
+    "--OUTER\n"
+    "Content-Type: multipart/alternative; boundary=\"INNER\"\n"
+    "\n"
+    "--INNER\n"
+    "Content-Type: text/plain; charset=us-ascii\n"
+    "\n"
+    "plain text\n"
+    "--INNER\n"
+    "Content-Type: text/html; charset=utf-8\n"
+    "Content-Transfer-Encoding: quoted-printable\n"
+    "\n"
+    "<html><body><img src=3D\"http://x.example/a.jpg\"><img src=3D\"b.gif\">\n"
+    "<img src=3D\"C.JPG\">..jpg =EA=B4=91=EA=B3=A0</body></html>\n"
+    "--INNER--\n"
+    "--OUTER\n"
+    "Content-Type: application/octet-stream; name=\"one.bin\"\n"
+    "Content-Disposition: attachment; filename=\"one.bin\"\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "AAECAwQFBgcICQ==\n"
+    "--OUTER\n"
+    "Content-Type: text/plain; name=\"two.txt\"\n"
+    "Content-Disposition: attachment; filename=\"two.txt\"\n"
+    "\n"
+    "second attachment\n"
+    "--OUTER--\n";
+
+// Parses the file with Python's email package (modern policy), reads every
+// part's content, and prints the structure; fails on any defect.
+const char* kParseScript = R"(
+import sys, email
+from email import policy
+with open(sys.argv[1], 'rb') as f:
+    msg = email.message_from_binary_file(f, policy=policy.default)
+bad = list(msg.defects)
+for part in msg.walk():
+    bad += part.defects
+    if not part.is_multipart():
+        part.get_content()
+if bad:
+    print('defects', bad); sys.exit(1)
+print(msg['subject'], '|', ','.join(p.get_content_type() for p in msg.walk()))
+)";
+
+std::string parseWithPython(const fs::path& file) {
+    std::string output;
+    const int rc = runPython(kParseScript, file.string(), &output);
+    EXPECT_EQ(rc, 0) << output;
+    return output;
+}
+
+QVariant property(const ItemPtr& item, const char* name) {
+    auto p = item->UserProperties()->Find(QString::fromLatin1(name));
+    return p ? p->Value() : QVariant();
+}
+
+class ApplyVerdictTest : public EngineProfile {
+protected:
+    void SetUp() override {
+        EngineProfile::SetUp();
+        InitSpamFolders();
+        Counters() = {};
+        RecordedFilterResults().clear();
+        SetFilterResultSink(nullptr);
+    }
+
+    CheckResult spamResult(int32_t process = 0, const QString& comment = QStringLiteral("규칙")) {
+        CheckResult r = NewCheckResult();
+        r.matched = vb::True;
+        r.verdict = VerdictSpam;
+        r.process = process;
+        r.comment = comment;
+        r.filterName = QStringLiteral("개인차단규칙");
+        return r;
+    }
+
+    ItemPtr apply(const ItemPtr& item, CheckResult result) {
+        TestReader reader;
+        reader.item = item;
+        ApplyFilterResult(reader, result);
+        EXPECT_FALSE(result.targetFolder);  // released
+        return reader.item;
+    }
+};
+
+TEST_F(ApplyVerdictTest, NormalMailStaysAndIsMarkedAndListed) {
+    const ItemPtr item = deliver(InboxFolder, simpleMessage("hello"));
+    apply(item, NewCheckResult());
+    EXPECT_EQ(std::dynamic_pointer_cast<MAPIFolder>(item->Parent())->EntryID(),
+              InboxFolder->EntryID());
+    EXPECT_EQ(item->Mileage(), QStringLiteral("PL"));
+    EXPECT_EQ(property(item, kFilterProperty), QVariant(QString()));
+    EXPECT_EQ(property(item, kCommentProperty), QVariant(QString()));
+    EXPECT_FALSE(property(item, kChangeProperty).isValid());
+    EXPECT_EQ(Counters().normal, 1);
+    ASSERT_EQ(RecordedFilterResults().size(), 1u);
+    const FilterResultRow& row = RecordedFilterResults()[0];
+    EXPECT_EQ(row.fromEmail, QStringLiteral("kim@example.com"));
+    EXPECT_EQ(row.subject, QStringLiteral("hello"));
+    EXPECT_EQ(row.entryId, item->EntryID());
+}
+
+TEST_F(ApplyVerdictTest, FriendOnlyModesTurnUndecidedMailIntoSpam) {
+    struct Case {
+        int16_t onlyFriend, friendPass;
+        const char* comment;
+    };
+    for (const Case c : {Case{vb::True, vb::False, "친구목록만허용"},
+                         Case{vb::False, vb::True, "친구목록/통과만허용"}}) {
+        Option_OnlyFriend_Use = c.onlyFriend;
+        Option_FriendPass_Use = c.friendPass;
+        const ItemPtr item = deliver(InboxFolder, simpleMessage("who"));
+        apply(item, NewCheckResult());
+        EXPECT_EQ(std::dynamic_pointer_cast<MAPIFolder>(item->Parent())->EntryID(),
+                  DefaultSpamFolder->EntryID());
+        EXPECT_EQ(property(item, kCommentProperty).toString(), QString::fromUtf8(c.comment));
+        EXPECT_EQ(property(item, kFilterProperty).toString(), QString());
+        EXPECT_FALSE(item->UnRead());
+    }
+    EXPECT_EQ(Counters().spam, 2);
+}
+
+TEST_F(ApplyVerdictTest, SpamIsMovedOnceAndPassMailGoesToTheRuleFolder) {
+    const ItemPtr inInbox = deliver(InboxFolder, simpleMessage("spam"));
+    const ItemPtr moved = apply(inInbox, spamResult());
+    EXPECT_EQ(DefaultSpamFolder->Items()->Count(), 1);
+    EXPECT_EQ(moved->Mileage(), QStringLiteral("PL"));
+    EXPECT_EQ(property(moved, kFilterProperty).toString(), QStringLiteral("개인차단규칙"));
+
+    // Already in its target folder: stays.
+    const ItemPtr inSpam = deliver(DefaultSpamFolder, simpleMessage("spam again"));
+    apply(inSpam, spamResult());
+    EXPECT_EQ(DefaultSpamFolder->Items()->Count(), 2);
+
+    const FolderPtr keep = InboxFolder->Folders()->Add(QStringLiteral("보관"), 6);
+    CheckResult pass = NewCheckResult();
+    pass.verdict = VerdictPass;
+    pass.targetFolder = keep;
+    pass.filterName = QStringLiteral("개인통과규칙");
+    apply(deliver(InboxFolder, simpleMessage("newsletter")), pass);
+    EXPECT_EQ(keep->Items()->Count(), 1);
+    EXPECT_EQ(Counters().pass, 1);
+    EXPECT_EQ(Counters().spam, 2);
+}
+
+TEST_F(ApplyVerdictTest, GlobalDeleteContentReplacesTheMailByANote) {
+    Option_Process_NewIndex = ProcessDeleteContent;
+    const ItemPtr item = apply(deliver(InboxFolder, kHtmlWithAttachments), spamResult(0));
+    EXPECT_EQ(item->Subject(), QStringLiteral("스팸메일 삭제 처리 옵션에 의해서 삭제되었습니다."));
+    EXPECT_EQ(item->Body().trimmed(),
+              QStringLiteral("원래제목 : 광고 메일\r\n삭제이유 : 전체처리옵션"));
+    EXPECT_EQ(item->HTMLBody(), QString());
+    EXPECT_EQ(item->Attachments()->Count(), 0);
+    EXPECT_EQ(property(item, kChangeProperty).toInt(), 4);
+    const std::string parsed = parseWithPython(messageFile(item));
+    EXPECT_NE(parsed.find("스팸메일 삭제 처리"), std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find("application/octet-stream"), std::string::npos) << parsed;
+}
+
+TEST_F(ApplyVerdictTest, DeletingAttachmentsLeavesTheTextsAndValidMime) {
+    const ItemPtr item = apply(deliver(InboxFolder, kHtmlWithAttachments), spamResult(2));
+    EXPECT_EQ(item->Attachments()->Count(), 0);
+    EXPECT_EQ(item->Body().trimmed(), QStringLiteral("plain text"));
+    EXPECT_TRUE(item->HTMLBody().contains(QStringLiteral("광고")));
+    EXPECT_EQ(property(item, kChangeProperty).toInt(), 3);
+    const std::string parsed = parseWithPython(messageFile(item));
+    EXPECT_NE(parsed.find("text/html"), std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find("one.bin"), std::string::npos);
+
+    // Without attachments the option does nothing, and sets no mark.
+    const ItemPtr plain = apply(deliver(InboxFolder, simpleMessage("no files")), spamResult(2));
+    EXPECT_FALSE(property(plain, kChangeProperty).isValid());
+}
+
+TEST_F(ApplyVerdictTest, HiddenImagesComeBackAsTheOriginalHtml) {
+    const ItemPtr item = deliver(InboxFolder, kHtmlWithAttachments);
+    const QString original = item->HTMLBody();
+    const ItemPtr hidden = apply(item, spamResult(1));
+    const QString broken = hidden->HTMLBody();
+    EXPECT_TRUE(broken.contains(QStringLiteral("a..jpg")) &&
+                broken.contains(QStringLiteral("b..gif")));
+    EXPECT_TRUE(broken.contains(QStringLiteral("C.JPG")));  // other letter case left alone
+    EXPECT_EQ(property(hidden, kChangeProperty).toInt(), 2);
+    parseWithPython(messageFile(hidden));
+
+    // Processed once only: applying again changes nothing.
+    ApplyProcessOption(hidden, true, ProcessHideHtmlImages, QString());
+    EXPECT_EQ(hidden->HTMLBody(), broken);
+
+    // The repair button: undo, then save.
+    ApplyProcessOption(hidden, false, 0, QString());
+    hidden->Save();
+    EXPECT_EQ(hidden->HTMLBody(), original);
+    EXPECT_EQ(property(hidden, kChangeProperty).toInt(), 0);
+    parseWithPython(messageFile(hidden));
+}
+
+TEST_F(ApplyVerdictTest, UndoLeavesDeletedContentAlone) {
+    Option_Process_NewIndex = ProcessDeleteContent;
+    const ItemPtr item = apply(deliver(InboxFolder, kHtmlWithAttachments), spamResult(0));
+    const QString note = item->Body();
+    ApplyProcessOption(item, false, 0, QString());
+    EXPECT_EQ(item->Body(), note);
+    EXPECT_EQ(property(item, kChangeProperty).toInt(), 4);
+}
+
+TEST_F(ApplyVerdictTest, OldClientKeepsTheOriginalAsAnAttachment) {
+    IsOutlook2000 = vb::True;
+    const ItemPtr item = apply(deliver(InboxFolder, kHtmlWithAttachments), spamResult(1));
+    IsOutlook2000 = vb::False;
+    ASSERT_EQ(item->Attachments()->Count(), 1);
+    EXPECT_EQ(item->Attachments()->Item(1)->DisplayName(),
+              QStringLiteral("스팸메일원본(주의하세요)"));
+    EXPECT_EQ(item->HTMLBody(), QString());
+    EXPECT_TRUE(item->Body().startsWith(QStringLiteral("plain text")));
+    EXPECT_FALSE(fs::exists(SpamMailPath.toStdString()));
+    const std::string parsed = parseWithPython(messageFile(item));
+    EXPECT_NE(parsed.find("multipart/mixed,text/plain,"), std::string::npos) << parsed;
+    // The attachment is the whole former mail, its attachments included.
+    const fs::path copy = dir_ / "copy.msg";
+    item->Attachments()->Item(1)->SaveAsFile(QString::fromStdString(copy.string()));
+    const std::string original = readBytes(copy);
+    EXPECT_NE(original.find("filename=\"one.bin\""), std::string::npos);
+    EXPECT_NE(original.find("=EA=B4=91"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace enginetest
