@@ -57,10 +57,12 @@ std::array<OptionFormHook, OptionFormCount>& optionForms() {
     return forms;
 }
 
+bool startDetached(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
 ShellOpener& shellOpener() {
-    static ShellOpener opener = [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
-    };
+    static ShellOpener opener = startDetached;
     return opener;
 }
 

@@ -84,8 +84,8 @@ void FillContactList(QListWidget* list);
 // Writes HKCU ...\Run "PLOUpdateManager" = add-in folder + "/PLOUpdateManager.exe".
 void RegisterUpdateManager();
 
-// Starts a program or document; replaceable for tests. Returns false when it
-// could not be started.
+// Starts a program or document; replaceable for tests (nothing restores the
+// detached start). Returns false when it could not be started.
 using ShellOpener = std::function<bool(const QString& program, const QStringList& arguments)>;
 void SetShellOpener(ShellOpener opener);
 
