@@ -256,7 +256,7 @@ void RegisterUpdateManager() {
             return;
     }
     const std::string program =
-        codepage::utf8ToCp949((platform::paths::appDir() / "PLOUpdateManager.exe").string());
+        codepage::utf8ToCp949((platform::paths::appDir() / "PLOUpdateManager").string());
     RegSetValueExA(key, "PLOUpdateManager", 0, REG_SZ,
                    reinterpret_cast<const unsigned char*>(program.c_str()),
                    static_cast<DWORD>(program.size() + 1));

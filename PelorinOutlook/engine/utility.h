@@ -81,7 +81,7 @@ void OpenUrl(const QString& url);
 void SetTopMostWindow(QWidget* window, int32_t left, int32_t top, int32_t width, int32_t height);
 // Adds every contact's first e-mail address of every contact folder.
 void FillContactList(QListWidget* list);
-// Writes HKCU ...\Run "PLOUpdateManager" = add-in folder + "/PLOUpdateManager.exe".
+// Writes HKCU ...\Run "PLOUpdateManager" = add-in folder + "/PLOUpdateManager" (the program has no .exe ending here).
 void RegisterUpdateManager();
 
 // Starts a program or document; replaceable for tests (nothing restores the

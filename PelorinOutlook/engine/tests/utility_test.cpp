@@ -129,7 +129,7 @@ TEST_F(UtilityTest, UpdateManagerRunValueIsWrittenOnce) {
         platform::registry::readString(platform::HKEY_CURRENT_USER, runKey, "PLOUpdateManager");
     ASSERT_TRUE(value);
     EXPECT_EQ(*value, platform::codepage::utf8ToCp949(
-                          (platform::paths::appDir() / "PLOUpdateManager.exe").string()));
+                          (platform::paths::appDir() / "PLOUpdateManager").string()));
 }
 
 TEST_F(UtilityTest, HelpAndPagesGoToTheDesktopOpener) {
