@@ -1,0 +1,186 @@
+// Shared pieces of the IMAP server tests: a temporary mailbox root, a free
+// loopback port, a server started on it with a recording host window, and a
+// plain line client.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PelorinLibrary/exports.h"
+#include "PelorinLibrary/imap/host_notification.h"
+#include "platform/core/window.h"
+
+namespace imap_test {
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "pelorin-imap-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    const fs::path& path() const { return path_; }
+    // The mailbox root as the host gives it: with a trailing separator.
+    std::string root() const { return path_.string() + "/"; }
+
+private:
+    fs::path path_;
+};
+
+inline int freePort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+// The four texts of one notification as the host window received them.
+using Notification = std::vector<std::string>;
+
+// A host window that records the notifications sent to it.
+class RecordingWindow {
+public:
+    RecordingWindow() {
+        window_ = platform::RegisterWindow(
+            [this](unsigned message, platform::WPARAM w, platform::LPARAM l) -> platform::LRESULT {
+                if (message != 11024 || l != 0) return 0;
+                const auto* record = reinterpret_cast<const pelorin::HostNotification*>(w);
+                std::lock_guard<std::mutex> hold(lock_);
+                received_.push_back(
+                    {record->texts[0], record->texts[1], record->texts[2], record->texts[3]});
+                return 0;
+            });
+    }
+    ~RecordingWindow() { platform::DestroyWindow(window_); }
+    platform::HWND handle() const { return window_; }
+    std::vector<Notification> received() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return received_;
+    }
+
+private:
+    platform::HWND window_;
+    std::mutex lock_;
+    std::vector<Notification> received_;
+};
+
+// A mailbox root with an INBOX folder and a server listening on it.
+class RunningServer {
+public:
+    RunningServer() : port_(freePort()) {
+        std::filesystem::create_directory(dir_.path() / "INBOX");
+        InitImapServer(window_.handle(), dir_.root().c_str());
+        started_ = ImapServerStart("localhost", port_);
+    }
+    ~RunningServer() { UnInitImapServer(); }
+    int port() const { return port_; }
+    int started() const { return started_; }
+    const TempDir& dir() const { return dir_; }
+    RecordingWindow& window() { return window_; }
+
+private:
+    TempDir dir_;
+    RecordingWindow window_;
+    int port_;
+    int started_ = 0;
+};
+
+// A blocking line client on 127.0.0.1.
+class LineClient {
+public:
+    explicit LineClient(int port) {
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~LineClient() { ::close(socket_); }
+    bool connected() const { return connected_; }
+
+    void send(const std::string& text) { ::send(socket_, text.data(), text.size(), MSG_NOSIGNAL); }
+
+    // The next line without CR LF; "<closed>" when the server closed the
+    // connection, "<timeout>" when nothing came within the wait.
+    std::string line(int waitMs = 5000) {
+        for (;;) {
+            const std::size_t end = pending_.find("\r\n");
+            if (end != std::string::npos) {
+                std::string text = pending_.substr(0, end);
+                pending_.erase(0, end + 2);
+                return text;
+            }
+            pollfd waiting{socket_, POLLIN, 0};
+            if (::poll(&waiting, 1, waitMs) <= 0) return "<timeout>";
+            char block[4096];
+            const ssize_t got = ::recv(socket_, block, sizeof block, 0);
+            if (got <= 0) return "<closed>";
+            pending_.append(block, static_cast<std::size_t>(got));
+        }
+    }
+
+    // Sends a command and returns the lines up to the tagged answer.
+    std::vector<std::string> command(const std::string& tag, const std::string& text) {
+        send(tag + " " + text + "\r\n");
+        std::vector<std::string> lines;
+        for (;;) {
+            lines.push_back(line());
+            const std::string& last = lines.back();
+            if (last.rfind(tag + " ", 0) == 0 || last[0] == '<') return lines;
+        }
+    }
+
+private:
+    int socket_ = -1;
+    bool connected_ = false;
+    std::string pending_;
+};
+
+// Runs a command line and returns its exit status and everything it printed.
+inline int runCommand(const std::string& commandLine, std::string* output) {
+    FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char block[4096];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) output->append(block, got);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace imap_test
