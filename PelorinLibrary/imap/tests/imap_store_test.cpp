@@ -1,0 +1,151 @@
+// The mailbox store against hand-made folders and index files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PelorinLibrary/imap/folder_store.h"
+#include "PelorinLibrary/imap/mail_store.h"
+#include "PelorinLibrary/imap/tests/imap_test_support.h"
+
+using namespace imap_test;
+using pelorin::FolderStore;
+using pelorin::MailStore;
+
+namespace {
+
+std::string record(const char* uid, const char* name, char flags) {
+    return std::string(uid) + name + std::string(1, flags);
+}
+
+std::vector<std::string> folderFiles(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(dir)) names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(MailStore, FirstMessageOfANewFolder) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "New");
+    writeFile(dir.path() / "source", "Subject: hi\r\n\r\nbody\r\n");
+    InitImapServer(0, dir.root().c_str());
+    EXPECT_EQ(SaveTempFileToImap("New", (dir.path() / "source").c_str(), 1, 0, 1, 0, 0, 0), 1);
+    EXPECT_EQ(readFile(dir.path() / "New" / "mail.vsm"),
+              "000001" + record("000001", "mesg00000001.msg", 0x28));
+    EXPECT_EQ(readFile(dir.path() / "New" / "mesg00000001.msg"), "Subject: hi\r\n\r\nbody\r\n");
+    EXPECT_EQ(folderFiles(dir.path() / "New"),
+              (std::vector<std::string>{"mail.vsm", "mesg00000001.msg"}));
+
+    // Into a folder that does not exist: 1, and nothing is made.
+    EXPECT_EQ(SaveTempFileToImap("Missing", (dir.path() / "source").c_str(), 0, 0, 0, 0, 0, 0), 1);
+    EXPECT_FALSE(fs::exists(dir.path() / "Missing"));
+}
+
+TEST(MailStore, GapsAreNotReused) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "Box");
+    writeFile(dir.path() / "source", "Subject: x\r\n\r\n");
+    InitImapServer(0, dir.root().c_str());
+    for (int i = 0; i < 3; ++i)
+        SaveTempFileToImap("Box", (dir.path() / "source").c_str(), 0, 0, 0, 0, 0, 0);
+    fs::remove(dir.path() / "Box" / "mesg00000002.msg");
+    SaveTempFileToImap("Box", (dir.path() / "source").c_str(), 0, 0, 0, 0, 0, 1);
+    EXPECT_TRUE(fs::exists(dir.path() / "Box" / "mesg00000004.msg"));
+    // The stale record of message 2 went at that load; the new one has UID 4.
+    EXPECT_EQ(readFile(dir.path() / "Box" / "mail.vsm"),
+              "000004" + record("000001", "mesg00000001.msg", 0) +
+                  record("000003", "mesg00000003.msg", 0) +
+                  record("000004", "mesg00000004.msg", 0x01));
+}
+
+TEST(MailStore, LoadReconcilesAHandMadeIndex) {
+    TempDir dir;
+    const fs::path box = dir.path() / "Box";
+    fs::create_directory(box);
+    writeFile(box / "mesg00000001.msg", "Subject: kept\r\n\r\n");
+    writeFile(box / "mesg00000009.msg", "Subject: copied by hand\r\n\r\n");
+    writeFile(box / "mesg00000003.msg.part", "not a message file name");
+    fs::create_directory(box / "mesg00000005.msg");  // a directory, not a message
+    writeFile(box / "mail.vsm", "000007" + record("000005", "mesg00000001.msg", 0x28) +
+                                    record("000007", "mesg00000002.msg", 0x20) +  // file gone
+                                    std::string(23, '0'));                        // erased
+    MailStore store(dir.root());
+    store.Load("Box");
+    ASSERT_EQ(store.Count(), 2);
+    const pelorin::MessageEntry* first = store.EntryAt(1);
+    EXPECT_EQ(first->uid, 5);
+    EXPECT_EQ(first->sequence, 1);
+    EXPECT_TRUE(first->flags.seen && first->flags.flagged);
+    EXPECT_FALSE(first->flags.answered || first->flags.deleted || first->flags.recent);
+    const pelorin::MessageEntry* copied = store.EntryAt(2);
+    EXPECT_EQ(copied->uid, 8);
+    EXPECT_EQ(copied->sequence, 2);
+    EXPECT_EQ(copied->fileName, "mesg00000009.msg");
+    EXPECT_EQ(copied->flags.ToByte(), 0x01);
+    EXPECT_EQ(store.EntryAt(3), nullptr);
+    EXPECT_EQ(readFile(box / "mail.vsm"), "000008" + record("000005", "mesg00000001.msg", 0x28) +
+                                              record("000008", "mesg00000009.msg", 0x01));
+    int32_t firstUnseen = -1;
+    EXPECT_EQ(store.Unseen(&firstUnseen), 1);
+    EXPECT_EQ(firstUnseen, 8);
+
+    // A flag change rewrites its record in place; a deletion erases it.
+    store.EntryAt(2)->flags.answered = true;
+    store.UpdateRecord(*store.EntryAt(2));
+    EXPECT_TRUE(store.DeleteMessage(1));
+    EXPECT_EQ(readFile(box / "mail.vsm"),
+              "000008" + std::string(23, '0') + record("000008", "mesg00000009.msg", 0x11));
+    // The next message file follows the highest number, also the directory's.
+    writeFile(dir.path() / "source", "Subject: new\r\n\r\n");
+    EXPECT_TRUE(store.AddMessage("Box", (dir.path() / "source").string(), {}));
+    EXPECT_TRUE(fs::exists(box / "mesg00000010.msg"));
+    // No temporary file is left behind by the rewrites.
+    EXPECT_EQ(folderFiles(box),
+              (std::vector<std::string>{"mail.vsm", "mesg00000003.msg.part", "mesg00000005.msg",
+                                        "mesg00000009.msg", "mesg00000010.msg"}));
+}
+
+TEST(MailStore, MissingIndexStartsAtZero) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "Box");
+    MailStore store(dir.root());
+    store.Load("Box");
+    EXPECT_EQ(readFile(dir.path() / "Box" / "mail.vsm"), "000000");
+    store.Load("Nowhere");
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "Nowhere"));
+}
+
+TEST(FolderStore, SubscriptionMarkerAndInbox) {
+    TempDir dir;
+    FolderStore folders(dir.root());
+    const struct {
+        const char* name;
+        const char* marker;  // nullptr: no folder.vsm
+        bool subscribed;
+    } cases[] = {
+        {"none", nullptr, false}, {"one", "\x01", true},  {"three", "\x03", true},
+        {"zero", "\0", false},    {"two", "\x02", false},
+    };
+    for (const auto& c : cases) {
+        fs::create_directory(dir.path() / c.name);
+        if (c.marker) writeFile(dir.path() / c.name / "folder.vsm", std::string(c.marker, 1));
+        EXPECT_EQ(folders.IsSubscribed(c.name), c.subscribed) << c.name;
+    }
+    EXPECT_TRUE(folders.Create("made"));
+    EXPECT_EQ(readFile(dir.path() / "made" / "folder.vsm"), "\x03");
+    EXPECT_TRUE(folders.SetSubscribed("made", false));
+    EXPECT_EQ(readFile(dir.path() / "made" / "folder.vsm"), "\x02");
+    EXPECT_FALSE(folders.SetSubscribed("absent", true));
+    EXPECT_FALSE(fs::exists(dir.path() / "absent"));
+
+    fs::create_directory(dir.path() / "INBOX");
+    for (const char* name : {"INBOX", "inbox", "InBox"}) EXPECT_FALSE(folders.Delete(name));
+    EXPECT_TRUE(fs::exists(dir.path() / "INBOX"));
+    fs::create_directories(dir.path() / "made" / "deep" / "deeper");
+    writeFile(dir.path() / "made" / "deep" / "mesg00000001.msg", "x");
+    EXPECT_TRUE(folders.Delete("made"));
+    EXPECT_FALSE(fs::exists(dir.path() / "made"));
+}
