@@ -87,7 +87,7 @@ bool anyPropertyHits(const QString& properties, bool fastOnly, Test test) {
         bool numeric = false;
         const int code = piece.trimmed().toInt(&numeric);
         if (!numeric || code < INT16_MIN || code > INT16_MAX) continue;
-        if (fastOnly && code > PropToDomain && code != PropFileName) continue;
+        if (fastOnly && code > PropSubject && code != PropFileName) continue;
         if (test(int16_t(code))) return true;
     }
     return false;

@@ -85,7 +85,7 @@ struct Outcome {
 };
 
 class CheckFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         qtApp();
         std::random_device random;
@@ -159,12 +159,12 @@ protected:
         return out;
     }
 
-    // Adds a one-part rule.
-    void addRule(PelorinFilter& list, uint8_t kind, const QString& property, uint8_t condition,
-                 const QString& word, uint8_t grade = 0, const QString& folder = {},
-                 const QString& comment = {}) {
-        list.AddFilterData(kind, grade, property, word, condition, {}, {}, 0, 0, folder, comment,
-                           vb::False, vb::True, vb::False, 0);
+    // Adds a one-part rule; its position in the list.
+    int16_t addRule(PelorinFilter& list, uint8_t kind, const QString& property, uint8_t condition,
+                    const QString& word, uint8_t grade = 0, const QString& folder = {},
+                    const QString& comment = {}) {
+        return list.AddFilterData(kind, grade, property, word, condition, {}, {}, 0, 0, folder,
+                                  comment, vb::False, vb::True, vb::False, 0);
     }
 
     std::shared_ptr<model::Application> app;

@@ -1,0 +1,426 @@
+// The check of one mail on a temporary profile: stage order, friend-only
+// modes, the same-Exchange pass, address entries, rules and their folders.
+#include <functional>
+
+#include "PelorinOutlook/engine/code_tables.h"
+#include "PelorinOutlook/engine/special_filter.h"
+#include "check_fixture.h"
+#include "mailclient/model/user_properties.h"
+
+namespace {
+
+using namespace engine;
+using engine::testing::CheckFixture;
+using engine::testing::message;
+using engine::testing::Outcome;
+
+const QString kInbox = QString::fromUtf8(mailclient::store::kInboxName);
+
+struct Expected {
+    bool spam;
+    QString filterName;
+    QString comment;
+    QString folder;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(CheckFixture&)> setup;
+    std::string mail;
+    Expected expected;
+    bool isNewMail = true;
+};
+
+class CheckMailTest : public CheckFixture {
+protected:
+    void resetLists() {
+        emails.InitPelorinEmail("");
+        black.InitPelorinEmail("");
+        rules.InitPelorinFilter("");
+        online.InitPelorinFilter("");
+        engine::testing::resetCheckSettings();
+    }
+
+    void run(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            resetLists();
+            c.setup(*this);
+            Outcome out = check(c.mail, c.isNewMail);
+            EXPECT_EQ(out.spam, c.expected.spam) << c.name;
+            EXPECT_EQ(out.filterName, c.expected.filterName) << c.name;
+            EXPECT_EQ(out.comment, c.expected.comment) << c.name;
+            EXPECT_EQ(out.folder, c.expected.folder) << c.name;
+        }
+    }
+};
+
+const std::string kKimMail = message("From: Kim <kim@example.com>\nSubject: hello\n");
+
+TEST_F(CheckMailTest, AddressListsAndTheirOrder) {
+    run({
+        {"spammer before friend",
+         [](CheckFixture& f) {
+             f.emails.AddEmailData("kim@example.com", FriendEntry, 0);
+             f.emails.AddEmailData("kim@example.com", SpammerEntry, 0);
+         },
+         kKimMail,
+         {true, kSpammerListFilter, "kim@example.com", kDefaultSpamFolderName}},
+        {"friend-only mode: the friend passes",
+         [](CheckFixture& f) {
+             f.emails.AddEmailData("kim@example.com", FriendEntry, 0);
+             f.emails.AddEmailData("kim@example.com", SpammerEntry, 0);
+             Option_OnlyFriend_Use = vb::True;
+         },
+         kKimMail,
+         {false, kFriendListFilter, "kim@example.com", kInbox}},
+        {"friend-only mode: a stranger is spam without a filter name",
+         [](CheckFixture&) { Option_OnlyFriend_Use = vb::True; },
+         kKimMail,
+         {true, "", "친구목록만허용", kDefaultSpamFolderName}},
+        {"friend-only mode skips pass rules",
+         [](CheckFixture& f) {
+             Option_OnlyFriend_Use = vb::True;
+             f.addRule(f.rules, PassRule, "8", CondContains, "hello");
+         },
+         kKimMail,
+         {true, "", "친구목록만허용", kDefaultSpamFolderName}},
+        {"friend-and-pass mode: a pass rule passes",
+         [](CheckFixture& f) {
+             Option_FriendPass_Use = vb::True;
+             f.addRule(f.rules, PassRule, "8", CondContains, "hello");
+         },
+         kKimMail,
+         {false, kPassRuleFilter, "hello", kInbox}},
+        {"friend-and-pass mode: a spammer entry is not consulted",
+         [](CheckFixture& f) {
+             Option_FriendPass_Use = vb::True;
+             f.emails.AddEmailData("kim@example.com", SpammerEntry, 0);
+         },
+         kKimMail,
+         {true, "", "친구목록/통과만허용", kDefaultSpamFolderName}},
+        {"domain entry hits an address in capitals",
+         [](CheckFixture& f) { f.emails.AddEmailData("@Example.COM", SpammerEntry, 0); },
+         message("From: Kim <KIM@EXAMPLE.COM>\nSubject: hi\n"),
+         {true, kSpammerListFilter, "@Example.COM", kDefaultSpamFolderName}},
+        {"a whole address does not hit a longer one ending with it",
+         [](CheckFixture& f) { f.emails.AddEmailData("kim@example.com", SpammerEntry, 0); },
+         message("From: joe.kim@example.com\nSubject: hi\n"),
+         {false, "", "", kInbox}},
+        {"address, comma and name: the name hits whatever the address",
+         [](CheckFixture& f) {
+             f.emails.AddEmailData("nobody@other.org, 홍길동", SpammerEntry, 0);
+         },
+         message("From: =?utf-8?B?7ZmN6ri464+Z?= <any@where.example>\nSubject: hi\n"),
+         {true, kSpammerListFilter, "nobody@other.org, 홍길동", kDefaultSpamFolderName}},
+        {"online black list, then switched off",
+         [](CheckFixture& f) { f.black.AddEmailData("@example.com", SpammerEntry, 0); },
+         kKimMail,
+         {true, kOnlineFilter, "@example.com", kDefaultSpamFolderName}},
+        {"online switch off",
+         [](CheckFixture& f) {
+             f.black.AddEmailData("@example.com", SpammerEntry, 0);
+             Option_Online_Use = vb::False;
+         },
+         kKimMail,
+         {false, "", "", kInbox}},
+    });
+}
+
+TEST_F(CheckMailTest, SameExchangeSenderPassesBeforeEveryLaterStage) {
+    const std::string mail = message("From: Kim <o/u=kim@exchange.example>\nSubject: hello\n");
+    run({
+        {"passes, stays",
+         [](CheckFixture& f) {
+             f.addRule(f.rules, BlockRule, "8", CondContains, "hello");
+             f.addRule(f.rules, PassRule, "8", CondContains, "hello", 0, "", "pass rule");
+             f.emails.AddEmailData("o/u=kim@exchange.example", FriendEntry, 0);
+             Option_SFilter_NoKorean = vb::True;
+         },
+         mail,
+         {false, kSpecialFilter, kSameExchangeComment, kInbox}},
+        {"the spammer list still runs first",
+         [](CheckFixture& f) { f.emails.AddEmailData("@exchange.example", SpammerEntry, 0); },
+         mail,
+         {true, kSpammerListFilter, "@exchange.example", kDefaultSpamFolderName}},
+        {"switched off, the block rule decides",
+         [](CheckFixture& f) {
+             Option_SFilter_Exchange = vb::False;
+             f.addRule(f.rules, BlockRule, "8", CondContains, "hello");
+         },
+         mail,
+         {true, kBlockRuleFilter, "hello", kDefaultSpamFolderName}},
+    });
+}
+
+TEST_F(CheckMailTest, RulesGradesPartsAndTheFastBatchCheck) {
+    const std::string bodyWord = message("From: a@b.example\nSubject: plain\n", "buy PILLS now\n");
+    run({
+        {"grade above the current grade is skipped",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "8", CondContains, "hello", 2); },
+         kKimMail,
+         {false, "", "", kInbox}},
+        {"grade 2 applies at grade 2",
+         [](CheckFixture& f) {
+             Option_Filter_NewGrade = 2;
+             f.addRule(f.rules, BlockRule, "8", CondContains, "hello", 2);
+         },
+         kKimMail,
+         {true, kBlockRuleFilter, "hello", kDefaultSpamFolderName}},
+        {"codes 9 and 8: the subject in capitals hits",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "9,8", CondContains, "hello"); },
+         message("From: a@b.example\nSubject: HELLO\n"),
+         {true, kBlockRuleFilter, "hello", kDefaultSpamFolderName}},
+        {"body word, new mail",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "9", CondContains, "pills"); },
+         bodyWord,
+         {true, kBlockRuleFilter, "pills", kDefaultSpamFolderName}},
+        {"body word, batch run with the fast check: the body is not read",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "9,8", CondContains, "pills"); },
+         bodyWord,
+         {false, "", "", kInbox},
+         false},
+        {"body word, batch run without the fast check",
+         [](CheckFixture& f) {
+             Option_Filtering_Fast = vb::False;
+             f.addRule(f.rules, BlockRule, "9", CondContains, "pills");
+         },
+         bodyWord,
+         {true, kBlockRuleFilter, "pills", kDefaultSpamFolderName},
+         false},
+        {"two parts, the second misses: the next rule is tried",
+         [](CheckFixture& f) {
+             f.rules.AddFilterData(BlockRule, 0, "8", "plain", CondContains, "9", "absent",
+                                   CondContains, 0, "", "two-part", vb::True, vb::True, vb::True,
+                                   0);
+             f.addRule(f.rules, BlockRule, "2", CondContains, "b.example", 0, "", "next rule");
+         },
+         bodyWord,
+         {true, kBlockRuleFilter, "next rule", kDefaultSpamFolderName}},
+        {"two parts hit: the rule's folder",
+         [](CheckFixture& f) {
+             f.rules.AddFilterData(BlockRule, 0, "8", "plain", CondContains, "9", "pills",
+                                   CondContains, 0, "3", "two-part", vb::True, vb::True, vb::True,
+                                   0);
+         },
+         bodyWord,
+         {true, kBlockRuleFilter, "two-part", kAdultSpamFolderName}},
+        {"two parts in a batch: the second part is read in full",
+         [](CheckFixture& f) {
+             f.rules.AddFilterData(BlockRule, 0, "8", "plain", CondContains, "9", "pills",
+                                   CondContains, 0, "4", "", vb::True, vb::True, vb::True, 0);
+         },
+         bodyWord,
+         {true, kBlockRuleFilter, "plain", kVirusSpamFolderName},
+         false},
+        {"pieces that are not numbers are skipped",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "x, ,8", CondContains, "plain"); },
+         bodyWord,
+         {true, kBlockRuleFilter, "plain", kDefaultSpamFolderName}},
+        {"a pass rule runs before the friend list and keeps the mail",
+         [](CheckFixture& f) {
+             f.addRule(f.rules, PassRule, "8", CondContains, "plain", 0, "", "newsletter");
+             f.emails.AddEmailData("a@b.example", FriendEntry, 0);
+         },
+         bodyWord,
+         {false, kPassRuleFilter, "newsletter", kInbox}},
+        {"a numeric word that is no number ends the rule stage",
+         [](CheckFixture& f) {
+             f.addRule(f.rules, BlockRule, "11", CondAtLeast, "big");
+             f.addRule(f.rules, BlockRule, "8", CondContains, "plain");
+             f.addRule(f.online, BlockRule, "9", CondContains, "pills", 0, "", "online rule");
+         },
+         bodyWord,
+         {true, kOnlineFilter, "online rule", kDefaultSpamFolderName}},
+        {"online rule above the current grade",
+         [](CheckFixture& f) { f.addRule(f.online, BlockRule, "9", CondContains, "pills", 3); },
+         bodyWord,
+         {false, "", "", kInbox}},
+    });
+}
+
+TEST_F(CheckMailTest, PropertiesAndConditions) {
+    std::string big = message("From: a@b.example\nSubject: big\n", std::string(100000, 'x'));
+    std::string html = message(
+        "From: a@b.example\nSubject: links\nMIME-Version: 1.0\n"
+        "Content-Type: text/html; charset=us-ascii\n",
+        "<html><body><a href=\"http://www.spam-shop.example/buy\">buy</a></body></html>\n");
+    run({
+        {"condition 3 on an empty subject",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "8", CondBlank, ""); },
+         message("From: a@b.example\nSubject: \n"),
+         {true, kBlockRuleFilter, "", kDefaultSpamFolderName}},
+        {"condition 1 never hits an empty subject",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "8", CondContains, ""); },
+         message("From: a@b.example\nSubject: \n"),
+         {false, "", "", kInbox}},
+        {"code 24 tests the link hosts whatever the condition",
+         [](CheckFixture& f) {
+             f.addRule(f.rules, BlockRule, "24", CondEquals, "spam-shop.example");
+         },
+         html,
+         {true, kBlockRuleFilter, "spam-shop.example", kDefaultSpamFolderName}},
+        {"code 24 without the host",
+         [](CheckFixture& f) {
+             f.addRule(f.rules, BlockRule, "24", CondContains, "other.example");
+         },
+         html,
+         {false, "", "", kInbox}},
+        {"size at least 100000",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "11", CondAtLeast, "100000"); },
+         big,
+         {true, kBlockRuleFilter, "100000", kDefaultSpamFolderName}},
+        {"size below 100000",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "11", CondAtLeast, "100000"); },
+         kKimMail,
+         {false, "", "", kInbox}},
+        {"high importance whatever the word",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "15", CondHigh, "ignored"); },
+         message("From: a@b.example\nSubject: x\nImportance: high\n"),
+         {true, kBlockRuleFilter, "ignored", kDefaultSpamFolderName}},
+        {"normal importance is not high",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "15", CondHigh, "ignored"); },
+         kKimMail,
+         {false, "", "", kInbox}},
+        {"Cc address, then Cc count",
+         [](CheckFixture& f) {
+             f.addRule(f.rules, BlockRule, "19", CondAtLeast, "3");
+             f.addRule(f.rules, BlockRule, "17", CondContains, "@cc.example");
+         },
+         message("From: a@b.example\nSubject: x\nCc: one@cc.example, two@cc.example\n"),
+         {true, kBlockRuleFilter, "@cc.example", kDefaultSpamFolderName}},
+        {"To count and To name",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "22", CondEquals, "2"); },
+         message("From: a@b.example\nSubject: x\nTo: one@x.example, Two <two@x.example>\n"),
+         {true, kBlockRuleFilter, "2", kDefaultSpamFolderName}},
+        {"sending server",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "4", CondContains, "[10.0.0.1]"); },
+         kKimMail,
+         {true, kBlockRuleFilter, "[10.0.0.1]", kDefaultSpamFolderName}},
+        {"regular expression through the native library",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "8", CondRegex, "^\\(광고\\)"); },
+         message("From: a@b.example\nSubject: =?utf-8?B?KOq0keqzoCkg7ZWg7J24?=\n"),
+         {true, kBlockRuleFilter, "^\\(광고\\)", kDefaultSpamFolderName}},
+        {"code 21 reads nothing",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "21", CondContains, "reply"); },
+         message("From: a@b.example\nSubject: x\nReply-To: reply@x.example\n"),
+         {false, "", "", kInbox}},
+    });
+}
+
+TEST_F(CheckMailTest, RuleFoldersByCodeAndEntryID) {
+    auto custom = inbox->Folders()->Add("custom");
+    const QString customId = custom->EntryID();
+    run({
+        {"4: the malicious-mail folder",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "8", CondContains, "hello", 0, "4"); },
+         kKimMail,
+         {true, kBlockRuleFilter, "hello", kVirusSpamFolderName}},
+        {"2: the advertising folder",
+         [](CheckFixture& f) { f.addRule(f.rules, BlockRule, "8", CondContains, "hello", 0, "2"); },
+         kKimMail,
+         {true, kBlockRuleFilter, "hello", kAdvSpamFolderName}},
+        {"a text that names no folder: the default spam folder",
+         [](CheckFixture& f) {
+             f.addRule(f.rules, BlockRule, "8", CondContains, "hello", 0, "no such folder");
+         },
+         kKimMail,
+         {true, kBlockRuleFilter, "hello", kDefaultSpamFolderName}},
+        {"an EntryID: that folder, for spam",
+         [customId](CheckFixture& f) {
+             f.addRule(f.rules, BlockRule, "8", CondContains, "hello", 0, customId);
+         },
+         kKimMail,
+         {true, kBlockRuleFilter, "hello", "custom"}},
+        {"an EntryID: that folder, for a pass rule",
+         [customId](CheckFixture& f) {
+             f.addRule(f.rules, PassRule, "8", CondContains, "hello", 0, customId);
+         },
+         kKimMail,
+         {false, kPassRuleFilter, "hello", "custom"}},
+    });
+    EXPECT_EQ(GetFolderByCode("1"), DefaultSpamFolder);
+    EXPECT_EQ(GetFolderByCode("3"), AdultSpamFolder);
+    EXPECT_EQ(GetFolderByCode(""), nullptr);
+    EXPECT_EQ(GetFolderByCode(customId)->EntryID(), customId);
+}
+
+TEST_F(CheckMailTest, SpecialContentRules) {
+    const std::string htmlWithAttachment = message(
+        "From: a@b.example\nSubject: =?utf-8?B?7JWI64WV?=\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"B\"\n",
+        "--B\nContent-Type: text/html\n\n<p>hi</p>\n--B\n"
+        "Content-Type: application/octet-stream; name=\"a.bin\"\n"
+        "Content-Disposition: attachment; filename=\"a.bin\"\n\nxyz\n--B--\n");
+    const std::string htmlOnly = message(
+        "From: a@b.example\nSubject: =?utf-8?B?7JWI64WV?=\nMIME-Version: 1.0\n"
+        "Content-Type: text/html\n",
+        "<p>hi</p>\n");
+    run({
+        {"the first rule wins",
+         [](CheckFixture&) {
+             Option_SFilter_Html = vb::True;
+             Option_SFilter_FileExist = vb::True;
+         },
+         htmlWithAttachment,
+         {true, kSpecialFilter, kHtmlMailComment, kDefaultSpamFolderName}},
+        {"attachments",
+         [](CheckFixture&) { Option_SFilter_FileExist = vb::True; },
+         htmlWithAttachment,
+         {true, kSpecialFilter, kAttachmentComment, kDefaultSpamFolderName}},
+        {"an HTML body is content",
+         [](CheckFixture&) { Option_SFilter_NoContent = vb::True; },
+         htmlOnly,
+         {false, "", "", kInbox}},
+        {"no subject",
+         [](CheckFixture&) {
+             Option_SFilter_NoSubject = vb::True;
+             Option_SFilter_NoKorean = vb::True;
+         },
+         message("From: a@b.example\n"),
+         {true, kSpecialFilter, kNoSubjectComment, kDefaultSpamFolderName}},
+        {"ASCII subject: the later rule's comment stands",
+         [](CheckFixture&) {
+             Option_SFilter_NoKorean = vb::True;
+             Option_SFilter_English = vb::True;
+         },
+         kKimMail,
+         {true, kSpecialFilter, kEnglishOnlyComment, kDefaultSpamFolderName}},
+        {"block rules run before the special rules",
+         [](CheckFixture& f) {
+             Option_SFilter_English = vb::True;
+             f.addRule(f.rules, BlockRule, "8", CondContains, "hello", 0, "", "block first");
+         },
+         kKimMail,
+         {true, kBlockRuleFilter, "block first", kDefaultSpamFolderName}},
+    });
+}
+
+TEST_F(CheckMailTest, FilteringOffChangesNothingAndHitsAreCounted) {
+    Option_Filter_Use = vb::False;
+    emails.AddEmailData("kim@example.com", SpammerEntry, 0);
+    auto item = deliver(kKimMail);
+    {
+        PLMapiMessage reader;
+        ASSERT_TRUE(reader.GetMailInfo(item));
+        EXPECT_FALSE(CheckMail(reader, true));
+    }
+    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(item->Mileage().isEmpty());
+    EXPECT_EQ(item->UserProperties()->Count(), 0);
+
+    Option_Filter_Use = vb::True;
+    addRule(rules, BlockRule, "8", CondContains, "nothing");
+    const int16_t second = addRule(rules, BlockRule, "8", CondContains, "hello");
+    for (int i = 0; i < 2; ++i) {
+        PLMapiMessage reader;
+        ASSERT_TRUE(reader.GetMailInfo(deliver(kKimMail)));
+        EXPECT_TRUE(CheckMail(reader, true));
+    }
+    emails.MoveFirst();
+    ASSERT_TRUE(emails.GetNextData());
+    EXPECT_EQ(emails.Filter_Count(), 2);  // the spammer entry decided both
+    rules.GetFilterByNumber(second);
+    EXPECT_EQ(rules.Filter_Count(), 0);  // the rule stage never ran
+}
+
+}  // namespace
