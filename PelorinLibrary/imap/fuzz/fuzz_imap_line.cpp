@@ -1,0 +1,27 @@
+// Feeds arbitrary command lines to the session's line handling: the
+// tokenizer, then the sequence sets and mailbox names that dispatch makes of
+// the tokens.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "PelorinLibrary/imap/command_tokenizer.h"
+#include "PelorinLibrary/imap/mailbox_name.h"
+#include "PelorinLibrary/imap/sequence_set.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view line(reinterpret_cast<const char*>(data), size);
+    const auto tokens = pelorin::TokenizeCommandLine(line);
+    if (tokens.size() > pelorin::kTokenLimit) __builtin_trap();
+    if (!tokens.empty() && size >= pelorin::kTokenizableLineLimit) __builtin_trap();
+    for (const std::string& token : tokens) {
+        if (token.size() > size) __builtin_trap();
+        const auto set = pelorin::SequenceSet::Parse(token);
+        for (const auto& [low, high] : set.Ranges())
+            if (low != -1 && high != -1 && low > high) __builtin_trap();
+        set.Matches(1, 1, true);
+        if (pelorin::NormaliseMailboxName(token).size() > token.size()) __builtin_trap();
+    }
+    return 0;
+}
