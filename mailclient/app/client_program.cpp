@@ -1,0 +1,206 @@
+#include "mailclient/app/client_program.h"
+
+#include "mailclient/app/client_services.h"
+#include "mailclient/app/command_bar_toolbars.h"
+#include "mailclient/app/demo/demo_mailbox.h"
+#include "mailclient/app/explorer_window.h"
+#include "mailclient/app/mail_watch.h"
+#include "mailclient/mapi/profile_location.h"
+#include "mailclient/model/application.h"
+#include "mailclient/model/explorers.h"
+#include "mailclient/model/folders.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/name_space.h"
+#include "platform/core/paths.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPixmap>
+#include <cstdio>
+#include <cstdlib>
+
+namespace mailclient::app {
+
+ClientProgram::ClientProgram(ClientOptions options, bool windows, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      windowsMode_(windows),
+      host_([this](const QString& text, bool problem) { status(text, problem); }) {
+    quitTimer_.setSingleShot(true);
+    connect(&quitTimer_, &QTimer::timeout, this, &ClientProgram::shutdown);
+}
+
+ClientProgram::~ClientProgram() {
+    shutdown();
+}
+
+void ClientProgram::status(const QString& text, bool problem) {
+    statusLog_ << text;
+    // Problems always reach standard error; headless, everything does.
+    if (problem || !windowsMode_)
+        std::fprintf(stderr, "pelorin-mailclient: %s\n", text.toLocal8Bit().constData());
+    for (ExplorerWindow* window : windows_) window->showStatus(text);
+    Q_EMIT statusChanged(text);
+}
+
+bool ClientProgram::start() {
+    if (!options_.home.isEmpty()) {
+        platform::paths::setHome(options_.home.toStdString());
+        // Libraries with their own copy of the paths (the mail-access
+        // library) and programs started from here see the same home.
+        ::setenv("PELORIN_HOME", options_.home.toLocal8Bit().constData(), 1);
+    }
+    try {
+        profileDir_ = mapi::profileDirectory();
+        if (options_.demo) {
+            const int added = demo::ensureDemoMailbox(profileDir_);
+            if (added > 0)
+                status(QStringLiteral("데모 메일함을 만들었습니다 (메일 %1통)").arg(added));
+        }
+        status(QStringLiteral("프로필을 엽니다: %1")
+                   .arg(QString::fromStdString(profileDir_.string())));
+        services_ = std::make_shared<ClientServices>(windowsMode_);
+        application_ = model::Application::create(profileDir_, services_);
+        nameSpace_ = application_->GetNamespace(QStringLiteral("MAPI"));
+    } catch (const std::exception& e) {
+        status(QStringLiteral("프로필을 열 수 없습니다: %1").arg(QString::fromUtf8(e.what())),
+               true);
+        return false;
+    }
+
+    mailWatch_ = new MailWatch(nameSpace_, this);
+    connect(mailWatch_, &MailWatch::mailArrived, this,
+            [this](std::shared_ptr<model::MAPIFolder> folder, std::shared_ptr<model::Item> item) {
+                mailArrived(folder, item);
+            });
+    mailWatch_->watchAll();
+
+    host_.loadRegistered();
+    host_.connectAll(application_);
+    host_.addInsUpdate();
+
+    if (windowsMode_) {
+        std::shared_ptr<model::MAPIFolder> inbox;
+        try {
+            inbox = nameSpace_->GetDefaultFolder(model::olFolderInbox);
+        } catch (const std::exception&) {
+            // A profile without an Inbox opens on no folder.
+        }
+        openExplorer(inbox);
+    } else {
+        status(QStringLiteral("창 없이 실행합니다 (Ctrl-C 또는 --quit-after로 끝냅니다)"));
+    }
+
+    application_->startup();
+    // Posted after Startup, so it runs once the add-ins handled it.
+    QMetaObject::invokeMethod(this, &ClientProgram::startupComplete, Qt::QueuedConnection);
+    if (options_.quitAfter >= 0) quitTimer_.start(int(options_.quitAfter * 1000));
+    return true;
+}
+
+void ClientProgram::startupComplete() {
+    if (stopping_) return;
+    host_.startupComplete();
+    status(QStringLiteral("준비되었습니다: 메일 폴더 %1개를 지켜봅니다, 추가 기능 %2개")
+               .arg(mailWatch_->folderCount())
+               .arg(host_.count()));
+    Q_EMIT started();
+    if (!options_.screenshot.isEmpty()) {
+        // Leave the add-ins' first activation and the toolbars a moment.
+        QTimer::singleShot(500, this, &ClientProgram::takeScreenshot);
+    }
+}
+
+void ClientProgram::takeScreenshot() {
+    if (windows_.empty()) {
+        status(QStringLiteral("창이 없어 화면을 저장하지 않습니다"), true);
+        return;
+    }
+    ExplorerWindow* window = windows_.front();
+    window->toolbars()->sync();
+    if (window->grab().save(options_.screenshot))
+        status(QStringLiteral("화면을 저장했습니다: %1").arg(options_.screenshot));
+    else
+        status(QStringLiteral("화면을 저장하지 못했습니다: %1").arg(options_.screenshot), true);
+}
+
+ExplorerWindow* ClientProgram::openExplorer(std::shared_ptr<model::MAPIFolder> folder) {
+    if (!windowsMode_ || stopping_ || !application_) return nullptr;
+    auto explorer = application_->Explorers()->Add(folder);
+    auto* window = new ExplorerWindow(explorer, nameSpace_);
+    connect(window, &ExplorerWindow::newWindowRequested, this,
+            [this, window](std::shared_ptr<model::MAPIFolder> current) {
+                openExplorer(current ? current : window->explorer()->CurrentFolder());
+            });
+    connect(window, &ExplorerWindow::quitRequested, this, &ClientProgram::shutdown,
+            Qt::QueuedConnection);
+    connect(window, &ExplorerWindow::windowClosed, this, &ClientProgram::windowClosed);
+    connect(window, &ExplorerWindow::windowActivated, this, [this](ExplorerWindow* w) {
+        // A window the user brings forward raises Activate once.
+        if (!application_ || application_->ActiveExplorer() == w->explorer()) return;
+        try {
+            w->explorer()->Activate();
+        } catch (const std::exception&) {
+        }
+    });
+    if (!windows_.empty()) window->move(windows_.back()->pos() + QPoint(40, 40));
+    windows_.push_back(window);
+    if (!statusLog_.isEmpty()) window->showStatus(statusLog_.back());
+    window->show();
+    explorer->Activate();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void ClientProgram::windowClosed(ExplorerWindow* window) {
+    std::erase(windows_, window);
+    // Closing the last explorer window ends the client.
+    if (windows_.empty() && !stopping_)
+        QMetaObject::invokeMethod(this, &ClientProgram::shutdown, Qt::QueuedConnection);
+}
+
+void ClientProgram::mailArrived(const std::shared_ptr<model::MAPIFolder>& folder,
+                                const std::shared_ptr<model::Item>& item) {
+    QString subject;
+    try {
+        subject = item->Subject();
+    } catch (const std::exception&) {
+    }
+    status(QStringLiteral("새 메일: %1 (%2)").arg(subject, folder->Name()));
+    for (ExplorerWindow* window : windows_) window->folderChanged(folder->entryId());
+}
+
+void ClientProgram::shutdown() {
+    if (stopping_) return;
+    stopping_ = true;
+    quitTimer_.stop();
+    if (!application_) {
+        finished_ = true;
+        Q_EMIT finished();
+        return;
+    }
+    status(QStringLiteral("끝내는 중입니다"));
+    const auto open = windows_;
+    for (ExplorerWindow* window : open) window->close();
+    windows_.clear();
+    host_.beginShutdown();
+    application_->quit();
+    host_.disconnectAll();
+    if (mailWatch_) mailWatch_->clear();
+    // Nothing that may still run an add-in's code (a closed window, a queued
+    // call) may outlive its library.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    nameSpace_.reset();
+    application_.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    host_.unloadAll();
+    finished_ = true;
+    status(QStringLiteral("끝났습니다"));
+    Q_EMIT finished();
+}
+
+}  // namespace mailclient::app

@@ -1,0 +1,78 @@
+// One run of the mail client: opens the profile, loads and connects the
+// add-ins, opens the explorer windows (none when headless), raises Startup,
+// watches the mail folders, and shuts down in order.
+#pragma once
+
+#include "mailclient/app/addin_host.h"
+#include "mailclient/app/client_options.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace mailclient::model {
+class Application;
+class Item;
+class MAPIFolder;
+class NameSpace;
+}  // namespace mailclient::model
+
+namespace mailclient::app {
+
+class ClientServices;
+class ExplorerWindow;
+class MailWatch;
+
+class ClientProgram : public QObject {
+    Q_OBJECT
+public:
+    // `windows` false runs headless.
+    ClientProgram(ClientOptions options, bool windows, QObject* parent = nullptr);
+    ~ClientProgram() override;
+
+    // Everything up to raising Startup (OnStartupComplete and `started`
+    // follow on the event loop). False when the profile can't be opened.
+    bool start();
+    // Closes the windows, OnBeginShutdown, Quit, OnDisconnection, unload;
+    // then `finished`. Runs once; later calls do nothing.
+    void shutdown();
+
+    std::shared_ptr<model::Application> application() const { return application_; }
+    const std::vector<ExplorerWindow*>& windows() const { return windows_; }
+    ExplorerWindow* openExplorer(std::shared_ptr<model::MAPIFolder> folder);
+    const QStringList& statusLog() const { return statusLog_; }
+    bool isShutDown() const { return finished_; }
+    std::filesystem::path profileDirectory() const { return profileDir_; }
+
+Q_SIGNALS:
+    void statusChanged(const QString& text);
+    void started();
+    void finished();
+
+private:
+    void status(const QString& text, bool problem = false);
+    void mailArrived(const std::shared_ptr<model::MAPIFolder>& folder,
+                     const std::shared_ptr<model::Item>& item);
+    void windowClosed(ExplorerWindow* window);
+    void startupComplete();
+    void takeScreenshot();
+
+    ClientOptions options_;
+    bool windowsMode_;
+    std::filesystem::path profileDir_;
+    std::shared_ptr<ClientServices> services_;
+    std::shared_ptr<model::Application> application_;
+    std::shared_ptr<model::NameSpace> nameSpace_;
+    MailWatch* mailWatch_ = nullptr;
+    AddInHost host_;
+    std::vector<ExplorerWindow*> windows_;
+    QStringList statusLog_;
+    QTimer quitTimer_;
+    bool stopping_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace mailclient::app

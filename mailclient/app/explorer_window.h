@@ -1,0 +1,68 @@
+// An explorer window: folder tree, message list, preview, the add-ins'
+// command bars as toolbars, a menu and a status line. It drives its model
+// explorer: folder switches, the selection, activation and closing.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mailclient::model {
+class Explorer;
+class Item;
+class MAPIFolder;
+class NameSpace;
+}  // namespace mailclient::model
+
+namespace mailclient::app {
+
+class CommandBarToolbars;
+class FolderTree;
+class MessageList;
+class MessagePreview;
+
+class ExplorerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    ExplorerWindow(std::shared_ptr<model::Explorer> explorer,
+                   std::shared_ptr<model::NameSpace> nameSpace, QWidget* parent = nullptr);
+    ~ExplorerWindow() override;
+
+    std::shared_ptr<model::Explorer> explorer() const { return explorer_; }
+    FolderTree* folderTree() const { return folderTree_; }
+    MessageList* messageList() const { return messageList_; }
+    MessagePreview* preview() const { return preview_; }
+    CommandBarToolbars* toolbars() const { return toolbars_; }
+    QAction* newWindowAction() const { return newWindowAction_; }
+
+    void showStatus(const QString& text);
+    // Mail appeared in or left the folder.
+    void folderChanged(const std::string& folderId);
+
+Q_SIGNALS:
+    void newWindowRequested(std::shared_ptr<mailclient::model::MAPIFolder> folder);
+    void quitRequested();
+    void windowClosed(mailclient::app::ExplorerWindow* window);
+    void windowActivated(mailclient::app::ExplorerWindow* window);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void switchFolder(const std::shared_ptr<model::MAPIFolder>& folder);
+    void selectionChanged(const std::vector<std::shared_ptr<model::Item>>& items);
+    void updateTitle();
+
+    std::shared_ptr<model::Explorer> explorer_;
+    std::shared_ptr<model::NameSpace> nameSpace_;
+    FolderTree* folderTree_;
+    MessageList* messageList_;
+    MessagePreview* preview_;
+    CommandBarToolbars* toolbars_;
+    QAction* newWindowAction_;
+    bool closing_ = false;
+};
+
+}  // namespace mailclient::app

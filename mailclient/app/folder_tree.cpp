@@ -1,0 +1,113 @@
+#include "mailclient/app/folder_tree.h"
+
+#include "mailclient/model/folders.h"
+#include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/name_space.h"
+#include "mailclient/model/session.h"
+
+#include <QHeaderView>
+
+namespace mailclient::app {
+
+namespace {
+constexpr int kEntryIdRole = Qt::UserRole;
+constexpr int kNameRole = Qt::UserRole + 1;
+// Deeper trees are not shown (and a folder loop on disk can't recurse forever).
+constexpr int kMaxDepth = 32;
+}  // namespace
+
+FolderTree::FolderTree(std::shared_ptr<model::NameSpace> nameSpace, QWidget* parent)
+    : QTreeWidget(parent), nameSpace_(std::move(nameSpace)) {
+    setObjectName(QStringLiteral("folderTree"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                if (auto folder = folderOf(current)) Q_EMIT folderChosen(folder);
+            });
+    reload();
+}
+
+void FolderTree::reload() {
+    const QString current =
+        currentItem() ? currentItem()->data(0, kEntryIdRole).toString() : QString();
+    const QSignalBlocker block(this);
+    clear();
+    try {
+        auto stores = nameSpace_->Folders();
+        for (int i = 1; i <= stores->Count(); ++i) {
+            auto store = stores->Item(i);
+            auto* top = new QTreeWidgetItem(this);
+            top->setData(0, kEntryIdRole, store->EntryID());
+            top->setData(0, kNameRole, store->Name());
+            label(top);
+            addChildren(top, store, 1);
+            top->setExpanded(true);
+        }
+    } catch (const std::exception&) {
+        // A store that can't be read shows as far as it was read.
+    }
+    if (!current.isEmpty())
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            if ((*it)->data(0, kEntryIdRole).toString() == current) setCurrentItem(*it);
+}
+
+void FolderTree::addChildren(QTreeWidgetItem* parent,
+                             const std::shared_ptr<model::MAPIFolder>& folder, int depth) {
+    if (depth > kMaxDepth) return;
+    auto children = folder->Folders();
+    for (int i = 1; i <= children->Count(); ++i) {
+        auto child = children->Item(i);
+        auto* item = new QTreeWidgetItem(parent);
+        item->setData(0, kEntryIdRole, child->EntryID());
+        item->setData(0, kNameRole, child->Name());
+        label(item);
+        addChildren(item, child, depth + 1);
+        item->setExpanded(true);
+    }
+}
+
+void FolderTree::label(QTreeWidgetItem* item) {
+    const QString name = item->data(0, kNameRole).toString();
+    int unread = 0;
+    try {
+        auto& profile = nameSpace_->session().profile();
+        const std::string id = item->data(0, kEntryIdRole).toString().toStdString();
+        if (item->parent())
+            for (const auto& m : profile.messages(id)) unread += m.seen ? 0 : 1;
+    } catch (const std::exception&) {
+        unread = 0;
+    }
+    QFont font = item->font(0);
+    font.setBold(unread > 0);
+    item->setFont(0, font);
+    item->setText(0, unread > 0 ? QStringLiteral("%1 (%2)").arg(name).arg(unread) : name);
+}
+
+void FolderTree::refreshCounts() {
+    for (QTreeWidgetItemIterator it(this); *it; ++it) label(*it);
+}
+
+void FolderTree::select(const std::shared_ptr<model::MAPIFolder>& folder) {
+    if (!folder) return;
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        if ((*it)->data(0, kEntryIdRole).toString() == folder->EntryID()) {
+            setCurrentItem(*it);
+            return;
+        }
+}
+
+std::shared_ptr<model::MAPIFolder> FolderTree::currentFolder() const {
+    return folderOf(currentItem());
+}
+
+std::shared_ptr<model::MAPIFolder> FolderTree::folderOf(const QTreeWidgetItem* item) const {
+    if (!item) return nullptr;
+    try {
+        return nameSpace_->GetFolderFromID(item->data(0, kEntryIdRole).toString());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace mailclient::app

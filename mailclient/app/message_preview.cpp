@@ -1,0 +1,115 @@
+#include "mailclient/app/message_preview.h"
+
+#include "mailclient/model/attachments.h"
+#include "mailclient/model/item.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace mailclient::app {
+
+namespace {
+
+// Shows a mail's HTML without loading anything it points to (files on this
+// machine or pictures on the net).
+class MailBodyBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+}  // namespace
+
+MessagePreview::MessagePreview(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("messagePreview"));
+    subject_ = new QLabel(this);
+    QFont big = subject_->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.2);
+    subject_->setFont(big);
+    subject_->setWordWrap(true);
+    sender_ = new QLabel(this);
+    received_ = new QLabel(this);
+    attachments_ = new QLabel(this);
+    attachments_->setObjectName(QStringLiteral("attachments"));
+    attachments_->setWordWrap(true);
+    for (QLabel* label : {subject_, sender_, received_, attachments_})
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body_ = new MailBodyBrowser(this);
+    body_->setObjectName(QStringLiteral("body"));
+    // Mail is not allowed to fetch anything or open links by itself.
+    body_->setOpenLinks(false);
+    body_->setOpenExternalLinks(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(subject_);
+    layout->addWidget(sender_);
+    layout->addWidget(received_);
+    layout->addWidget(attachments_);
+    layout->addWidget(body_, 1);
+    clearItem();
+}
+
+void MessagePreview::clearItem() {
+    subject_->clear();
+    sender_->clear();
+    received_->clear();
+    attachments_->clear();
+    attachments_->hide();
+    body_->clear();
+}
+
+void MessagePreview::showItem(const std::shared_ptr<model::Item>& item) {
+    clearItem();
+    if (!item) return;
+    try {
+        if (item->Class() != 43) {
+            subject_->setText(item->FullName());
+            sender_->setText(item->Email1Address());
+            return;
+        }
+        subject_->setText(item->Subject());
+        const QString name = item->SenderName(), address = item->SenderEmailAddress();
+        sender_->setText(QStringLiteral("보낸 사람: %1")
+                             .arg(name.isEmpty() || name == address
+                                      ? address
+                                      : QStringLiteral("%1 <%2>").arg(name, address)));
+        const QDateTime received = item->ReceivedTime();
+        if (received.isValid())
+            received_->setText(
+                QStringLiteral("받은 날짜: %1")
+                    .arg(received.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        auto attachments = item->Attachments();
+        if (attachments->Count() > 0) {
+            QStringList names;
+            for (int i = 1; i <= attachments->Count(); ++i) {
+                auto a = attachments->Item(i);
+                names << QStringLiteral("%1 (%2)").arg(a->DisplayName(),
+                                                       QLocale().formattedDataSize(a->Size()));
+            }
+            attachments_->setText(
+                QStringLiteral("첨부 파일: %1").arg(names.join(QStringLiteral(", "))));
+            attachments_->show();
+        }
+        const QString html = item->HTMLBody();
+        if (!html.isEmpty())
+            body_->setHtml(html);
+        else
+            body_->setPlainText(item->Body());
+    } catch (const std::exception& e) {
+        body_->setPlainText(
+            QStringLiteral("메일을 읽을 수 없습니다: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+QString MessagePreview::bodyText() const {
+    return body_->toPlainText();
+}
+
+QString MessagePreview::attachmentsText() const {
+    return attachments_->text();
+}
+
+}  // namespace mailclient::app

@@ -1,0 +1,149 @@
+// The client as a separate process with the test add-in registered: load,
+// connect, Startup once, ItemAdd for mail delivered by another process, and
+// the shut-down order, stopped by a signal or by --quit-after; bad
+// registrations are reported and skipped.
+#include "mailclient/app/addin_interface.h"
+#include "test_home.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <csignal>
+
+using mailclient::app::testing::TestHome;
+using mailclient::app::testing::waitForLogLine;
+
+class ProcessTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lifeCycle_data();
+    void lifeCycle();
+    void badCommandLine();
+};
+
+namespace {
+
+enum Stop { BySignal, ByQuitAfter };
+
+int indexOf(const QStringList& log, const QString& prefix) {
+    for (int i = 0; i < log.size(); ++i)
+        if (log[i].startsWith(prefix)) return i;
+    return -1;
+}
+
+int countOf(const QStringList& log, const QString& prefix) {
+    int n = 0;
+    for (const QString& line : log) n += line.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+void ProcessTest::lifeCycle_data() {
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("headless, SIGTERM") << false << int(BySignal) << SIGTERM;
+    QTest::newRow("headless, SIGINT") << false << int(BySignal) << SIGINT;
+    QTest::newRow("headless, --quit-after") << false << int(ByQuitAfter) << 0;
+    QTest::newRow("windows under Xvfb, --quit-after") << true << int(ByQuitAfter) << 0;
+}
+
+void ProcessTest::lifeCycle() {
+    QFETCH(bool, windows);
+    QFETCH(int, stop);
+    QFETCH(int, signalNumber);
+
+    TestHome home;
+    home.registerAddIn(QStringLiteral("Missing.AddIn"),
+                       home.path() + QStringLiteral("/nothing.so"));
+    home.registerAddIn(QStringLiteral("NoEntry.AddIn"), QStringLiteral(NOT_ADDIN_PATH));
+    home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH), 3,
+                       QStringLiteral("테스트 추가 기능"));
+    // Registered but not to be loaded at start-up.
+    home.registerAddIn(QStringLiteral("Disabled.AddIn"), QStringLiteral(TEST_ADDIN_PATH), 2);
+
+    QStringList args = {QStringLiteral("--home"), home.path()};
+    QString program = QStringLiteral(CLIENT_PATH);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString screenshot = home.path() + QStringLiteral("/explorer.png");
+    if (windows) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfb.isEmpty()) QSKIP("xvfb-run is not installed");
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        args = QStringList{QStringLiteral("-a"), program} + args +
+               QStringList{QStringLiteral("--screenshot"), screenshot};
+        program = xvfb;
+    } else {
+        args << QStringLiteral("--headless");
+    }
+    // Long enough to deliver a mail and see it arrive; the signal rows stop earlier.
+    args << QStringLiteral("--quit-after") << QString::fromLatin1(stop == ByQuitAfter ? "8" : "60");
+
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(program, args);
+    QVERIFY2(client.waitForStarted(), qPrintable(client.errorString()));
+
+    QVERIFY2(waitForLogLine(home, QStringLiteral("OnStartupComplete"), 20000),
+             qPrintable(home.log().join(QLatin1Char('\n'))));
+    const QString subject = QStringLiteral("밖에서 배달된 메일 %1").arg(QTest::currentDataTag());
+    QVERIFY(!home.deliverToInbox(subject).isEmpty());
+    QVERIFY2(waitForLogLine(home, QStringLiteral("ItemAdd ") + subject),
+             qPrintable(home.log().join(QLatin1Char('\n'))));
+
+    if (stop == BySignal) ::kill(pid_t(client.processId()), signalNumber);
+    QVERIFY(client.waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(client.readAllStandardError());
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client.exitCode(), 0);
+
+    const QStringList log = home.log();
+    const QString text = log.join(QLatin1Char('\n'));
+    QCOMPARE(countOf(log, QStringLiteral("OnConnection")), 1);
+    QVERIFY2(log.value(0) == QStringLiteral("OnConnection TestAddIn.Connect mode=1"),
+             qPrintable(text));
+    QCOMPARE(countOf(log, QStringLiteral("Startup")), 1);
+    const QStringList order = {QStringLiteral("OnConnection"),
+                               QStringLiteral("OnAddInsUpdate"),
+                               QStringLiteral("Startup"),
+                               QStringLiteral("OnStartupComplete"),
+                               QStringLiteral("ItemAdd "),
+                               QStringLiteral("OnBeginShutdown"),
+                               QStringLiteral("OnDisconnection mode=0"),
+                               QStringLiteral("Unloaded")};
+    int previous = -1;
+    for (const QString& step : order) {
+        const int at = indexOf(log, step);
+        QVERIFY2(at > previous,
+                 qPrintable(QStringLiteral("%1 out of order in:\n%2").arg(step, text)));
+        previous = at;
+    }
+    QCOMPARE(log.last(), QStringLiteral("Unloaded"));
+
+    // Headless there is no explorer, so no toolbar; with windows it is on the first.
+    QCOMPARE(indexOf(log, QStringLiteral("Toolbar on 1")) >= 0, windows);
+    if (windows) QVERIFY(QFile::exists(screenshot));
+
+    // Both bad registrations are reported and skipped; the disabled one is silent.
+    QVERIFY2(errors.contains(QStringLiteral("Missing.AddIn")) &&
+                 errors.contains(QStringLiteral("does not exist")),
+             qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("NoEntry.AddIn")) &&
+                 errors.contains(QLatin1String(mailclient::addin::kCreateAddInSymbol)),
+             qPrintable(errors));
+    QVERIFY(!errors.contains(QStringLiteral("Disabled.AddIn")));
+}
+
+void ProcessTest::badCommandLine() {
+    QProcess client;
+    client.start(QStringLiteral(CLIENT_PATH),
+                 {QStringLiteral("--quit-after"), QStringLiteral("soon")});
+    QVERIFY(client.waitForFinished(10000));
+    QCOMPARE(client.exitCode(), 2);
+    QVERIFY(client.readAllStandardError().contains("usage: pelorin-mailclient"));
+}
+
+QTEST_MAIN(ProcessTest)
+#include "process_qtest.moc"

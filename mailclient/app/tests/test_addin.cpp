@@ -1,0 +1,186 @@
+// The test add-in: records every call and event in the file named by
+// MAILCLIENT_TEST_ADDIN_LOG (one line each) and keeps a toolbar "TestBar"
+// with two buttons on one explorer at a time, moving it the way the
+// product's add-in does: a new explorer takes it on its first activation;
+// when its explorer closes it moves to another open one, which is activated.
+#include "mailclient/app/addin_interface.h"
+#include "mailclient/model/application.h"
+#include "mailclient/model/command_bars.h"
+#include "mailclient/model/explorers.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/items.h"
+#include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/name_space.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QObject>
+#include <cstdlib>
+
+namespace {
+
+using namespace mailclient;
+
+void record(const QString& line) {
+    const char* path = std::getenv("MAILCLIENT_TEST_ADDIN_LOG");
+    if (!path || !*path) return;
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    file.write(line.toUtf8() + '\n');
+}
+
+class TestAddIn : public QObject, public addin::IDTExtensibility2 {
+public:
+    explicit TestAddIn(QString progId) : progId_(std::move(progId)) {}
+
+    void OnConnection(std::shared_ptr<model::Application> application, addin::ext_ConnectMode mode,
+                      const addin::AddInInstance& instance, QVariantList&) override {
+        record(QStringLiteral("OnConnection %1 mode=%2").arg(instance.ProgId).arg(int(mode)));
+        application_ = std::move(application);
+        connect(application_.get(), &model::Application::Startup, this, [this] { startup(); });
+    }
+    void OnAddInsUpdate(QVariantList&) override { record(QStringLiteral("OnAddInsUpdate")); }
+    void OnStartupComplete(QVariantList&) override { record(QStringLiteral("OnStartupComplete")); }
+    void OnBeginShutdown(QVariantList&) override { record(QStringLiteral("OnBeginShutdown")); }
+    void OnDisconnection(addin::ext_DisconnectMode mode, QVariantList&) override {
+        record(QStringLiteral("OnDisconnection mode=%1").arg(int(mode)));
+        if (application_) application_->disconnect(this);
+        if (explorers_) explorers_->disconnect(this);
+        if (inbox_) inbox_->disconnect(this);
+        bindExplorer(nullptr);
+        buttons_.clear();
+        bar_.reset();
+        inbox_.reset();
+        explorers_.reset();
+        application_.reset();
+    }
+
+private:
+    void startup() {
+        record(QStringLiteral("Startup"));
+        explorers_ = application_->Explorers();
+        connect(explorers_.get(), &model::Explorers::NewExplorer, this,
+                [this](std::shared_ptr<model::Explorer> explorer) {
+                    record(QStringLiteral("NewExplorer"));
+                    removeBar();
+                    bindExplorer(explorer);
+                });
+        bindExplorer(application_->ActiveExplorer());
+        if (explorer_) makeBar();
+        try {
+            inbox_ = application_->GetNamespace(QStringLiteral("MAPI"))
+                         ->GetDefaultFolder(model::olFolderInbox)
+                         ->Items();
+            connect(inbox_.get(), &model::Items::ItemAdd, this,
+                    [](std::shared_ptr<model::Item> item) {
+                        record(QStringLiteral("ItemAdd %1").arg(item->Subject()));
+                    });
+        } catch (const std::exception& e) {
+            record(QStringLiteral("no Inbox: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+
+    void bindExplorer(std::shared_ptr<model::Explorer> explorer) {
+        if (explorer_) explorer_->disconnect(this);
+        explorer_ = std::move(explorer);
+        if (!explorer_) return;
+        connect(explorer_.get(), &model::Explorer::ActivateEvent, this, [this] {
+            if (!bar_) makeBar();
+        });
+        connect(explorer_.get(), &model::Explorer::CloseEvent, this, [this] { explorerClosed(); });
+    }
+
+    void makeBar() {
+        try {
+            bar_ = explorer_->CommandBars()->Add(QStringLiteral("TestBar"), model::msoBarTop, false,
+                                                 true);
+            const QStringList captions = {QStringLiteral("첫째 단추"), QStringLiteral("둘째 단추")};
+            for (int i = 0; i < captions.size(); ++i) {
+                auto button = bar_->Controls()->Add(model::msoControlButton, 1, {}, 0, true);
+                button->setCaption(captions[i]);
+                button->setStyle(model::msoButtonIconAndCaption);
+                button->setBeginGroup(i == 1);
+                QImage face(16, 16, QImage::Format_ARGB32);
+                face.fill(i == 0 ? QColor(0x20, 0x80, 0xe0) : QColor(0xe0, 0x60, 0x20));
+                QGuiApplication::clipboard()->setImage(face);
+                try {
+                    button->PasteFace();
+                } catch (const std::exception&) {
+                    record(QStringLiteral("PasteFace failed"));
+                }
+                connect(button.get(), &model::CommandBarButton::Click, this,
+                        [this](std::shared_ptr<model::CommandBarButton> control, bool*) {
+                            int selected = -1;
+                            if (auto active = application_->ActiveExplorer())
+                                selected = active->Selection()->Count();
+                            record(QStringLiteral("Click %1 selection=%2")
+                                       .arg(control->Caption())
+                                       .arg(selected));
+                        });
+                buttons_.push_back(button);
+            }
+            QGuiApplication::clipboard()->clear();
+            bar_->setVisible(true);
+            record(QStringLiteral("Toolbar on %1").arg(explorerNumber(explorer_)));
+        } catch (const std::exception& e) {
+            record(QStringLiteral("Toolbar failed: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+
+    void removeBar() {
+        if (bar_) {
+            try {
+                for (auto& button : buttons_) button->Delete();
+                bar_->Delete();
+            } catch (const std::exception&) {
+            }
+            record(QStringLiteral("Toolbar removed"));
+        }
+        bar_.reset();
+        buttons_.clear();
+    }
+
+    void explorerClosed() {
+        removeBar();
+        auto closing = explorer_;
+        std::shared_ptr<model::Explorer> next;
+        for (int i = explorers_->Count(); i >= 1; --i)
+            if (explorers_->Item(i) != closing) {
+                next = explorers_->Item(i);
+                break;
+            }
+        bindExplorer(next);
+        if (explorer_) {
+            makeBar();
+            explorer_->Activate();
+        }
+    }
+
+    // Which explorer (1-based, in the collection's order) carries the bar.
+    int explorerNumber(const std::shared_ptr<model::Explorer>& explorer) const {
+        for (int i = 1; i <= explorers_->Count(); ++i)
+            if (explorers_->Item(i) == explorer) return i;
+        return 0;
+    }
+
+    QString progId_;
+    std::shared_ptr<model::Application> application_;
+    std::shared_ptr<model::Explorers> explorers_;
+    std::shared_ptr<model::Explorer> explorer_;
+    std::shared_ptr<model::CommandBar> bar_;
+    std::vector<std::shared_ptr<model::CommandBarButton>> buttons_;
+    std::shared_ptr<model::Items> inbox_;
+};
+
+__attribute__((destructor)) void libraryUnloaded() {
+    record(QStringLiteral("Unloaded"));
+}
+
+}  // namespace
+
+MAILCLIENT_ADDIN_ENTRY_POINT(progId, version) {
+    if (version != addin::kAddInInterfaceVersion) return nullptr;
+    return new TestAddIn(QString::fromUtf8(progId));
+}

@@ -1,0 +1,82 @@
+#include "test_home.h"
+
+#include "mailclient/app/addin_interface.h"
+#include "mailclient/app/demo/demo_mailbox.h"
+#include "mailclient/model/store/profile.h"
+#include "platform/core/codepage.h"
+#include "platform/core/paths.h"
+#include "platform/core/registry.h"
+
+#include <unistd.h>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace mailclient::app::testing {
+
+TestHome::TestHome(bool demo) {
+    platform::paths::setHome(dir_.path().toStdString());
+    qputenv("PELORIN_HOME", dir_.path().toLocal8Bit());
+    qunsetenv("PELORIN_MAIL_PROFILE");
+    qputenv("MAILCLIENT_TEST_ADDIN_LOG", logPath().toLocal8Bit());
+    if (demo)
+        demo::ensureDemoMailbox(profilePath().toStdString());
+    else
+        store::createDefaultProfile(profilePath().toStdString(), store::kDefaultStoreName);
+}
+
+void TestHome::registerAddIn(const QString& progId, const QString& library, uint32_t loadBehavior,
+                             const QString& description) {
+    const std::string key = std::string(addin::kAddInsKey) + "\\" + progId.toStdString();
+    auto cp949 = [](const QString& s) { return platform::codepage::utf8ToCp949(s.toStdString()); };
+    platform::registry::writeString(platform::HKEY_CURRENT_USER, key, addin::kLibraryPathValue,
+                                    cp949(library));
+    platform::registry::writeString(platform::HKEY_CURRENT_USER, key, addin::kDescriptionValue,
+                                    cp949(description.isEmpty() ? progId : description));
+    platform::registry::writeDword(platform::HKEY_CURRENT_USER, key, addin::kLoadBehaviorValue,
+                                   loadBehavior);
+}
+
+QStringList TestHome::log() const {
+    QFile file(logPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString TestHome::deliverToInbox(const QString& subject) const {
+    const QString inbox = profilePath() + QStringLiteral("/") +
+                          QString::fromUtf8(store::kDefaultStoreName) + QStringLiteral("/") +
+                          QString::fromUtf8(store::kInboxName);
+    static int counter = 0;
+    const QString name = QStringLiteral("%1.M%2P%3Q%4.test")
+                             .arg(QDateTime::currentSecsSinceEpoch())
+                             .arg(QDateTime::currentMSecsSinceEpoch() % 1000000)
+                             .arg(::getpid())
+                             .arg(++counter);
+    const QByteArray bytes =
+        "From: Delivery Test <sender@example.net>\nTo: me@pelorin.example\n"
+        "Subject: =?UTF-8?B?" +
+        subject.toUtf8().toBase64() +
+        "?=\nDate: Mon, 02 Nov 2026 10:00:00 +0900\nMIME-Version: 1.0\n"
+        "Content-Type: text/plain; charset=UTF-8\n\nDelivered from outside.\n";
+    QFile tmp(inbox + QStringLiteral("/tmp/") + name);
+    if (!tmp.open(QIODevice::WriteOnly) || tmp.write(bytes) != bytes.size()) return {};
+    tmp.close();
+    const QString target = inbox + QStringLiteral("/new/") + name;
+    if (!QFile::rename(tmp.fileName(), target)) return {};
+    return target;
+}
+
+bool waitForLogLine(const TestHome& home, const QString& prefix, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        for (const QString& line : home.log())
+            if (line.startsWith(prefix)) return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+}  // namespace mailclient::app::testing
