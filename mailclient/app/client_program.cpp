@@ -75,6 +75,11 @@ bool ClientProgram::start() {
                 mailArrived(folder, item);
             });
     mailWatch_->watchAll();
+    // An explorer that an add-in opens through the model gets its window too.
+    connect(application_->Explorers().get(), &model::Explorers::NewExplorer, this,
+            [this](std::shared_ptr<model::Explorer> explorer) {
+                if (windowsMode_ && !stopping_ && explorer->isOpen()) windowFor(explorer);
+            });
 
     host_.loadRegistered();
     host_.connectAll(application_);
@@ -127,7 +132,14 @@ void ClientProgram::takeScreenshot() {
 
 ExplorerWindow* ClientProgram::openExplorer(std::shared_ptr<model::MAPIFolder> folder) {
     if (!windowsMode_ || stopping_ || !application_) return nullptr;
-    auto explorer = application_->Explorers()->Add(folder);
+    ExplorerWindow* window = windowFor(application_->Explorers()->Add(folder));
+    window->explorer()->Activate();
+    return window;
+}
+
+ExplorerWindow* ClientProgram::windowFor(const std::shared_ptr<model::Explorer>& explorer) {
+    for (ExplorerWindow* window : windows_)
+        if (window->explorer() == explorer) return window;
     auto* window = new ExplorerWindow(explorer, nameSpace_);
     connect(window, &ExplorerWindow::newWindowRequested, this,
             [this, window](std::shared_ptr<model::MAPIFolder> current) {
@@ -148,7 +160,6 @@ ExplorerWindow* ClientProgram::openExplorer(std::shared_ptr<model::MAPIFolder> f
     windows_.push_back(window);
     if (!statusLog_.isEmpty()) window->showStatus(statusLog_.back());
     window->show();
-    explorer->Activate();
     window->raise();
     window->activateWindow();
     return window;

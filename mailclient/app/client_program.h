@@ -15,6 +15,7 @@
 
 namespace mailclient::model {
 class Application;
+class Explorer;
 class Item;
 class MAPIFolder;
 class NameSpace;
@@ -57,6 +58,7 @@ private:
     void mailArrived(const std::shared_ptr<model::MAPIFolder>& folder,
                      const std::shared_ptr<model::Item>& item);
     void windowClosed(ExplorerWindow* window);
+    ExplorerWindow* windowFor(const std::shared_ptr<model::Explorer>& explorer);
     void startupComplete();
     void takeScreenshot();
 

@@ -29,8 +29,9 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<model::Explorer> explorer,
     auto* right = new QSplitter(Qt::Vertical, this);
     right->addWidget(messageList_);
     right->addWidget(preview_);
-    right->setStretchFactor(0, 2);
-    right->setStretchFactor(1, 3);
+    right->setStretchFactor(0, 1);
+    right->setStretchFactor(1, 1);
+    right->setSizes({320, 330});
     auto* main = new QSplitter(Qt::Horizontal, this);
     main->addWidget(folderTree_);
     main->addWidget(right);

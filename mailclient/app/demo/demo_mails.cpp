@@ -37,7 +37,7 @@ const std::vector<DemoMail>& demoMails() {
          "고객님 안녕하세요.\n신용등급 상관없이 당일 대출 가능합니다.\n상담 문의: 010-0000-0000\n"
          "수신을 원하지 않으시면 답장으로 '거부'라고 보내 주세요.",
          false, false, 14, nullptr, "ks_c_5601-1987"},
-        {kInbox, "GitHub-like Notifications", "noreply@codehub.example",
+        {kInbox, "CodeHub Notifications", "noreply@codehub.example",
          "[pelorin/mailclient] Build passed on main",
          "<html><body><p>The build of <b>main</b> passed.</p><table border='1' cellpadding='4'>"
          "<tr><th>Job</th><th>Result</th></tr><tr><td>build</td><td "

@@ -61,6 +61,8 @@ void ProcessTest::lifeCycle() {
     home.registerAddIn(QStringLiteral("NoEntry.AddIn"), QStringLiteral(NOT_ADDIN_PATH));
     home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH), 3,
                        QStringLiteral("테스트 추가 기능"));
+    // Loads, but its OnConnection throws: reported and unloaded.
+    home.registerAddIn(QStringLiteral("TestAddIn.Throws"), QStringLiteral(TEST_ADDIN_PATH));
     // Registered but not to be loaded at start-up.
     home.registerAddIn(QStringLiteral("Disabled.AddIn"), QStringLiteral(TEST_ADDIN_PATH), 2);
 
@@ -101,11 +103,15 @@ void ProcessTest::lifeCycle() {
 
     const QStringList log = home.log();
     const QString text = log.join(QLatin1Char('\n'));
-    QCOMPARE(countOf(log, QStringLiteral("OnConnection")), 1);
-    QVERIFY2(log.value(0) == QStringLiteral("OnConnection TestAddIn.Connect mode=1"),
-             qPrintable(text));
+    QCOMPARE(countOf(log, QStringLiteral("OnConnection TestAddIn.Connect mode=1")), 1);
+    QCOMPARE(countOf(log, QStringLiteral("OnConnection TestAddIn.Throws")), 1);
+    QCOMPARE(countOf(log, QStringLiteral("OnDisconnection")), 1);
+    QVERIFY2(errors.contains(QStringLiteral("TestAddIn.Throws")) &&
+                 errors.contains(QStringLiteral("this add-in refuses to connect")),
+             qPrintable(errors));
+    QVERIFY2(log.contains(QStringLiteral("Popup shown")), qPrintable(text));
     QCOMPARE(countOf(log, QStringLiteral("Startup")), 1);
-    const QStringList order = {QStringLiteral("OnConnection"),
+    const QStringList order = {QStringLiteral("OnConnection TestAddIn.Connect"),
                                QStringLiteral("OnAddInsUpdate"),
                                QStringLiteral("Startup"),
                                QStringLiteral("OnStartupComplete"),
@@ -134,6 +140,7 @@ void ProcessTest::lifeCycle() {
                  errors.contains(QLatin1String(mailclient::addin::kCreateAddInSymbol)),
              qPrintable(errors));
     QVERIFY(!errors.contains(QStringLiteral("Disabled.AddIn")));
+    QVERIFY(!text.contains(QStringLiteral("Disabled.AddIn")));
 }
 
 void ProcessTest::badCommandLine() {

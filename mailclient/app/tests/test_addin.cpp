@@ -16,8 +16,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QObject>
+#include <QSystemTrayIcon>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -38,6 +41,8 @@ public:
     void OnConnection(std::shared_ptr<model::Application> application, addin::ext_ConnectMode mode,
                       const addin::AddInInstance& instance, QVariantList&) override {
         record(QStringLiteral("OnConnection %1 mode=%2").arg(instance.ProgId).arg(int(mode)));
+        if (instance.ProgId.endsWith(QLatin1String(".Throws")))
+            throw std::runtime_error("this add-in refuses to connect");
         application_ = std::move(application);
         connect(application_.get(), &model::Application::Startup, this, [this] { startup(); });
     }
@@ -50,6 +55,8 @@ public:
         if (explorers_) explorers_->disconnect(this);
         if (inbox_) inbox_->disconnect(this);
         bindExplorer(nullptr);
+        tray_.reset();
+        menu_.reset();
         buttons_.clear();
         bar_.reset();
         inbox_.reset();
@@ -60,6 +67,16 @@ public:
 private:
     void startup() {
         record(QStringLiteral("Startup"));
+        // The host runs a QApplication also headless: pop-up menus and the
+        // tray work there (the tray only where the desktop has one).
+        menu_ = std::make_unique<QMenu>();
+        menu_->addAction(QStringLiteral("새메일 감시중지"));
+        menu_->popup(QPoint(20, 20));
+        record(QStringLiteral("Popup %1").arg(menu_->isVisible() ? "shown" : "hidden"));
+        menu_->hide();
+        tray_ = std::make_unique<QSystemTrayIcon>();
+        tray_->setContextMenu(menu_.get());
+        tray_->show();
         explorers_ = application_->Explorers();
         connect(explorers_.get(), &model::Explorers::NewExplorer, this,
                 [this](std::shared_ptr<model::Explorer> explorer) {
@@ -172,6 +189,8 @@ private:
     std::shared_ptr<model::CommandBar> bar_;
     std::vector<std::shared_ptr<model::CommandBarButton>> buttons_;
     std::shared_ptr<model::Items> inbox_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
 };
 
 __attribute__((destructor)) void libraryUnloaded() {
