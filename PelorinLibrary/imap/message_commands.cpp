@@ -102,6 +102,14 @@ std::string HeaderName(const std::string& line) {
     return std::string(TrimBlanks(std::string_view(line).substr(0, colon)));
 }
 
+// The items of a FETCH: a parenthesised list loses its parentheses; a single
+// item may also come bare ("RFC822.SIZE", "BODY[]") and is taken whole.
+std::string ItemListInside(const std::string& items) {
+    if (items.size() >= 2 && items.front() == '(' && items.back() == ')')
+        return items.substr(1, items.size() - 2);
+    return items;
+}
+
 }  // namespace
 
 MessageCommands::MessageCommands(ImapSession& session, SessionState& state)
@@ -249,7 +257,7 @@ void MessageCommands::Fetch(const std::string& tag, bool byUid, const std::strin
     MailStore* store = state_.selected;
     const SequenceSet set = SequenceSet::Parse(setText);
     if (items.size() < 3) return session_.SendTaggedBad(tag, "parsing error");
-    const std::vector<std::string> list = SplitOutside(items.substr(1, items.size() - 2), '[', ']');
+    const std::vector<std::string> list = SplitOutside(ItemListInside(items), '[', ']');
     for (int position = 1; store && position <= store->Count(); ++position) {
         MessageEntry* entry = store->EntryAt(position);
         if (!entry || !set.Matches(position, entry->uid, byUid)) continue;

@@ -1,5 +1,5 @@
 // The server against real IMAP clients on 127.0.0.1: Python's imaplib walking
-// every command, fetchmail downloading a folder, curl reading one message.
+// every command, fetchmail sizing a folder, curl reading one message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,15 +52,31 @@ TEST(ImapClients, ImaplibWalksEveryCommandWithExactResponses) {
     EXPECT_TRUE(fs::exists(server.dir().path() / "Work" / "mesg00000001.msg"));
 }
 
-// fetchmail logs in, selects the folder and counts its messages, but gets no
-// message out: it asks for "FETCH 1:2 RFC822.SIZE" and "RFC822.HEADER", bare
-// items without parentheses, and this server reads only parenthesised item
-// lists (and has no RFC822.HEADER). The test pins that dialogue down.
-TEST(ImapClients, FetchmailCountsTheFolderButGetsNoHeaders) {
+namespace {
+
+// The flags of every message of INBOX as a fresh client sees them.
+std::vector<std::string> inboxFlags(int port) {
+    LineClient client(port);
+    client.line();
+    client.command("l", "LOGIN u p");
+    client.command("s", "SELECT INBOX");
+    return client.command("f", "FETCH 1:* (FLAGS)");
+}
+
+}  // namespace
+
+// fetchmail gets the folder's size list (bare "FETCH 1:2 RFC822.SIZE") but no
+// message: it asks for each header with RFC822.HEADER, which this server
+// answers with an empty item list, and none of its options (fetchall, keep,
+// auth, limits) makes it ask another way; its body request would have been
+// BODY.PEEK[TEXT], which is not offered either. It then skips every message
+// and leaves the folder as it was. The test pins that dialogue down.
+TEST(ImapClients, FetchmailSizesTheFolderButCannotFetchHeaders) {
     if (access("/usr/bin/fetchmail", X_OK) != 0) GTEST_SKIP() << "fetchmail is not installed";
     RunningServer server;
     ASSERT_EQ(server.started(), 1);
-    storeMessages(server.dir(), {mail("first", "one"), mail("second", "two")});
+    const std::string first = mail("first", "one"), second = mail("second", "a longer two");
+    storeMessages(server.dir(), {first, second});
 
     const fs::path home = server.dir().path() / "home";
     fs::create_directory(home);
@@ -68,43 +84,61 @@ TEST(ImapClients, FetchmailCountsTheFolderButGetsNoHeaders) {
     const fs::path rc = home / "fetchmailrc";
     writeFile(rc, "poll 127.0.0.1 protocol IMAP service " + std::to_string(server.port()) +
                       " auth password\n  user \"user\" password \"secret\" is \"user\" here\n"
-                      "  folder INBOX fetchall keep\n"
-                      "  mda \"/bin/sh -c 'cat >> " +
-                      delivered.string() + "'\"\n");
+                      "  folder INBOX fetchall keep\n");
     fs::permissions(rc, fs::perms::owner_read | fs::perms::owner_write);
     std::string output;
-    runCommand("HOME=" + home.string() + " FETCHMAILHOME=" + home.string() + " fetchmail -f " +
-                   rc.string() + " --nosyslog --sslproto '' -v",
-               &output);
-    EXPECT_NE(output.find("IMAP< A0002 OK LOGIN completed"), std::string::npos) << output;
-    EXPECT_NE(output.find("2 messages for user at 127.0.0.1 (folder INBOX)."), std::string::npos)
-        << output;
-    EXPECT_NE(output.find("IMAP< * 1 FETCH ()"), std::string::npos) << output;
-    EXPECT_NE(output.find("IMAP< * BYE IMAP4rev1 Server logging out"), std::string::npos) << output;
+    const int status =
+        runCommand("HOME=" + home.string() + " FETCHMAILHOME=" + home.string() + " fetchmail -f " +
+                       rc.string() + " --nosyslog --sslproto '' -v --mda \"/bin/sh -c 'cat >> " +
+                       delivered.string() + "'\"",
+                   &output);
+    EXPECT_EQ(status, 1) << output;  // fetchmail's "no mail" status
+    for (const std::string& line : {
+             std::string("IMAP< A0002 OK LOGIN completed"),
+             std::string("2 messages for user at 127.0.0.1 (folder INBOX)."),
+             std::string("IMAP> A0004 FETCH 1:2 RFC822.SIZE"),
+             "IMAP< * 1 FETCH (RFC822.SIZE " + std::to_string(first.size()) + " )",
+             "IMAP< * 2 FETCH (RFC822.SIZE " + std::to_string(second.size()) + " )",
+             std::string("IMAP> A0005 FETCH 1 RFC822.HEADER"),
+             std::string("IMAP< * 1 FETCH ()"),
+             "couldn't fetch headers, message user@127.0.0.1:1 (" + std::to_string(first.size()) +
+                 " octets)",
+             std::string("IMAP< * BYE IMAP4rev1 Server logging out"),
+         })
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_FALSE(fs::exists(delivered));
+    // Nothing was marked or removed.
+    EXPECT_EQ(inboxFlags(server.port()),
+              (std::vector<std::string>{"* 1 FETCH (FLAGS () )", "* 2 FETCH (FLAGS () )",
+                                        "f OK FETCH completed."}));
 }
 
-// curl's URL form (imap://host/INBOX;UID=1) asks for the bare item "BODY[]",
-// which this server does not read, so curl finds no message in the answer.
-// As a custom request with the item in parentheses the fetch is answered,
-// but curl passes on only the untagged line, not the literal after it.
-TEST(ImapClients, CurlGetsNoMessageForItsBareItem) {
+// curl's URL form selects the folder and fetches one message with the bare
+// item BODY[], by UID or by position; the message arrives byte for byte and
+// is marked \Seen.
+TEST(ImapClients, CurlReadsOneMessage) {
     if (access("/usr/bin/curl", X_OK) != 0) GTEST_SKIP() << "curl is not installed";
     RunningServer server;
     ASSERT_EQ(server.started(), 1);
-    const std::string first = mail("first", "one");
-    storeMessages(server.dir(), {first, mail("second", "two")});
-    std::string output;
-    const int status =
-        runCommand("curl -s -S --max-time 20 -u user:secret 'imap://127.0.0.1:" +
-                       std::to_string(server.port()) + "/INBOX' -X 'UID FETCH 1 (BODY[])'",
-                   &output);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(output, "* 1 FETCH (BODY[] {" + std::to_string(first.size()) + "}\r\n");
+    const std::string first = mail("first", "one"), second = mail("second", "two");
+    storeMessages(server.dir(), {first, second});
+    const std::string base = "imap://127.0.0.1:" + std::to_string(server.port()) + "/INBOX";
 
-    output.clear();
-    runCommand("curl -s -S --max-time 20 -u user:secret 'imap://127.0.0.1:" +
-                   std::to_string(server.port()) + "/INBOX;UID=1'",
-               &output);
-    EXPECT_EQ(output, "curl: (8) Failed to parse FETCH response.\n");
+    const struct {
+        std::string url;
+        const std::string& message;
+    } cases[] = {
+        {base + ";UID=2", second},
+        {base + "/;MAILINDEX=1", first},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        const int status =
+            runCommand("curl -s -S --max-time 20 -u user:secret '" + c.url + "'", &output);
+        EXPECT_EQ(status, 0) << c.url << "\n" << output;
+        EXPECT_EQ(output, c.message) << c.url;
+    }
+    EXPECT_EQ(inboxFlags(server.port()),
+              (std::vector<std::string>{"* 1 FETCH (FLAGS (\\Seen ) )",
+                                        "* 2 FETCH (FLAGS (\\Seen ) )", "f OK FETCH completed."}));
 }
