@@ -1,6 +1,7 @@
 #include "PelorinLibrary/imap/imap_server.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,6 +86,11 @@ void ImapServer::AcceptLoop(int listener) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             break;
         }
+        // Answers go out in many small writes (item by item, then the tagged
+        // line); without this each command would wait for the client's
+        // delayed acknowledgement before its last piece leaves.
+        const int noDelay = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         Register(std::make_unique<TcpConnection>(client, peer, ListenSocket::kConnectionCapacity),
                  client);
     }
