@@ -55,7 +55,7 @@ int32_t MapiSession::open(const std::string& entryId) {
     auto folder = profile_->findFolder(message->folderId);
     bool contact = (folder && folder->itemType == store::kContactItems) || looksLikeVCard(bytes);
     OpenedItem item = contact ? OpenedItem::fromContact(store::parseVCard(bytes))
-                              : OpenedItem::fromMail(store::MimeMessage::parse(bytes), bytes);
+                              : OpenedItem::fromMail(store::MimeMessage::parse(bytes));
     // Numbers are never handed out twice, so a stale handle can't reach
     // another message; after two thousand million opens the library refuses.
     if (nextHandle_ == std::numeric_limits<int32_t>::max()) return -1;

@@ -14,11 +14,6 @@ std::string toCp949(const std::string& utf8) {
     return platform::codepage::utf8ToCp949(utf8);
 }
 
-// The name a mailbox is shown with: its display name, else its address.
-std::string shownName(const store::Mailbox& mailbox) {
-    return mailbox.name.empty() ? mailbox.address : mailbox.name;
-}
-
 bool validType(int32_t type) {
     return type == MAPI_TO || type == MAPI_CC || type == MAPI_BCC;
 }
@@ -39,13 +34,12 @@ std::string headerBlockToCp949(std::string_view block) {
     return out;
 }
 
-OpenedItem OpenedItem::fromMail(const store::MimeMessage& message, std::string_view headerBlock) {
+OpenedItem OpenedItem::fromMail(const store::MimeMessage& message) {
     OpenedItem item;
     store::Mailbox sender = message.sender();
-    item.texts_[PELORIN_MAPI_SENDER_NAME] = toCp949(shownName(sender));
+    item.texts_[PELORIN_MAPI_SENDER_NAME] = toCp949(store::shownName(sender));
     item.texts_[PELORIN_MAPI_SENDER_EMAIL] = toCp949(sender.address);
-    item.texts_[PELORIN_MAPI_TRANSPORT_HEADERS] =
-        headerBlockToCp949(store::headerBlockCrLf(headerBlock));
+    item.texts_[PELORIN_MAPI_TRANSPORT_HEADERS] = headerBlockToCp949(message.headerBlock());
     std::string replyTo;
     for (const store::Mailbox& mailbox : message.replyTo()) {
         if (!replyTo.empty()) replyTo += "; ";
@@ -54,7 +48,7 @@ OpenedItem OpenedItem::fromMail(const store::MimeMessage& message, std::string_v
     item.texts_[PELORIN_MAPI_REPLY_TO] = toCp949(replyTo);
     for (const store::Recipient& r : message.recipients())
         item.recipients_.push_back(
-            {int32_t(r.type), toCp949(r.mailbox.address), toCp949(shownName(r.mailbox))});
+            {int32_t(r.type), toCp949(r.mailbox.address), toCp949(store::shownName(r.mailbox))});
     return item;
 }
 

@@ -24,9 +24,7 @@ struct RecipientEntry {
 
 class OpenedItem {
 public:
-    // `headerBlock` is the message's header lines as the file holds them:
-    // parsers keep the Content-* lines apart from the message's own fields.
-    static OpenedItem fromMail(const store::MimeMessage& message, std::string_view headerBlock);
+    static OpenedItem fromMail(const store::MimeMessage& message);
     static OpenedItem fromContact(const store::Contact& contact);
 
     bool isContact() const { return contact_; }

@@ -112,8 +112,7 @@ QDateTime MailItem::ReceivedTime() const {
 }
 
 QString MailItem::SenderName() const {
-    const store::Mailbox& sender = summary().sender;
-    return QString::fromStdString(sender.name.empty() ? sender.address : sender.name);
+    return QString::fromStdString(store::shownName(summary().sender));
 }
 
 QString MailItem::SenderEmailAddress() const {

@@ -82,13 +82,29 @@ std::optional<std::time_t> parseDate(std::string_view rawValue) {
     return t;
 }
 
+namespace {
+
+Mailbox senderOfFields(const std::vector<std::pair<std::string, std::string>>& fields) {
+    auto from = parseAddresses(findField(fields, "From"));
+    if (from.empty()) from = parseAddresses(findField(fields, "Sender"));
+    return from.empty() ? Mailbox{} : from.front();
+}
+
+}  // namespace
+
+Mailbox senderOf(std::string_view block) {
+    return senderOfFields(splitHeaderFields(block));
+}
+
+std::string shownName(const Mailbox& mailbox) {
+    return mailbox.name.empty() ? mailbox.address : mailbox.name;
+}
+
 HeaderSummary summarizeHeaders(std::string_view block) {
     auto fields = splitHeaderFields(block);
     HeaderSummary summary;
     summary.subject = decodeHeaderText(findField(fields, "Subject"));
-    auto from = parseAddresses(findField(fields, "From"));
-    if (from.empty()) from = parseAddresses(findField(fields, "Sender"));
-    if (!from.empty()) summary.sender = from.front();
+    summary.sender = senderOfFields(fields);
     std::string received = findField(fields, "Received");
     if (auto semi = received.rfind(';'); semi != std::string::npos)
         summary.receivedTime = parseDate(std::string_view(received).substr(semi + 1));

@@ -23,6 +23,14 @@ std::vector<Mailbox> parseAddresses(std::string_view rawValue);
 // A date header value (or the part after ';' of a Received: line) as time.
 std::optional<std::time_t> parseDate(std::string_view rawValue);
 
+// The sender of a header block: the first From mailbox, else the first
+// Sender mailbox. The object model and the mail-access library both take the
+// sender from here, so they name the same one.
+Mailbox senderOf(std::string_view block);
+
+// The name a mailbox is shown with: its display name, else its address.
+std::string shownName(const Mailbox& mailbox);
+
 // Subject, first sender and received time of a header block.
 HeaderSummary summarizeHeaders(std::string_view block);
 

@@ -101,6 +101,12 @@ GMimeTextPart* newTextPart(const char* subtype, const std::string& utf8) {
 
 struct MimeMessage::Impl {
     GMimeMessage* message = nullptr;
+    // The header lines as parsed from the bytes, CR LF separated. GMime files
+    // the Content-* fields with the top MIME part, so its header list alone
+    // is not the message's header block.
+    std::string parsedHeaders;
+    // Set by every change: the header block then comes from the new bytes.
+    bool changed = false;
     ~Impl() {
         if (message) g_object_unref(message);
     }
@@ -195,6 +201,7 @@ MimeMessage MimeMessage::parse(std::string_view bytes) {
     if (!message) throw StoreError(StoreErrorKind::InvalidInput, "not a mail message");
     auto impl = std::make_unique<Impl>();
     impl->message = message;
+    impl->parsedHeaders = headerBlockCrLf(bytes);
     if (!g_mime_message_get_mime_part(message)) {
         GMimeTextPart* empty = newTextPart("plain", "");
         g_mime_message_set_mime_part(message, GMIME_OBJECT(empty));
@@ -216,9 +223,7 @@ std::string MimeMessage::subject() const {
 }
 
 Mailbox MimeMessage::sender() const {
-    auto from = parseAddresses(header("From"));
-    if (from.empty()) from = parseAddresses(header("Sender"));
-    return from.empty() ? Mailbox{} : from.front();
+    return senderOf(headerBlock());
 }
 
 std::vector<Mailbox> MimeMessage::replyTo() const {
@@ -244,18 +249,8 @@ std::vector<Recipient> MimeMessage::recipients() const {
 }
 
 std::string MimeMessage::headerBlock() const {
-    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(impl_->message));
-    std::string block;
-    int count = g_mime_header_list_get_count(list);
-    for (int i = 0; i < count; ++i) {
-        GMimeHeader* h = g_mime_header_list_get_header_at(list, i);
-        const char* raw = g_mime_header_get_raw_value(h);
-        block += g_mime_header_get_name(h);
-        block += ":";
-        block += raw ? raw : "";
-        if (block.empty() || block.back() != '\n') block += "\n";
-    }
-    return headerBlockCrLf(block);
+    if (!impl_->changed) return impl_->parsedHeaders;
+    return headerBlockCrLf(serialize());
 }
 
 std::string MimeMessage::body() const {
@@ -311,14 +306,17 @@ bool MimeMessage::readReceiptRequested() const {
 }
 
 void MimeMessage::setSubject(const std::string& utf8) {
+    impl_->changed = true;
     g_mime_message_set_subject(impl_->message, utf8.c_str(), "utf-8");
 }
 
 void MimeMessage::setBody(const std::string& utf8) {
+    impl_->changed = true;
     impl_->rebuild(utf8, nullptr);
 }
 
 void MimeMessage::setHtmlBody(const std::string& utf8) {
+    impl_->changed = true;
     GMimeObject* html = impl_->bodyPart("html");
     if (utf8.empty()) {
         if (html) impl_->rebuild(body(), nullptr);
@@ -340,6 +338,7 @@ void MimeMessage::setHtmlBody(const std::string& utf8) {
 void MimeMessage::deleteAttachment(std::size_t index) {
     auto leaves = impl_->attachmentLeaves();
     if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
+    impl_->changed = true;
     const Leaf& leaf = leaves[index];
     if (!leaf.parent) {
         // The whole message was the attachment: an empty text remains.
@@ -358,6 +357,7 @@ void MimeMessage::deleteAttachment(std::size_t index) {
 }
 
 void MimeMessage::addAttachment(const std::string& fileName, std::string_view bytes) {
+    impl_->changed = true;
     GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
     GMimeDataWrapper* wrapper =
@@ -387,6 +387,7 @@ void MimeMessage::addAttachment(const std::string& fileName, std::string_view by
 void MimeMessage::setAttachmentDisplayName(std::size_t index, const std::string& utf8) {
     auto leaves = impl_->attachmentLeaves();
     if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
+    impl_->changed = true;
     g_mime_object_set_header(leaves[index].object, "Content-Description", utf8.c_str(), "utf-8");
 }
 

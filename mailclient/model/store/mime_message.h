@@ -22,10 +22,13 @@ public:
     ~MimeMessage();
 
     std::string subject() const;
-    Mailbox sender() const;                           // first From (or Sender) mailbox
-    std::vector<Mailbox> replyTo() const;             // Reply-To mailboxes
-    std::vector<Recipient> recipients() const;        // To, then Cc, then Bcc
-    std::string headerBlock() const;                  // the message's header lines, CR LF separated
+    Mailbox sender() const;                     // first From (or Sender) mailbox
+    std::vector<Mailbox> replyTo() const;       // Reply-To mailboxes
+    std::vector<Recipient> recipients() const;  // To, then Cc, then Bcc
+    // The message's header lines as its bytes hold them (Content-* fields
+    // included, folded lines kept), CR LF separated, without the empty line
+    // that ends them; after a change, those of the changed message.
+    std::string headerBlock() const;
     std::string header(std::string_view name) const;  // raw value of a header, "" if none
     std::string body() const;      // the plain text, or the HTML's text when there is none
     std::string htmlBody() const;  // "" for a message without an HTML part

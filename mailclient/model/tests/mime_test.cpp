@@ -75,6 +75,45 @@ TEST(MimeMessage, ReadsBodiesAttachmentsAndRecipients) {
     EXPECT_NE(sample.headerBlock().find("\r\nFrom: Kim"), std::string::npos);
 }
 
+// The header block is the message's own lines in file order: the Content-*
+// fields GMime files with the body part are among them, folds stay, and a
+// change shows in the block of the changed message.
+TEST(MimeMessage, HeaderBlockIsTheFilesHeaderLines) {
+    const std::string headers =
+        "Received: from relay.example.org\r\n"
+        "\tby mx.example.com; Tue, 6 Aug 2002 10:00:00 +0900\r\n"
+        "MIME-Version: 1.0\r\n"
+        "Content-Type: multipart/alternative;\r\n"
+        "    boundary=\"b1\"\r\n"
+        "From: Kim <kim@example.com>\r\n"
+        "Content-Transfer-Encoding: 7bit\r\n"
+        "X-Spam: yes";
+    const std::string body = "\r\n\r\n--b1\r\nContent-Type: text/plain\r\n\r\nhello\r\n--b1--\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"CR LF file", headers + body},
+        {"LF file", QByteArray::fromStdString(headers + body).replace("\r\n", "\n").toStdString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = MimeMessage::parse(c.bytes);
+        EXPECT_EQ(m.headerBlock(), headers);
+        EXPECT_EQ(m.body(), "hello");
+    }
+
+    auto m = MimeMessage::parse(headers + body);
+    m.setSubject("changed");
+    std::string changed = m.headerBlock();
+    EXPECT_NE(changed.find("Subject: changed"), std::string::npos);
+    EXPECT_NE(changed.find("Content-Type: multipart/alternative"), std::string::npos);
+    EXPECT_EQ(changed.find("\n\n"), std::string::npos);
+    m.setBody("plain now");
+    EXPECT_NE(m.headerBlock().find("Content-Type: text/plain"), std::string::npos);
+    EXPECT_EQ(summarizeHeaders(m.headerBlock() + "\r\n\r\n").subject, "changed");
+}
+
 TEST(MimeMessage, KoreanBodyLabelledEucKrDecodesAsCp949) {
     std::string message =
         "Subject: x\nContent-Type: text/plain; charset=ks_c_5601-1987\n"
