@@ -142,3 +142,36 @@ TEST(ImapClients, CurlReadsOneMessage) {
               (std::vector<std::string>{"* 1 FETCH (FLAGS (\\Seen ) )",
                                         "* 2 FETCH (FLAGS (\\Seen ) )", "f OK FETCH completed."}));
 }
+
+// mutt lists the folder (FLAGS, INTERNALDATE, sizes and a HEADER.FIELDS list
+// in one parenthesised FETCH) and reads a message with the bare item
+// BODY.PEEK[]; run on a pseudo-terminal with pushed keys, it pipes the first
+// message out (with its line ends as LF) and quits.
+TEST(ImapClients, MuttPipesTheFirstMessage) {
+    if (access("/usr/bin/mutt", X_OK) != 0 || access("/usr/bin/script", X_OK) != 0)
+        GTEST_SKIP() << "mutt or script is not installed";
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    const std::string first = mail("first", "one");
+    storeMessages(server.dir(), {first, mail("second", "two")});
+
+    const fs::path home = server.dir().path() / "home";
+    fs::create_directory(home);
+    const fs::path piped = home / "piped";
+    writeFile(home / "muttrc",
+              "set imap_user=user\nset imap_pass=secret\nset header_cache=\n"
+              "set message_cachedir=\nset ssl_starttls=no\nset ssl_force_tls=no\n"
+              "set mail_check=0\nset wait_key=no\nset folder=" +
+                  home.string() + "\n");
+    const std::string keys = "<first-entry><pipe-message>cat > " + piped.string() + "<enter><quit>";
+    std::string output;
+    runCommand("HOME=" + home.string() + " TERM=vt100 timeout 30 script -qec \"mutt -n -F " +
+                   (home / "muttrc").string() +
+                   " -f imap://127.0.0.1:" + std::to_string(server.port()) +
+                   "/INBOX -e 'push \\\"" + keys + "\\\"'\" /dev/null < /dev/null",
+               &output);
+    std::string expected = first;
+    for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;)
+        expected.replace(at, 2, "\n");
+    EXPECT_EQ(readFile(piped), expected) << output;
+}
