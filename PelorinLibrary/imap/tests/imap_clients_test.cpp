@@ -1,5 +1,5 @@
 // The server against real IMAP clients on 127.0.0.1: Python's imaplib walking
-// every command, fetchmail sizing a folder, curl reading one message.
+// every command, fetchmail sizing a folder, curl and mutt reading a message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -158,6 +158,8 @@ TEST(ImapClients, MuttPipesTheFirstMessage) {
     const fs::path home = server.dir().path() / "home";
     fs::create_directory(home);
     const fs::path piped = home / "piped";
+    // A folder directory that exists: otherwise mutt first asks to create
+    // ~/Mail, and that prompt swallows the pushed keys.
     writeFile(home / "muttrc",
               "set imap_user=user\nset imap_pass=secret\nset header_cache=\n"
               "set message_cachedir=\nset ssl_starttls=no\nset ssl_force_tls=no\n"
