@@ -18,6 +18,7 @@ namespace {
 constexpr int kConnectionCapacity = 5000;
 constexpr int kLineBufferSize = 2048;
 constexpr std::size_t kResponseLineLimit = 651;
+constexpr std::size_t kSendBatch = 65536;
 // Fixed argument fields: a longer token is cut to its field.
 constexpr std::size_t kArgumentField = 299;
 constexpr std::size_t kShortField = 99;
@@ -95,9 +96,21 @@ void ImapSession::Stop() {
         thread_.detach();
 }
 
+// Responses are gathered and written in few large pieces: a line goes out
+// with its CR LF and with the raw bytes queued before it, and raw bytes are
+// written once a batch is full, so a client neither waits for small trailing
+// pieces nor receives a FETCH answer in dozens of tiny segments.
 void ImapSession::SendTextLine(const std::string& text) {
     if (!running_ || text.empty()) return;
-    connection_->SendLine(text.substr(0, kResponseLineLimit).c_str());
+    pending_ += text.substr(0, kResponseLineLimit).c_str();
+    pending_ += "\r\n";
+    Flush();
+}
+
+void ImapSession::Flush() {
+    if (running_ && !pending_.empty())
+        connection_->SendRaw(pending_.data(), static_cast<int>(pending_.size()));
+    pending_.clear();
 }
 
 void ImapSession::SendTaggedOk(const std::string& tag, const std::string& text) {
@@ -114,7 +127,8 @@ void ImapSession::SendTaggedBad(const std::string& tag, const std::string& text)
 
 void ImapSession::SendBytes(const char* bytes, std::size_t length) {
     if (!running_ || length == 0) return;
-    connection_->SendRaw(bytes, static_cast<int>(length));
+    pending_.append(bytes, length);
+    if (pending_.size() >= kSendBatch) Flush();
 }
 
 void ImapSession::Run() {
@@ -125,7 +139,9 @@ void ImapSession::Run() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::vector<std::string> tokens = TokenizeCommandLine(line.data());
         if (tokens.size() < 2) continue;
-        if (!Dispatch(tokens)) break;
+        const bool goOn = Dispatch(tokens);
+        Flush();
+        if (!goOn) break;
     }
     // Running is cleared before the client sees the connection close, so a
     // client that saw the close finds its slot free for reaping.

@@ -58,10 +58,13 @@ private:
     // Handles one tokenized line; false when the session is to end.
     bool Dispatch(const std::vector<std::string>& tokens);
     void CloseConnection();
+    // Writes the queued response bytes.
+    void Flush();
 
     std::atomic<bool> running_{true};
     std::unique_ptr<TcpConnection> connection_;
     int socket_;
+    std::string pending_;    // response bytes not yet written (session thread only)
     std::mutex socketLock_;  // the socket is shut down by Stop, closed by the thread
     bool socketOpen_ = true;
     std::thread thread_;
