@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -505,6 +506,13 @@ TEST_F(CorpusVerdicts, EveryVerdictAgreesWithTheListsAndRules) {
     EXPECT_EQ(total, files.size());
     EXPECT_EQ(all.size(), files.size());
     for (const auto& info : imported) EXPECT_TRUE(all.count(info.entryId)) << info.entryId;
+    // No processing option is set, so the checks changed no message's bytes.
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string original = store::maildir::readFile(corpusDir() / files[i]);
+        const std::string now = store::maildir::readFile(profile().message(order[i].entryId).path);
+        if (now != mailclient::tool::withoutEnvelopeLine(original))
+            report(files[i] + ": message bytes changed");
+    }
 
     // Every hit was counted on its entry or rule, over both runs.
     EXPECT_EQ(hitCounts(emailList), expectedCounts["emails"]);
@@ -526,6 +534,12 @@ TEST_F(CorpusVerdicts, EveryVerdictAgreesWithTheListsAndRules) {
             line += " " + stage + " " + std::to_string(count);
         std::printf("%s\n", line.c_str());
     }
+    std::map<std::string, int> firstRunFolders;
+    for (const auto& [id, folder] : folderAfterFirstRun) ++firstRunFolders[folder.toStdString()];
+    std::string firstLine = "folders after new mail:";
+    for (const auto& [folder, count] : firstRunFolders)
+        firstLine += " " + folder + " " + std::to_string(count);
+    std::printf("%s\n", firstLine.c_str());
     std::string line = "folders after both runs:";
     for (const auto& [folder, count] : expectedPerFolder)
         line += " " + folder + " " + std::to_string(count);
