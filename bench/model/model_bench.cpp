@@ -8,6 +8,7 @@
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/session.h"
 #include "mailclient/model/store/maildir.h"
+#include "mailclient/model/store/message_batch.h"
 #include "mailclient/model/store/profile.h"
 #include "platform/core/paths.h"
 
@@ -59,31 +60,57 @@ const fs::path& importedProfile() {
         store::createDefaultProfile(d, store::kDefaultStoreName);
         store::Profile profile(d);
         auto inbox = profile.subFolders(profile.stores().at(0).entryId).at(0);
+        store::MessageBatch batch(profile, inbox.entryId);
         int i = 0;
-        for (const auto& m : corpus()) {
-            auto info = profile.addMessage(inbox.entryId, m, i % 3 == 0);
+        for (const auto& m : corpus()) batch.add(m, i++ % 3 == 0);
+        i = 0;
+        for (const auto& info : batch.commit())
             if (i++ % 2 == 0) profile.setMileage(info.entryId, "PL");
-        }
         return d;
     }();
     return dir;
 }
 
-void BM_ImportCorpus(benchmark::State& state) {
+// The corpus into a fresh Inbox, in batches of `batchSize` (1: one message
+// at a time through addMessage).
+void importCorpus(benchmark::State& state, std::size_t batchSize) {
     if (corpus().empty()) return state.SkipWithError("corpus missing");
     for (auto _ : state) {
         fs::path dir = freshDir();
         store::createDefaultProfile(dir, store::kDefaultStoreName);
         store::Profile profile(dir);
         auto inbox = profile.subFolders(profile.stores().at(0).entryId).at(0);
-        for (const auto& m : corpus()) profile.addMessage(inbox.entryId, m, false);
+        if (batchSize == 1) {
+            for (const auto& m : corpus()) profile.addMessage(inbox.entryId, m, false);
+        } else {
+            store::MessageBatch batch(profile, inbox.entryId);
+            for (const auto& m : corpus()) {
+                batch.add(m, false);
+                if (batch.pending() >= batchSize) batch.commit();
+            }
+            batch.commit();
+        }
         state.PauseTiming();
         fs::remove_all(dir);
         state.ResumeTiming();
     }
     state.counters["messages"] = double(corpus().size());
 }
-BENCHMARK(BM_ImportCorpus)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportCorpusOneByOne(benchmark::State& state) {
+    importCorpus(state, 1);
+}
+BENCHMARK(BM_ImportCorpusOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportCorpus(benchmark::State& state) {
+    importCorpus(state, std::size_t(state.range(0)));
+}
+BENCHMARK(BM_ImportCorpus)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_OpenFolderAndReadList(benchmark::State& state) {
     if (corpus().empty()) return state.SkipWithError("corpus missing");

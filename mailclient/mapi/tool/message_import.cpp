@@ -42,6 +42,7 @@ void MessageImporter::importSource(const fs::path& source) {
         importFile(source);
     else
         problem(source.string() + ": no such file or directory");
+    commitBatch();
 }
 
 void MessageImporter::importMaildir(const fs::path& dir) {
@@ -94,11 +95,24 @@ void MessageImporter::add(std::string_view bytes, bool seen, const std::string& 
         return;
     }
     try {
-        profile_.addMessage(folderId_, bytes, seen);
-        ++counts_.imported;
+        if (!batch_) batch_.emplace(profile_, folderId_);
+        batch_->add(bytes, seen);
+        pendingOrigins_.push_back(origin);
     } catch (const std::exception& e) {
         problem(origin + ": " + e.what());
+        return;
     }
+    if (batch_->pending() >= kBatchSize) commitBatch();
+}
+
+void MessageImporter::commitBatch() {
+    if (!batch_ || batch_->pending() == 0) return;
+    try {
+        counts_.imported += int(batch_->commit().size());
+    } catch (const std::exception& e) {
+        for (const std::string& origin : pendingOrigins_) problem(origin + ": " + e.what());
+    }
+    pendingOrigins_.clear();
 }
 
 void MessageImporter::problem(const std::string& text) {

@@ -69,41 +69,91 @@ bool isMaildir(const fs::path& dir) {
            fs::is_directory(dir / "tmp", ec);
 }
 
-void writeAtomically(const fs::path& dir, const fs::path& target, std::string_view bytes) {
+namespace {
+
+[[noreturn]] void failIo(const std::string& what, int err) {
+    throw StoreError(StoreErrorKind::Io, what + ": " + std::strerror(err));
+}
+
+void flushFd(int fd, const fs::path& path) {
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        failIo("cannot flush " + path.string(), err);
+    }
+}
+
+}  // namespace
+
+fs::path writeTemporary(const fs::path& dir, std::string_view bytes) {
     ensureMaildir(dir);
     fs::path temp = dir / "tmp" / (newUniqueName() + ".part");
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw StoreError(StoreErrorKind::Io,
-                         "cannot create " + temp.string() + ": " + std::strerror(errno));
+    if (fd < 0) failIo("cannot create " + temp.string(), errno);
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            int err = errno;
+            int err = n < 0 ? errno : EIO;
             ::close(fd);
             ::unlink(temp.c_str());
-            throw StoreError(StoreErrorKind::Io,
-                             "cannot write " + temp.string() + ": " + std::strerror(err));
+            failIo("cannot write " + temp.string(), err);
         }
         done += std::size_t(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::close(fd) != 0) {
+        int err = errno;
         ::unlink(temp.c_str());
-        throw StoreError(StoreErrorKind::Io, "cannot flush " + temp.string());
+        failIo("cannot write " + temp.string(), err);
+    }
+    return temp;
+}
+
+void flushFiles(const std::vector<fs::path>& files) {
+    // Start the write-back of every file first, so the disk works on all of
+    // them while the loop below waits for each in turn.
+    if (files.size() > 1) {
+        for (const fs::path& file : files) {
+            int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;  // reported by the flush below
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
+    }
+    for (const fs::path& file : files) {
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) failIo("cannot open " + file.string(), errno);
+        flushFd(fd, file);
+        ::close(fd);
+    }
+}
+
+void syncDirectory(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) failIo("cannot open " + dir.string(), errno);
+    flushFd(fd, dir);
+    ::close(fd);
+}
+
+void writeAtomically(const fs::path& dir, const fs::path& target, std::string_view bytes) {
+    fs::path temp = writeTemporary(dir, bytes);
+    try {
+        flushFiles({temp});
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        throw StoreError(StoreErrorKind::Io,
-                         "cannot rename into " + target.string() + ": " + std::strerror(err));
+        failIo("cannot rename into " + target.string(), err);
     }
-    // Make the rename itself durable.
-    int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    // Make the rename itself durable. The new bytes are already in place, so
+    // a failing directory sync does not turn the replacement into a failure.
+    try {
+        syncDirectory(target.parent_path());
+    } catch (const StoreError&) {
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mailclient::store::maildir {
 
@@ -34,6 +35,13 @@ bool isMaildir(const fs::path& dir);
 // Writes `bytes` to a new file in dir/tmp, flushes it to disk and renames it
 // to `target` (which may be an existing message: it is replaced atomically).
 void writeAtomically(const fs::path& dir, const fs::path& target, std::string_view bytes);
+
+// Writes `bytes` to a new file in dir/tmp without flushing it; its path.
+fs::path writeTemporary(const fs::path& dir, std::string_view bytes);
+// Flushes files to disk (their data and size).
+void flushFiles(const std::vector<fs::path>& files);
+// Makes renames into a directory durable.
+void syncDirectory(const fs::path& dir);
 
 // The message without a leading mbox "From " line (as a delivery agent strips it).
 std::string_view withoutMboxFromLine(std::string_view bytes);

@@ -2,6 +2,7 @@
 
 #include "mailclient/model/store/entry_id.h"
 #include "mailclient/model/store/maildir.h"
+#include "mailclient/model/store/message_batch.h"
 #include "mailclient/model/store/sqlite_db.h"
 #include "mailclient/model/store/store_error.h"
 
@@ -29,6 +30,7 @@ CREATE TABLE IF NOT EXISTS messages(
   seq       INTEGER NOT NULL,
   UNIQUE(folder_id, uniq));
 CREATE INDEX IF NOT EXISTS messages_by_folder ON messages(folder_id, seq);
+CREATE INDEX IF NOT EXISTS messages_by_seq ON messages(seq);
 CREATE TABLE IF NOT EXISTS user_properties(
   message_id TEXT NOT NULL,
   name       TEXT NOT NULL COLLATE NOCASE,
@@ -370,17 +372,25 @@ MessageInfo Profile::message(const std::string& entryId) {
 }
 
 MessageInfo Profile::addMessage(const std::string& folderId, std::string_view bytes, bool seen) {
-    FolderInfo info = folder(folderId);
-    std::string uniq = maildir::newUniqueName();
-    std::string file = seen ? "cur/" + maildir::curName(uniq, "S") : "new/" + uniq;
-    maildir::writeAtomically(info.dir, info.dir / file, bytes);
-    MessageInfo m{newEntryId(), folderId, info.dir / file, seen};
+    MessageBatch batch(*this, folderId);
+    MessageInfo m = batch.add(bytes, seen);
+    batch.commit();
+    return m;
+}
+
+void Profile::recordNewMessages(const std::string& folderId, const std::vector<NewMessageRow>& rows,
+                                const std::function<void()>& placeFiles) {
+    Transaction t(impl_->db);
+    placeFiles();
+    int64_t seq = impl_->nextSeq();
     Statement insert(impl_->db,
                      "INSERT INTO messages(entry_id, folder_id, uniq, file, seq) "
                      "VALUES(?,?,?,?,?)");
-    insert.bind(1, m.entryId).bind(2, folderId).bind(3, uniq).bind(4, file);
-    insert.bind(5, impl_->nextSeq()).run();
-    return m;
+    for (const NewMessageRow& row : rows) {
+        insert.bind(1, row.entryId).bind(2, folderId).bind(3, row.uniq).bind(4, row.file);
+        insert.bind(5, seq++).run();
+    }
+    t.commit();
 }
 
 void Profile::replaceMessage(const std::string& entryId, std::string_view bytes) {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,7 +80,8 @@ public:
     std::vector<MessageInfo> messages(const std::string& folderId);
     std::optional<MessageInfo> findMessage(const std::string& entryId);
     MessageInfo message(const std::string& entryId);  // throws NotFound
-    // Delivers new bytes into the folder (cur/ when seen, else new/).
+    // Delivers new bytes into the folder (cur/ when seen, else new/). For
+    // many messages at once, MessageBatch does the same with one flush.
     MessageInfo addMessage(const std::string& folderId, std::string_view bytes, bool seen);
     // Replaces the bytes of a message atomically.
     void replaceMessage(const std::string& entryId, std::string_view bytes);
@@ -100,6 +102,16 @@ public:
     void setUserProperty(const std::string& entryId, const UserProperty& property);
 
 private:
+    friend class MessageBatch;
+    struct NewMessageRow {
+        std::string entryId, uniq, file;  // file: "new/<name>" or "cur/<name>"
+    };
+    // Records new messages of a folder in one transaction. `placeFiles` runs
+    // inside it (other writers wait) and puts the files in place; the rows
+    // are committed only when it returns.
+    void recordNewMessages(const std::string& folderId, const std::vector<NewMessageRow>& rows,
+                           const std::function<void()>& placeFiles);
+
     struct Impl;
     fs::path dir_;
     std::unique_ptr<Impl> impl_;

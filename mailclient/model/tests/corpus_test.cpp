@@ -9,6 +9,7 @@
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/session.h"
 #include "mailclient/model/store/maildir.h"
+#include "mailclient/model/store/message_batch.h"
 #include "mailclient/model/store/profile.h"
 #include "platform/core/paths.h"
 #include "test_profile.h"
@@ -43,10 +44,13 @@ TEST(Corpus, EveryMessageReadsThroughTheModel) {
     store::createDefaultProfile(temp.path() / "mail", store::kDefaultStoreName);
     auto app = Application::create(temp.path() / "mail");
     auto inbox = app->GetNamespace("MAPI")->GetDefaultFolder(olFolderInbox);
-    for (const fs::path& file : files) {
-        std::string bytes = store::maildir::readFile(file);
-        app->session().profile().addMessage(inbox->entryId(),
-                                            store::maildir::withoutMboxFromLine(bytes), false);
+    {
+        store::MessageBatch batch(app->session().profile(), inbox->entryId());
+        for (const fs::path& file : files) {
+            std::string bytes = store::maildir::readFile(file);
+            batch.add(store::maildir::withoutMboxFromLine(bytes), false);
+        }
+        batch.commit();
     }
 
     auto items = inbox->Items();

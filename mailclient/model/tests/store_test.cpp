@@ -1,7 +1,9 @@
 #include "mailclient/model/store/entry_id.h"
 #include "mailclient/model/store/maildir.h"
+#include "mailclient/model/store/message_batch.h"
 #include "mailclient/model/store/mime_message.h"
 #include "mailclient/model/store/profile.h"
+#include "mailclient/model/store/sqlite_db.h"
 #include "mailclient/model/store/store_error.h"
 #include "test_profile.h"
 
@@ -9,6 +11,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -171,4 +174,119 @@ TEST_F(StoreTest, AKilledRewriteLeavesTheOldOrTheNewMessage) {
     }
     // Leftovers of killed writers stay in tmp/, never among the messages.
     EXPECT_EQ(profile->messages(inbox.entryId).size(), 1u);
+}
+
+namespace {
+
+std::size_t filesIn(const std::filesystem::path& dir) {
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) n += entry.is_regular_file();
+    return n;
+}
+
+// Message rows of the database, read directly: the listing would forget a
+// row whose file is gone and so hide it.
+std::vector<std::pair<std::string, std::string>> messageRows(const std::filesystem::path& dir) {
+    SqliteDb db(dir / "profile.db");
+    Statement q(db,
+                "SELECT m.file, f.path FROM messages m JOIN folders f "
+                "ON f.entry_id = m.folder_id ORDER BY m.seq");
+    std::vector<std::pair<std::string, std::string>> rows;
+    while (q.step()) rows.emplace_back(q.text(1), q.text(0));
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, BatchShowsItsMessagesOnlyWhenCommitted) {
+    std::vector<std::string> bytes = {sampleMessage("one"), sampleMessage("two"),
+                                      sampleMessage("three")};
+    std::vector<MessageInfo> added;
+    {
+        MessageBatch batch(*profile, inbox.entryId);
+        for (std::size_t i = 0; i < bytes.size(); ++i) added.push_back(batch.add(bytes[i], i == 1));
+        EXPECT_EQ(batch.pending(), 3u);
+        EXPECT_TRUE(profile->messages(inbox.entryId).empty());
+        EXPECT_EQ(filesIn(inbox.dir / "new") + filesIn(inbox.dir / "cur"), 0u);
+        EXPECT_FALSE(profile->findMessage(added[0].entryId));
+
+        auto committed = batch.commit();
+        ASSERT_EQ(committed.size(), 3u);
+        EXPECT_EQ(batch.pending(), 0u);
+        // A committed batch takes the next messages.
+        added.push_back(batch.add(sampleMessage("four"), false));
+        batch.commit();
+    }
+    bytes.push_back(sampleMessage("four"));
+    auto listed = profile->messages(inbox.entryId);
+    ASSERT_EQ(listed.size(), 4u);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].entryId, added[i].entryId) << i;  // in the order added
+        EXPECT_EQ(listed[i].path, added[i].path) << i;
+        EXPECT_EQ(listed[i].seen, i == 1) << i;
+        EXPECT_EQ(maildir::readFile(listed[i].path), bytes[i]) << i;
+    }
+    EXPECT_EQ(filesIn(inbox.dir / "tmp"), 0u);
+    // The rows exist: sidecar data can be set at once.
+    profile->setMileage(added[3].entryId, "PL");
+}
+
+TEST_F(StoreTest, BatchLeavesNothingWhenDroppedOrWhenPlacingFails) {
+    {
+        MessageBatch dropped(*profile, inbox.entryId);
+        dropped.add(sampleMessage("never committed"), false);
+    }
+    EXPECT_EQ(filesIn(inbox.dir / "tmp"), 0u);
+    EXPECT_TRUE(profile->messages(inbox.entryId).empty());
+
+    // The seen message goes to cur/ first; new/ is gone, so the second can't
+    // be placed: the first is taken back and no row is written.
+    MessageBatch batch(*profile, inbox.entryId);
+    batch.add(sampleMessage("seen"), true);
+    batch.add(sampleMessage("unseen"), false);
+    std::filesystem::remove_all(inbox.dir / "new");
+    EXPECT_THROW(batch.commit(), StoreError);
+    EXPECT_EQ(batch.pending(), 0u);
+    EXPECT_EQ(filesIn(inbox.dir / "cur"), 0u);
+    EXPECT_EQ(filesIn(inbox.dir / "tmp"), 0u);
+    EXPECT_TRUE(messageRows(temp.path()).empty());
+    EXPECT_THROW(MessageBatch(*profile, "00000000FFFF"), StoreError);
+}
+
+TEST_F(StoreTest, AKilledBatchLeavesNoHalfMessageAndNoRowWithoutItsFile) {
+    // Mostly small messages, so that a batch spends a while placing its
+    // files, and a large one that takes a while to write.
+    std::vector<std::string> versions;
+    for (int i = 0; i < 4; ++i)
+        versions.push_back(sampleMessage("batch " + std::to_string(i)) +
+                           std::string(i == 0 ? 256 << 10 : 10, 'x') + "\nEND\n");
+    for (int round = 0; round < 10; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Profile writer(temp.path());
+            MessageBatch batch(writer, inbox.entryId);
+            for (int i = 0;; ++i) {
+                batch.add(versions[std::size_t(i) % versions.size()], i % 3 == 0);
+                if (i % 200 == 199) batch.commit();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + round * 23));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        auto rows = messageRows(temp.path());
+        for (const auto& [folder, file] : rows)
+            ASSERT_TRUE(std::filesystem::exists(temp.path() / folder / file))
+                << "round " << round << ": row without file " << file;
+        for (const char* sub : {"new", "cur"})
+            for (const auto& entry : std::filesystem::directory_iterator(inbox.dir / sub)) {
+                std::string now = maildir::readFile(entry.path());
+                ASSERT_NE(std::find(versions.begin(), versions.end(), now), versions.end())
+                    << "round " << round << ": " << entry.path() << " holds " << now.size();
+            }
+        // Placed files the killed batch did not record yet are listed as mail.
+        EXPECT_GE(profile->messages(inbox.entryId).size(), rows.size());
+    }
+    EXPECT_GT(messageRows(temp.path()).size(), 0u);
 }
