@@ -40,10 +40,8 @@
 #include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/profile.h"
 
-// The profile tool's import code is a static library of its own that the
-// add-in's tests don't link; it is compiled into this test instead.
-#include "mailclient/mapi/tool/mbox_reader.cpp"
-#include "mailclient/mapi/tool/message_import.cpp"
+#include "mailclient/mapi/tool/mbox_reader.h"
+#include "mailclient/mapi/tool/message_import.h"
 
 namespace engine::testing {
 namespace {
