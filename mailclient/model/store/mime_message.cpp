@@ -10,6 +10,7 @@
 
 #include <strings.h>
 #include <cstring>
+#include <optional>
 
 namespace mailclient::store {
 namespace {
@@ -105,8 +106,14 @@ struct MimeMessage::Impl {
     // the Content-* fields with the top MIME part, so its header list alone
     // is not the message's header block.
     std::string parsedHeaders;
-    // Set by every change: the header block then comes from the new bytes.
+    // Set by every change: the header block then comes from the new bytes,
+    // serialized once per change.
     bool changed = false;
+    std::optional<std::string> changedHeaders;
+    void markChanged() {
+        changed = true;
+        changedHeaders.reset();
+    }
     ~Impl() {
         if (message) g_object_unref(message);
     }
@@ -250,7 +257,8 @@ std::vector<Recipient> MimeMessage::recipients() const {
 
 std::string MimeMessage::headerBlock() const {
     if (!impl_->changed) return impl_->parsedHeaders;
-    return headerBlockCrLf(serialize());
+    if (!impl_->changedHeaders) impl_->changedHeaders = headerBlockCrLf(serialize());
+    return *impl_->changedHeaders;
 }
 
 std::string MimeMessage::body() const {
@@ -306,17 +314,17 @@ bool MimeMessage::readReceiptRequested() const {
 }
 
 void MimeMessage::setSubject(const std::string& utf8) {
-    impl_->changed = true;
+    impl_->markChanged();
     g_mime_message_set_subject(impl_->message, utf8.c_str(), "utf-8");
 }
 
 void MimeMessage::setBody(const std::string& utf8) {
-    impl_->changed = true;
+    impl_->markChanged();
     impl_->rebuild(utf8, nullptr);
 }
 
 void MimeMessage::setHtmlBody(const std::string& utf8) {
-    impl_->changed = true;
+    impl_->markChanged();
     GMimeObject* html = impl_->bodyPart("html");
     if (utf8.empty()) {
         if (html) impl_->rebuild(body(), nullptr);
@@ -338,7 +346,7 @@ void MimeMessage::setHtmlBody(const std::string& utf8) {
 void MimeMessage::deleteAttachment(std::size_t index) {
     auto leaves = impl_->attachmentLeaves();
     if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
-    impl_->changed = true;
+    impl_->markChanged();
     const Leaf& leaf = leaves[index];
     if (!leaf.parent) {
         // The whole message was the attachment: an empty text remains.
@@ -357,7 +365,7 @@ void MimeMessage::deleteAttachment(std::size_t index) {
 }
 
 void MimeMessage::addAttachment(const std::string& fileName, std::string_view bytes) {
-    impl_->changed = true;
+    impl_->markChanged();
     GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
     GMimeDataWrapper* wrapper =
@@ -387,7 +395,7 @@ void MimeMessage::addAttachment(const std::string& fileName, std::string_view by
 void MimeMessage::setAttachmentDisplayName(std::size_t index, const std::string& utf8) {
     auto leaves = impl_->attachmentLeaves();
     if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
-    impl_->changed = true;
+    impl_->markChanged();
     g_mime_object_set_header(leaves[index].object, "Content-Description", utf8.c_str(), "utf-8");
 }
 
