@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/vb/vb.h"
@@ -43,7 +44,8 @@ void InternetTransfer::Execute(const QString& URL, const QString& Operation) {
     if (RequestTimeout > 0) request.setTransferTimeout(RequestTimeout * 1000);
 
     running_ = true;
-    replyFinished_ = completedQueued_ = completedDelivered_ = inHandler_ = cancelled_ = false;
+    replyFinished_ = completedQueued_ = completedDelivered_ = inHandler_ = cancelled_ = timedOut_ =
+        false;
     responseCode_ = 0;
     responseInfo_.clear();
     reply_ = operation == QLatin1String("HEAD") ? manager_.head(request) : manager_.get(request);
@@ -72,7 +74,7 @@ void InternetTransfer::onMetaData() {
 }
 
 bool InternetTransfer::failed() const {
-    return reply_ && reply_->error() != QNetworkReply::NoError;
+    return timedOut_ || (reply_ && reply_->error() != QNetworkReply::NoError);
 }
 
 void InternetTransfer::onFinished() {
@@ -110,14 +112,25 @@ void InternetTransfer::finishIfDone() {
 
 QByteArray InternetTransfer::GetChunk(int32_t size) {
     if (!reply_ || cancelled_ || size <= 0) return QByteArray();
-    while (reply_->bytesAvailable() < size && !replyFinished_ && !cancelled_) {
+    while (reply_->bytesAvailable() < size && !replyFinished_ && !cancelled_ && !failed()) {
         QEventLoop wait;
         connect(reply_, &QNetworkReply::readyRead, &wait, &QEventLoop::quit);
         connect(reply_, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        connect(reply_, &QNetworkReply::errorOccurred, &wait, &QEventLoop::quit);
+        // Our own watch as well: a reply whose connection went away does not
+        // always report it, and the wait must not outlast the time-out.
+        QTimer watch;
+        watch.setSingleShot(true);
+        connect(&watch, &QTimer::timeout, &wait, [this, &wait] {
+            timedOut_ = true;
+            wait.quit();
+        });
+        if (RequestTimeout > 0) watch.start(RequestTimeout * 1000);
         wait.exec();
         if (!reply_) return QByteArray();
     }
     if (cancelled_) return QByteArray();
+    if (timedOut_) vb::Err().Raise(kTransferFailed, QStringLiteral("Request timed out"));
     if (failed()) vb::Err().Raise(kTransferFailed, reply_->errorString());
     return reply_->read(size);
 }
@@ -146,5 +159,9 @@ void InternetTransfer::Cancel() {
     if (!running_) return;
     cancelled_ = true;
     running_ = false;
-    if (reply_) reply_->abort();
+    if (!reply_) return;
+    reply_->disconnect(this);
+    // A reply that already failed (its finish may still be on its way) must
+    // not be aborted: that would report a second error and it never finishes.
+    if (reply_->error() == QNetworkReply::NoError && !reply_->isFinished()) reply_->abort();
 }

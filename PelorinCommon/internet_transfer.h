@@ -93,6 +93,7 @@ private:
     bool completedDelivered_ = false;
     bool inHandler_ = false;
     bool cancelled_ = false;
+    bool timedOut_ = false;
     int32_t responseCode_ = 0;
     QString responseInfo_;
 };

@@ -184,7 +184,10 @@ TEST_F(PelorinHttpTest, LargeFileStreamsInChunksWithProgress) {
 }
 
 TEST_F(PelorinHttpTest, ServerClosingMidTransferIsAFailure) {
+    // Under load Qt may notice the broken transfer only at the request
+    // time-out; either way it must end as a failure.
     InternetTransfer trans;
+    trans.RequestTimeout = 5;
     const Download d = download(trans, url("/broken"));
     EXPECT_TRUE(d.error);
     EXPECT_EQ(d.errorNumber, InternetTransfer::kTransferFailed);
@@ -192,6 +195,7 @@ TEST_F(PelorinHttpTest, ServerClosingMidTransferIsAFailure) {
     EXPECT_LT(d.file.size(), 3000000);
 
     PelorinHttp http;
+    http.Transfer().RequestTimeout = 5;
     EXPECT_EQ(http.ExecuteUrl(url("/broken")), QString());
 }
 
