@@ -148,11 +148,13 @@ BENCHMARK(BM_RestrictUnchecked)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication qt(argc, argv);
-    platform::paths::setHome(freshDir());
+    fs::path home = freshDir();
+    platform::paths::setHome(home);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(importedProfile(), ec);
+    fs::remove_all(home, ec);
     return 0;
 }
