@@ -112,7 +112,7 @@ void ClientProgram::startupComplete() {
                .arg(host_.count()));
     Q_EMIT started();
     if (!options_.screenshot.isEmpty()) {
-        // Leave the add-ins' first activation and the toolbars a moment.
+        // Leave the add-ins a moment for their first activation.
         QTimer::singleShot(500, this, &ClientProgram::takeScreenshot);
     }
 }
@@ -123,7 +123,6 @@ void ClientProgram::takeScreenshot() {
         return;
     }
     ExplorerWindow* window = windows_.front();
-    window->toolbars()->sync();
     if (window->grab().save(options_.screenshot))
         status(QStringLiteral("화면을 저장했습니다: %1").arg(options_.screenshot));
     else

@@ -28,6 +28,7 @@ std::shared_ptr<CommandBar> CommandBars::Add(const QString& name, int position, 
                   QStringLiteral("A command bar named \"%1\" already exists.").arg(name));
     auto bar = std::make_shared<CommandBar>(this, name, position, temporary);
     bars_.push_back(bar);
+    Q_EMIT BarAdded(bar);
     return bar;
 }
 
@@ -45,9 +46,12 @@ void CommandBars::discardTemporary() {
 }
 
 void CommandBars::removed(CommandBar* bar) {
-    bars_.erase(
-        std::remove_if(bars_.begin(), bars_.end(), [bar](const auto& b) { return b.get() == bar; }),
-        bars_.end());
+    auto it =
+        std::find_if(bars_.begin(), bars_.end(), [bar](const auto& b) { return b.get() == bar; });
+    if (it == bars_.end()) return;
+    auto gone = *it;
+    bars_.erase(it);
+    Q_EMIT BarDeleted(gone);
 }
 
 int CommandBarControls::Count() const {
@@ -65,11 +69,7 @@ std::shared_ptr<CommandBarButton> CommandBarControls::Add(int type, int, const Q
     if (type != msoControlButton)
         raise(vb::kInvalidProcedureCall, QStringLiteral("Only buttons are supported."));
     auto button = std::make_shared<CommandBarButton>(bar_, temporary);
-    auto& buttons = bar_->buttons();
-    if (before >= 1 && before <= int(buttons.size()))
-        buttons.insert(buttons.begin() + (before - 1), button);
-    else
-        buttons.push_back(button);
+    bar_->insertButton(button, before);
     return button;
 }
 
@@ -79,6 +79,34 @@ CommandBar::CommandBar(CommandBars* bars, QString name, int position, bool tempo
 std::shared_ptr<CommandBarControls> CommandBar::Controls() {
     if (!controls_) controls_ = std::make_shared<CommandBarControls>(this);
     return controls_;
+}
+
+void CommandBar::setVisible(bool v) {
+    if (visible_ == v) return;
+    visible_ = v;
+    Q_EMIT VisibleChanged(v);
+}
+
+void CommandBar::setEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    Q_EMIT EnabledChanged(e);
+}
+
+void CommandBar::insertButton(const std::shared_ptr<CommandBarButton>& button, int before) {
+    int index = int(buttons_.size()) + 1;
+    if (before >= 1 && before <= int(buttons_.size())) index = before;
+    buttons_.insert(buttons_.begin() + (index - 1), button);
+    Q_EMIT ControlAdded(button, index);
+}
+
+void CommandBar::removeButton(CommandBarButton* button) {
+    auto it = std::find_if(buttons_.begin(), buttons_.end(),
+                           [button](const auto& b) { return b.get() == button; });
+    if (it == buttons_.end()) return;
+    auto gone = *it;
+    buttons_.erase(it);
+    Q_EMIT ControlDeleted(gone);
 }
 
 ModelServices* CommandBar::services() const {
@@ -102,10 +130,49 @@ void CommandBarButton::check() const {
     if (!bar_) raise(kOperationFailed, QStringLiteral("The button was deleted."));
 }
 
+void CommandBarButton::setCaption(const QString& c) {
+    if (caption_ == c) return;
+    caption_ = c;
+    Q_EMIT CaptionChanged(c);
+}
+
+void CommandBarButton::setTooltipText(const QString& t) {
+    if (tooltip_ == t) return;
+    tooltip_ = t;
+    Q_EMIT TooltipTextChanged(t);
+}
+
+void CommandBarButton::setStyle(int s) {
+    if (style_ == s) return;
+    style_ = s;
+    Q_EMIT StyleChanged(s);
+}
+
+void CommandBarButton::setBeginGroup(bool b) {
+    if (beginGroup_ == b) return;
+    beginGroup_ = b;
+    Q_EMIT BeginGroupChanged(b);
+}
+
+void CommandBarButton::setVisible(bool v) {
+    if (visible_ == v) return;
+    visible_ = v;
+    Q_EMIT VisibleChanged(v);
+}
+
+void CommandBarButton::setEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    Q_EMIT EnabledChanged(e);
+}
+
 void CommandBarButton::setFaceId(int id) {
     check();
+    // A FaceId replaces a pasted picture, so setting it changes the face then too.
+    if (faceId_ == id && !face_.isValid()) return;
     faceId_ = id;
     face_ = {};
+    Q_EMIT FaceChanged();
 }
 
 void CommandBarButton::PasteFace() {
@@ -114,7 +181,9 @@ void CommandBarButton::PasteFace() {
     QVariant picture = services ? services->clipboardPicture() : QVariant();
     if (!picture.isValid() || picture.isNull())
         raise(kOperationFailed, QStringLiteral("The clipboard holds no picture."));
+    if (face_ == picture) return;
     face_ = picture;
+    Q_EMIT FaceChanged();
 }
 
 void CommandBarButton::Delete() {
@@ -122,10 +191,7 @@ void CommandBarButton::Delete() {
     auto keep = shared_from_this();
     CommandBar* bar = bar_;
     bar_ = nullptr;
-    auto& buttons = bar->buttons();
-    buttons.erase(std::remove_if(buttons.begin(), buttons.end(),
-                                 [this](const auto& b) { return b.get() == this; }),
-                  buttons.end());
+    bar->removeButton(this);
 }
 
 void CommandBarButton::Execute() {

@@ -1,5 +1,9 @@
 // Command bars of an explorer: bars with buttons, their faces pasted from
-// the clipboard's picture, and the buttons' Click event.
+// the clipboard's picture, and the buttons' Click event. Every change that a
+// window shows (a bar added, deleted or shown, a button added or deleted, a
+// button's caption, face, style, group line, visibility or enabled state) is
+// announced by a signal, once, and only when the value really changed, so a
+// window follows the bars without polling them.
 #pragma once
 
 #include "mailclient/model/model_object.h"
@@ -35,6 +39,10 @@ public:
     void removed(CommandBar* bar);
     ModelServices* services() const { return services_; }
 
+Q_SIGNALS:
+    void BarAdded(std::shared_ptr<mailclient::model::CommandBar> bar);
+    void BarDeleted(std::shared_ptr<mailclient::model::CommandBar> bar);
+
 private:
     ModelServices* services_;
     std::vector<std::shared_ptr<CommandBar>> bars_;
@@ -65,15 +73,25 @@ public:
     int Position() const { return position_; }
     bool Temporary() const { return temporary_; }
     bool Visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    void setVisible(bool v);
     bool Enabled() const { return enabled_; }
-    void setEnabled(bool e) { enabled_ = e; }
+    void setEnabled(bool e);
     std::shared_ptr<CommandBarControls> Controls();
     void Delete();
     bool isDeleted() const { return bars_ == nullptr; }
 
-    std::vector<std::shared_ptr<CommandBarButton>>& buttons() { return buttons_; }
+    const std::vector<std::shared_ptr<CommandBarButton>>& buttons() const { return buttons_; }
+    // Puts a button before the 1-based position `before` (at the end when out of range).
+    void insertButton(const std::shared_ptr<CommandBarButton>& button, int before);
+    void removeButton(CommandBarButton* button);
     ModelServices* services() const;
+
+Q_SIGNALS:
+    void VisibleChanged(bool visible);
+    void EnabledChanged(bool enabled);
+    // `index` is the button's 1-based position among the bar's controls.
+    void ControlAdded(std::shared_ptr<mailclient::model::CommandBarButton> control, int index);
+    void ControlDeleted(std::shared_ptr<mailclient::model::CommandBarButton> control);
 
 private:
     CommandBars* bars_;
@@ -93,24 +111,24 @@ public:
     int Class() const override { return 103; }
 
     QString Caption() const { return caption_; }
-    void setCaption(const QString& c) { caption_ = c; }
+    void setCaption(const QString& c);
     int Style() const { return style_; }
-    void setStyle(int s) { style_ = s; }
+    void setStyle(int s);
     int FaceId() const { return faceId_; }
     void setFaceId(int id);
     // The picture on the clipboard becomes the face; error when there is none.
     void PasteFace();
     QVariant face() const { return face_; }
     bool BeginGroup() const { return beginGroup_; }
-    void setBeginGroup(bool b) { beginGroup_ = b; }
+    void setBeginGroup(bool b);
     bool Visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    void setVisible(bool v);
     bool Enabled() const { return enabled_; }
-    void setEnabled(bool e) { enabled_ = e; }
+    void setEnabled(bool e);
     QString Tag() const { return tag_; }
     void setTag(const QString& t) { tag_ = t; }
     QString TooltipText() const { return tooltip_; }
-    void setTooltipText(const QString& t) { tooltip_ = t; }
+    void setTooltipText(const QString& t);
     bool Temporary() const { return temporary_; }
     void Delete();
     bool isDeleted() const { return bar_ == nullptr; }
@@ -119,6 +137,14 @@ public:
 
 Q_SIGNALS:
     void Click(std::shared_ptr<mailclient::model::CommandBarButton> control, bool* cancelDefault);
+    void CaptionChanged(const QString& caption);
+    void TooltipTextChanged(const QString& tooltipText);
+    // FaceId was set or a picture was pasted: face() and FaceId() tell which.
+    void FaceChanged();
+    void StyleChanged(int style);
+    void BeginGroupChanged(bool beginGroup);
+    void VisibleChanged(bool visible);
+    void EnabledChanged(bool enabled);
 
 private:
     void check() const;
