@@ -21,7 +21,40 @@ SqliteDb::SqliteDb(const std::filesystem::path& file) {
 }
 
 SqliteDb::~SqliteDb() {
+    for (auto& [sql, statements] : cache_)
+        for (sqlite3_stmt* stmt : statements) sqlite3_finalize(stmt);
     sqlite3_close(db_);
+}
+
+sqlite3_stmt* SqliteDb::borrow(const char* sql) {
+    {
+        std::lock_guard lock(cacheMutex_);
+        auto it = cache_.find(sql);
+        if (it != cache_.end() && !it->second.empty()) {
+            sqlite3_stmt* stmt = it->second.back();
+            it->second.pop_back();
+            return stmt;
+        }
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        fail(std::string("database: cannot prepare ") + sql);
+    return stmt;
+}
+
+void SqliteDb::giveBack(const char* sql, sqlite3_stmt* stmt) {
+    // Reset ends the statement's read of the database; bindings are dropped
+    // so that no text of one call is seen by the next.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    std::lock_guard lock(cacheMutex_);
+    std::vector<sqlite3_stmt*>& free = cache_[sql];
+    // A few copies of one text at most (nested use); more are not kept.
+    if (free.size() < 4) {
+        free.push_back(stmt);
+        return;
+    }
+    sqlite3_finalize(stmt);
 }
 
 void SqliteDb::fail(const std::string& what) const {
@@ -41,13 +74,12 @@ int64_t SqliteDb::changes() const {
     return sqlite3_changes(db_);
 }
 
-Statement::Statement(SqliteDb& db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr) != SQLITE_OK)
-        db.fail(std::string("database: cannot prepare ") + sql);
+Statement::Statement(SqliteDb& db, const char* sql) : db_(db), sql_(sql) {
+    stmt_ = db.borrow(sql);
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    db_.giveBack(sql_, stmt_);
 }
 
 Statement& Statement::bind(int index, const std::string& text) {

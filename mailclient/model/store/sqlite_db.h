@@ -1,11 +1,18 @@
 // A thin RAII layer over SQLite: one connection, prepared statements, and
 // transactions. Errors become StoreError(Io).
+//
+// Statements are prepared once per SQL text and connection and kept: a
+// Statement borrows a prepared one and hands it back reset when it ends, so
+// the hot queries of the store never go through SQLite's parser again.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -33,6 +40,7 @@ public:
 
 private:
     SqliteDb& db_;
+    const char* sql_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -49,7 +57,17 @@ public:
     [[noreturn]] void fail(const std::string& what) const;
 
 private:
+    friend class Statement;
+    // A prepared statement of `sql`, from the cache when one is free (a
+    // statement still in use, as in a nested query of the same text, gets
+    // a fresh one).
+    sqlite3_stmt* borrow(const char* sql);
+    // Resets the statement and keeps it for the next borrower.
+    void giveBack(const char* sql, sqlite3_stmt* stmt);
+
     sqlite3* db_ = nullptr;
+    std::mutex cacheMutex_;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
