@@ -1,7 +1,8 @@
 // The client with windows (offscreen) on the demo mailbox and the test
 // add-in: the add-in's toolbar as a real toolbar that follows the explorer
-// windows, a button click with the list's selection, the preview, new mail in
-// the list, the shut-down order, and a picture of the window.
+// windows, a button click with the list's selection, changes the add-in makes
+// to its buttons shown at once and no polling while idle, the preview, new
+// mail in the list, the shut-down order, and pictures of the window.
 #include "mailclient/app/client_options.h"
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/command_bar_toolbars.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -42,6 +44,30 @@ QStringList visibleCaptions(QToolBar* bar) {
         if (!action->isSeparator() && action->isVisible()) captions << action->text();
     return captions;
 }
+
+QList<QAction*> buttonActions(QToolBar* bar) {
+    QList<QAction*> actions;
+    for (QAction* action : bar->actions())
+        if (!action->isSeparator()) actions << action;
+    return actions;
+}
+
+// Counts the timeouts of repeating timers anywhere in the program: an idle
+// client that polls something shows up here.
+class RepeatingTimerCounter : public QObject {
+public:
+    RepeatingTimerCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~RepeatingTimerCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer)
+            if (auto* timer = qobject_cast<QTimer*>(watched); timer && !timer->isSingleShot())
+                ++count;
+        return false;
+    }
+};
 
 QTreeWidgetItem* rowWithSubject(MessageList* list, const QString& subject) {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -116,6 +142,47 @@ void ExplorerTest::toolbarFollowsWindowsAndShutsDownInOrder() {
     QVERIFY(waitForLogLine(home, QStringLiteral("Toolbar on 1")));
     QTRY_VERIFY(testBar(first) != nullptr);
     QCOMPARE(program.application()->ActiveExplorer(), first->explorer());
+
+    // The add-in changes its buttons when they are clicked; the toolbar shows
+    // each change as the add-in makes it, before any event is processed.
+    QToolBar* bar = testBar(first);
+    QTRY_VERIFY(bar->isVisible());
+    const QList<QAction*> actions = buttonActions(bar);
+    QCOMPARE(actions.size(), 2);
+    QAction* separator = bar->actions().at(1);
+    QVERIFY(separator->isSeparator());
+    actions[0]->trigger();
+    QCOMPARE(actions[0]->text(), QStringLiteral("첫째 단추 눌림"));
+    QCOMPARE(actions[0]->toolTip(), QStringLiteral("첫째 단추 눌림"));
+    QVERIFY(!actions[1]->isEnabled());
+    QVERIFY(!bar->widgetForAction(actions[1])->isEnabled());
+    actions[0]->trigger();
+    QCOMPARE(actions[0]->text(), QStringLiteral("첫째 단추"));
+    QVERIFY(actions[1]->isEnabled());
+    actions[1]->trigger();
+    QVERIFY(!actions[1]->isVisible());
+    QVERIFY(!separator->isVisible());
+    QCOMPARE(visibleCaptions(bar), QStringList({QStringLiteral("첫째 단추")}));
+    actions[0]->trigger();
+    QCOMPARE(visibleCaptions(bar),
+             QStringList({QStringLiteral("첫째 단추 눌림"), QStringLiteral("둘째 단추")}));
+    QVERIFY(!actions[1]->isEnabled());
+    QCOMPARE(buttonActions(bar), actions);  // changed in place, not laid out again
+    QCOMPARE(home.log().filter(QStringLiteral("Click 둘째 단추")).size(), 1);
+    // One pass of the event loop lays the toolbar out; its picture shows the change.
+    QCoreApplication::processEvents();
+    QVERIFY(bar->widgetForAction(actions[1])->isVisible());
+    QCOMPARE(qobject_cast<QToolButton*>(bar->widgetForAction(actions[0]))->text(),
+             QStringLiteral("첫째 단추 눌림"));
+    QVERIFY(bar->grab().save(QStringLiteral(TOOLBAR_SCREENSHOT_PATH)));
+
+    // Nothing polls the bars: no timer of the window and no repeating timer fires while idle.
+    QVERIFY(first->findChildren<QTimer*>().isEmpty());
+    {
+        RepeatingTimerCounter timers;
+        QTest::qWait(350);
+        QCOMPARE(timers.count, 0);
+    }
 
     // Mail delivered from outside appears in the open Inbox.
     const QString subject = QStringLiteral("새로 도착한 메일");

@@ -3,6 +3,8 @@
 // with two buttons on one explorer at a time, moving it the way the
 // product's add-in does: a new explorer takes it on its first activation;
 // when its explorer closes it moves to another open one, which is activated.
+// Its buttons change when clicked: the first toggles its own caption and the
+// second's enabled state (and shows the second again), the second hides itself.
 #include "mailclient/app/addin_interface.h"
 #include "mailclient/model/application.h"
 #include "mailclient/model/command_bars.h"
@@ -128,21 +130,36 @@ private:
                     record(QStringLiteral("PasteFace failed"));
                 }
                 connect(button.get(), &model::CommandBarButton::Click, this,
-                        [this](std::shared_ptr<model::CommandBarButton> control, bool*) {
+                        [this, i](std::shared_ptr<model::CommandBarButton> control, bool*) {
                             int selected = -1;
                             if (auto active = application_->ActiveExplorer())
                                 selected = active->Selection()->Count();
                             record(QStringLiteral("Click %1 selection=%2")
                                        .arg(control->Caption())
                                        .arg(selected));
+                            clicked(i);
                         });
                 buttons_.push_back(button);
             }
             QGuiApplication::clipboard()->clear();
+            pressed_ = false;
             bar_->setVisible(true);
             record(QStringLiteral("Toolbar on %1").arg(explorerNumber(explorer_)));
         } catch (const std::exception& e) {
             record(QStringLiteral("Toolbar failed: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+
+    void clicked(int index) {
+        if (buttons_.size() != 2) return;
+        if (index == 0) {
+            pressed_ = !pressed_;
+            buttons_[0]->setCaption(pressed_ ? QStringLiteral("첫째 단추 눌림")
+                                             : QStringLiteral("첫째 단추"));
+            buttons_[1]->setEnabled(!pressed_);
+            buttons_[1]->setVisible(true);
+        } else {
+            buttons_[1]->setVisible(false);
         }
     }
 
@@ -188,6 +205,7 @@ private:
     std::shared_ptr<model::Explorer> explorer_;
     std::shared_ptr<model::CommandBar> bar_;
     std::vector<std::shared_ptr<model::CommandBarButton>> buttons_;
+    bool pressed_ = false;
     std::shared_ptr<model::Items> inbox_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
