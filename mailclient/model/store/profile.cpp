@@ -15,8 +15,16 @@
 namespace mailclient::store {
 namespace {
 
+// WAL with synchronous=NORMAL: a commit appends to the log without waiting
+// for the disk; the log is synced at checkpoints. A crash of the program
+// loses nothing (the log is already with the system). A power loss or system
+// crash may lose the last commits (Mileage marks, user properties, new
+// EntryID rows; a message moved just before may come back under a new
+// EntryID) but never corrupts the database. Message files are not affected:
+// they keep their own write, fsync and rename into place.
 const char* const kSchema = R"sql(
 PRAGMA journal_mode=WAL;
+PRAGMA synchronous=NORMAL;
 CREATE TABLE IF NOT EXISTS folders(
   entry_id  TEXT PRIMARY KEY,
   path      TEXT NOT NULL UNIQUE,
