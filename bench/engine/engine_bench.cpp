@@ -2,13 +2,16 @@
 // entries and 200 rules (words, domains, servers, headers, bodies, sizes,
 // link hosts and regular expressions), the special rules' defaults, and no
 // spam folders, so that no mail is moved and every iteration sees the same
-// mailbox. Each mail is opened with the message reader, checked and released,
-// as a batch run does; the verdict's marks are written as always.
+// mailbox. Each mail is got by its EntryID, opened with the message reader,
+// checked and released, as a batch run does; no item object outlives its
+// check, so nothing parsed for one iteration is reused by the next. The
+// verdict's marks are written as always.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -64,7 +67,8 @@ std::vector<std::string> corpus() {
 
 struct Mailbox {
     std::shared_ptr<model::Application> app;
-    std::vector<std::shared_ptr<model::Item>> items;
+    std::shared_ptr<model::NameSpace> nameSpace;
+    std::vector<QString> entryIds;
     PelorinEmail emails, black;
     PelorinFilter rules, online;
 };
@@ -145,8 +149,9 @@ Mailbox& mailbox() {
         auto inbox = ns->GetDefaultFolder(model::olFolderInbox);
         for (const std::string& m : corpus()) {
             auto info = b.app->session().profile().addMessage(inbox->entryId(), m, false);
-            b.items.push_back(ns->GetItemFromID(QString::fromStdString(info.entryId)));
+            b.entryIds.push_back(QString::fromStdString(info.entryId));
         }
+        b.nameSpace = ns;
         OutlookNameSpace = ns;
         b.emails.InitPelorinEmail({});
         b.black.InitPelorinEmail({});
@@ -164,21 +169,24 @@ Mailbox& mailbox() {
 
 void BM_CheckMailCorpus(benchmark::State& state) {
     Mailbox& box = mailbox();
-    if (box.items.empty()) return state.SkipWithError("corpus missing");
+    if (box.entryIds.empty()) return state.SkipWithError("corpus missing");
     const bool isNewMail = state.range(0) != 0;
     SetFilterResultSink([](const FilterResultRow&) {});
     int64_t spam = 0;
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
-        for (const auto& item : box.items) {
+        for (const QString& entryId : box.entryIds) {
             PLMapiMessage reader;
-            if (!reader.GetMailInfo(item)) continue;
+            if (!reader.GetMailInfo(box.nameSpace->GetItemFromID(entryId))) continue;
             spam += CheckMail(reader, isNewMail);
             reader.ReleaseMailInfo();
         }
     }
-    const double mails = double(box.items.size()) * double(state.iterations());
+    const double mails = double(box.entryIds.size()) * double(state.iterations());
     state.counters["mails/s"] = benchmark::Counter(mails, benchmark::Counter::kIsRate);
-    state.counters["mails"] = double(box.items.size());
+    state.counters["mails"] = double(box.entryIds.size());
+    state.counters["cpu_us/mail"] =
+        1e6 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / std::max(mails, 1.0);
     state.counters["spam"] = double(spam) / double(state.iterations());
 }
 BENCHMARK(BM_CheckMailCorpus)
