@@ -2,7 +2,6 @@
 
 #include "mailclient/app/command_bar_toolbar.h"
 #include "mailclient/model/command_bars.h"
-#include "mailclient/model/explorers.h"
 
 #include <QMainWindow>
 #include <QToolBar>
@@ -11,14 +10,8 @@
 namespace mailclient::app {
 
 CommandBarToolbars::CommandBarToolbars(QMainWindow* window,
-                                       const std::shared_ptr<model::Explorer>& explorer)
+                                       const std::shared_ptr<model::CommandBars>& bars)
     : QObject(window), window_(window) {
-    std::shared_ptr<model::CommandBars> bars;
-    try {
-        if (explorer && explorer->isOpen()) bars = explorer->CommandBars();
-    } catch (const std::exception&) {
-        // An explorer without command bars shows no toolbars.
-    }
     if (!bars) return;
     bars_ = bars;
     connect(bars.get(), &model::CommandBars::BarAdded, this, &CommandBarToolbars::barAdded);

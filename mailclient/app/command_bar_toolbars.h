@@ -13,7 +13,6 @@ class QToolBar;
 namespace mailclient::model {
 class CommandBar;
 class CommandBars;
-class Explorer;
 }  // namespace mailclient::model
 
 namespace mailclient::app {
@@ -23,7 +22,8 @@ class CommandBarToolbar;
 class CommandBarToolbars : public QObject {
     Q_OBJECT
 public:
-    CommandBarToolbars(QMainWindow* window, const std::shared_ptr<model::Explorer>& explorer);
+    // `bars` may be null (an explorer without command bars): no toolbars then.
+    CommandBarToolbars(QMainWindow* window, const std::shared_ptr<model::CommandBars>& bars);
     ~CommandBarToolbars() override;
 
     // Stops following the bars (the window closes).

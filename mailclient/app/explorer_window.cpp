@@ -17,6 +17,19 @@
 
 namespace mailclient::app {
 
+namespace {
+
+std::shared_ptr<model::CommandBars> commandBarsOf(model::Explorer& explorer) {
+    try {
+        if (explorer.isOpen()) return explorer.CommandBars();
+    } catch (const std::exception&) {
+        // An explorer without command bars shows no toolbars.
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 ExplorerWindow::ExplorerWindow(std::shared_ptr<model::Explorer> explorer,
                                std::shared_ptr<model::NameSpace> nameSpace, QWidget* parent)
     : QMainWindow(parent), explorer_(std::move(explorer)), nameSpace_(std::move(nameSpace)) {
@@ -55,7 +68,7 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<model::Explorer> explorer,
     connect(quitAction, &QAction::triggered, this, [this] { Q_EMIT quitRequested(); });
 
     statusBar()->showMessage(QStringLiteral("준비"));
-    toolbars_ = new CommandBarToolbars(this, explorer_);
+    toolbars_ = new CommandBarToolbars(this, commandBarsOf(*explorer_));
 
     connect(folderTree_, &FolderTree::folderChosen, this,
             [this](std::shared_ptr<model::MAPIFolder> folder) { switchFolder(folder); });
