@@ -4,12 +4,14 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "PelorinOutlook/engine/mail_marks.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/store_write_group.h"
 #include "mailclient/model/user_properties.h"
 
 namespace engine {
@@ -111,6 +113,9 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
     }
 
     if (item) {
+        // The marks go to the database in one commit; each still fails alone.
+        std::optional<mailclient::model::StoreWriteGroup> marks;
+        step([&] { marks.emplace(item->session()); });
         step([&] { item->setMileage(QString::fromLatin1(kCheckedMileage)); });
         step([&] {
             SetUserProperty(item, QString::fromLatin1(kFilterProperty), mailclient::model::olText,
@@ -121,6 +126,7 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
                             result.comment);
         });
         step([&] { item->Save(); });
+        if (marks) step([&] { marks->commit(); });
     }
 
     // The result row; a failure here ends the procedure.

@@ -524,6 +524,15 @@ void Profile::setUserProperty(const std::string& entryId, const UserProperty& pr
     q.bind(4, property.value).run();
 }
 
+Profile::WriteGroup::WriteGroup(Profile& profile)
+    : transaction_(std::make_unique<Transaction>(profile.impl_->db)) {}
+
+Profile::WriteGroup::~WriteGroup() = default;
+
+void Profile::WriteGroup::commit() {
+    transaction_->commit();
+}
+
 void createDefaultProfile(const fs::path& dir, const std::string& storeName) {
     Profile profile(dir);
     FolderInfo store = profile.createStore(storeName);

@@ -27,6 +27,7 @@
 namespace mailclient::store {
 
 namespace fs = std::filesystem;
+class Transaction;
 
 // Item types of folders, as the object model numbers them.
 enum ItemType : int { kMailItems = 0, kAppointmentItems = 1, kContactItems = 2, kTaskItems = 3 };
@@ -100,6 +101,24 @@ public:
     std::optional<UserProperty> findUserProperty(const std::string& entryId,
                                                  const std::string& name);
     void setUserProperty(const std::string& entryId, const UserProperty& property);
+
+    // Gathers the database writes of this profile made while it lives (marks,
+    // user properties) into one commit. Writes still fail one by one as
+    // without it; what succeeded is committed by commit(), and undone when
+    // the group ends without it. File changes (moves, deletes) are not undone
+    // with it, so keep them out of a group. Other connections wait for the
+    // commit to write, so keep a group short.
+    class WriteGroup {
+    public:
+        explicit WriteGroup(Profile& profile);
+        ~WriteGroup();
+        WriteGroup(const WriteGroup&) = delete;
+        WriteGroup& operator=(const WriteGroup&) = delete;
+        void commit();
+
+    private:
+        std::unique_ptr<Transaction> transaction_;
+    };
 
 private:
     friend class MessageBatch;

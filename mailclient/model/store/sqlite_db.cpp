@@ -119,22 +119,44 @@ bool Statement::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-Transaction::Transaction(SqliteDb& db) : db_(db) {
-    db_.exec("BEGIN IMMEDIATE");
+namespace {
+
+std::string savepointName(int depth) {
+    return "nested" + std::to_string(depth);
+}
+
+}  // namespace
+
+Transaction::Transaction(SqliteDb& db) : db_(db), depth_(db.transactionDepth_) {
+    if (depth_ == 0)
+        db_.exec("BEGIN IMMEDIATE");
+    else
+        db_.exec(("SAVEPOINT " + savepointName(depth_)).c_str());
+    ++db_.transactionDepth_;
 }
 
 Transaction::~Transaction() {
-    if (!done_) {
-        try {
+    if (done_) return;
+    --db_.transactionDepth_;
+    try {
+        if (depth_ == 0) {
             db_.exec("ROLLBACK");
-        } catch (...) {
+        } else {
+            const std::string name = savepointName(depth_);
+            db_.exec(("ROLLBACK TO " + name).c_str());
+            db_.exec(("RELEASE " + name).c_str());
         }
+    } catch (...) {
     }
 }
 
 void Transaction::commit() {
-    db_.exec("COMMIT");
+    if (depth_ == 0)
+        db_.exec("COMMIT");
+    else
+        db_.exec(("RELEASE " + savepointName(depth_)).c_str());
     done_ = true;
+    --db_.transactionDepth_;
 }
 
 }  // namespace mailclient::store

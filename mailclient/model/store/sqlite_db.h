@@ -58,6 +58,7 @@ public:
 
 private:
     friend class Statement;
+    friend class Transaction;
     // A prepared statement of `sql`, from the cache when one is free (a
     // statement still in use, as in a nested query of the same text, gets
     // a fresh one).
@@ -66,11 +67,15 @@ private:
     void giveBack(const char* sql, sqlite3_stmt* stmt);
 
     sqlite3* db_ = nullptr;
+    int transactionDepth_ = 0;
     std::mutex cacheMutex_;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
 };
 
-// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
+// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception. A
+// transaction opened inside another one on the same connection is a
+// savepoint: its commit keeps its writes for the outer commit, its rollback
+// undoes only its own writes.
 class Transaction {
 public:
     explicit Transaction(SqliteDb& db);
@@ -79,6 +84,7 @@ public:
 
 private:
     SqliteDb& db_;
+    int depth_;  // 0 for the outermost
     bool done_ = false;
 };
 

@@ -74,4 +74,48 @@ TEST_F(SqliteDbTest, FailingStatementReportsAndLeavesTheCacheUsable) {
     EXPECT_EQ(read.integer(0), 7);
 }
 
+TEST_F(SqliteDbTest, InnerTransactionsJoinTheOuterCommitOrUndoOnlyThemselves) {
+    SqliteDb other(temp.path() / "test.db");
+    auto seenByOther = [&] {
+        Statement q(other, "SELECT group_concat(name, ' ') FROM nodes WHERE parent='x'");
+        q.step();
+        return q.text(0);
+    };
+    auto add = [&](const char* name) {
+        Statement insert(db, "INSERT INTO nodes VALUES(?, 'x')");
+        insert.bind(1, std::string(name)).run();
+    };
+    {
+        Transaction outer(db);
+        add("kept");
+        {
+            Transaction inner(db);
+            add("committed-inner");
+            inner.commit();
+        }
+        {
+            Transaction inner(db);
+            add("undone-inner");
+            // left without commit: only this one's row goes
+        }
+        EXPECT_EQ(seenByOther(), "");  // nothing visible before the outer commit
+        outer.commit();
+    }
+    EXPECT_EQ(seenByOther(), "kept committed-inner");
+    {
+        Transaction outer(db);
+        {
+            Transaction inner(db);
+            add("gone-with-outer");
+            inner.commit();
+        }
+    }
+    EXPECT_EQ(seenByOther(), "kept committed-inner");
+    // The connection is out of every transaction: a new outer one starts.
+    Transaction again(db);
+    add("later");
+    again.commit();
+    EXPECT_EQ(seenByOther(), "kept committed-inner later");
+}
+
 }  // namespace
