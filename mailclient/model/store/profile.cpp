@@ -94,6 +94,16 @@ struct Profile::Impl {
     SqliteDb db;
     fs::path dir;
 
+    // Where messages were last found, by EntryID. An entry is used only while
+    // its file is still there: a message's file name is unique to it, so a
+    // file found at the remembered path is that message, whoever else works
+    // on the profile. Changes made here update or drop their entries.
+    std::unordered_map<std::string, MessageInfo> located;
+    void remember(const MessageInfo& m) {
+        if (located.size() >= 100000) located.clear();
+        located[m.entryId] = m;
+    }
+
     FolderInfo infoFor(const std::string& id, const std::string& path, int itemType) {
         FolderInfo info;
         info.entryId = id;
@@ -160,6 +170,7 @@ struct Profile::Impl {
     }
 
     void forgetFolderTree(const std::string& path) {
+        located.clear();
         Statement ids(db,
                       "SELECT entry_id FROM folders WHERE path=?1 OR "
                       "substr(path, 1, length(?1) + 1) = ?1 || '/'");
@@ -185,6 +196,7 @@ struct Profile::Impl {
     }
 
     void forgetMessage(const std::string& id) {
+        located.erase(id);
         Statement p(db, "DELETE FROM user_properties WHERE message_id=?");
         p.bind(1, id).run();
         Statement m(db, "DELETE FROM messages WHERE entry_id=?");
@@ -280,6 +292,7 @@ FolderInfo Profile::moveFolder(const std::string& folderId, const std::string& n
     std::error_code ec;
     if (fs::exists(target, ec))
         throw StoreError(StoreErrorKind::Exists, "folder exists: " + leafName(oldPath));
+    impl_->located.clear();
     Transaction t(impl_->db);
     Statement update(impl_->db,
                      "UPDATE folders SET path = ?2 || substr(path, length(?1) + 1) "
@@ -326,7 +339,10 @@ std::vector<MessageInfo> Profile::messages(const std::string& folderId) {
         if (it != rows.end()) {
             m.entryId = it->second.id;
             order = it->second.seq;
-            if (it->second.file != file) updateFile.bind(1, file).bind(2, m.entryId).run();
+            if (it->second.file != file) {
+                updateFile.bind(1, file).bind(2, m.entryId).run();
+                impl_->located.erase(m.entryId);
+            }
             rows.erase(it);
         } else {
             m.entryId = newEntryId();
@@ -347,6 +363,11 @@ std::vector<MessageInfo> Profile::messages(const std::string& folderId) {
 }
 
 std::optional<MessageInfo> Profile::findMessage(const std::string& entryId) {
+    if (auto it = impl_->located.find(entryId); it != impl_->located.end()) {
+        std::error_code ec;
+        if (fs::exists(it->second.path, ec)) return it->second;
+        impl_->located.erase(it);
+    }
     Statement q(impl_->db,
                 "SELECT m.folder_id, m.uniq, m.file, f.path FROM messages m "
                 "JOIN folders f ON f.entry_id = m.folder_id WHERE m.entry_id=?");
@@ -370,6 +391,7 @@ std::optional<MessageInfo> Profile::findMessage(const std::string& entryId) {
     }
     m.path = folderDir / file;
     m.seen = maildir::flagsOf(file).find('S') != std::string::npos;
+    impl_->remember(m);
     return m;
 }
 
@@ -426,6 +448,7 @@ MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& 
     maildir::ensureMaildir(target.dir);
     std::string file = sub + "/" + name;
     fs::path destination = target.dir / file;
+    impl_->located.erase(entryId);
     Transaction t(impl_->db);
     Statement update(impl_->db,
                      "UPDATE messages SET folder_id=?, uniq=?, file=?, seq=? WHERE entry_id=?");
@@ -462,6 +485,7 @@ MessageInfo Profile::setSeen(const std::string& entryId, bool seen) {
                                            maildir::withFlag(maildir::flagsOf(name), 'S', seen));
     fs::path folderDir = m.path.parent_path().parent_path();
     fs::path destination = folderDir / "cur" / newName;
+    impl_->located.erase(entryId);
     if (std::rename(m.path.c_str(), destination.c_str()) != 0)
         throw StoreError(StoreErrorKind::Io, "cannot mark " + m.path.string());
     Statement u(impl_->db, "UPDATE messages SET file=? WHERE entry_id=?");

@@ -117,6 +117,32 @@ TEST_F(StoreTest, MessagesDeliveredFromOutsideGetIdsOnceAndKeepThemAcrossRenames
     EXPECT_FALSE(profile->findMessage(first[0].entryId));
 }
 
+// Lookups remember where a message was found; whatever another connection
+// (the mail-access library, the profile tool) does must still be seen.
+TEST_F(StoreTest, LookupsFollowWhatAnotherConnectionDoes) {
+    Profile other(temp.path());
+    FolderInfo deleted = child(*profile, store, kDeletedName);
+    FolderInfo sub = profile->createFolder(inbox.entryId, "sub", kMailItems);
+    MessageInfo m = profile->addMessage(sub.entryId, sampleMessage("moving"), false);
+    auto located = [&] {
+        MessageInfo found = profile->message(m.entryId);
+        EXPECT_TRUE(std::filesystem::exists(found.path));
+        return found;
+    };
+    EXPECT_EQ(located().folderId, sub.entryId);
+    other.moveMessage(m.entryId, deleted.entryId);
+    EXPECT_EQ(located().folderId, deleted.entryId);
+    other.moveMessage(m.entryId, sub.entryId);
+    EXPECT_EQ(located().folderId, sub.entryId);
+    other.setSeen(m.entryId, true);
+    EXPECT_TRUE(located().seen);
+    other.moveFolder(sub.entryId, store.entryId);  // the folder's directory moves
+    MessageInfo afterFolderMove = located();
+    EXPECT_EQ(afterFolderMove.path.parent_path().parent_path(), store.dir / "sub");
+    other.deleteMessage(m.entryId);
+    EXPECT_FALSE(profile->findMessage(m.entryId));
+}
+
 TEST_F(StoreTest, SeenFlagIsTheMaildirSFlag) {
     MessageInfo m = profile->addMessage(inbox.entryId, sampleMessage("flags"), false);
     EXPECT_EQ(m.path.parent_path().filename(), "new");
