@@ -61,8 +61,9 @@ mailclient::model::Item& itemOf(PLMapiMessage& reader) {
     return *reader.Item;
 }
 
-const QString& cached(std::optional<QString>& slot, const std::function<QString()>& read) {
-    if (!slot) slot = read();
+const MatchableText& cached(std::optional<MatchableText>& slot,
+                            const std::function<QString()>& read) {
+    if (!slot) slot.emplace(read());
     return *slot;
 }
 
@@ -106,6 +107,26 @@ bool MatchText(const QString& value, const QString& word, int16_t condition) {
                 return value.compare(word, Qt::CaseInsensitive) == 0;
             case CondRegex:
                 return NativeRegularExpression(value, word);
+            default:
+                return false;
+        }
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+        return false;
+    }
+}
+
+bool MatchText(const MatchableText& value, const QString& word, int16_t condition) {
+    try {
+        if (condition == CondBlank) return value.isEmpty();
+        if (value.blank()) return false;
+        switch (condition) {
+            case CondContains:
+                return value.containsIgnoringCase(word);
+            case CondEquals:
+                return value.text().compare(word, Qt::CaseInsensitive) == 0;
+            case CondRegex:
+                return NativeRegularExpression(value.text(), word);
             default:
                 return false;
         }
@@ -172,13 +193,13 @@ void CheckEmailList(PelorinEmail& list, uint8_t flag, const QString& fromName,
 
 bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t condition,
                        const QString& word, MailValueCache& cache) {
-    auto subject = [&]() -> const QString& {
+    auto subject = [&]() -> const MatchableText& {
         return cached(cache.subject, [&] { return itemOf(reader).Subject(); });
     };
-    auto body = [&]() -> const QString& {
+    auto body = [&]() -> const MatchableText& {
         return cached(cache.body, [&] { return itemOf(reader).Body(); });
     };
-    auto html = [&]() -> const QString& {
+    auto html = [&]() -> const MatchableText& {
         return cached(cache.htmlBody, [&] { return itemOf(reader).HTMLBody(); });
     };
     auto number = [&] { return vb::CLng(word); };
@@ -190,13 +211,15 @@ bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t conditio
             return MatchText(reader.FromName, word, condition) ||
                    MatchText(reader.FromEmail, word, condition);
         case PropSenderServer:
-            return MatchText(reader.SenderServer, word, condition);
+            return MatchText(cached(cache.senderServer, [&] { return reader.SenderServer; }), word,
+                             condition);
         case PropHeader:
-            return MatchText(reader.MailHeader, word, condition);
+            return MatchText(cached(cache.header, [&] { return reader.MailHeader; }), word,
+                             condition);
         case PropSubject:
             return MatchText(subject(), word, condition);
         case PropBody: {
-            const QString& h = html();
+            const MatchableText& h = html();
             return MatchText(h.isEmpty() ? body() : h, word, condition);
         }
         case PropPlainBody:
@@ -239,12 +262,9 @@ bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t conditio
         case PropReadReceipt:
             return CompareNumber(itemOf(reader).ReadReceiptRequested() ? 1 : 0, 0, condition);
         case PropLinkHosts:
-            if (!cache.linkHostsReady) {
-                cache.linkHosts = GetLinkHosts(html());
-                cache.linkHostsReady = true;
-            }
+            if (!cache.linkHosts) cache.linkHosts.emplace(GetLinkHosts(html().text()));
             // Link hosts are always searched for the word, whatever the rule's condition.
-            return MatchText(cache.linkHosts, word, CondContains);
+            return MatchText(*cache.linkHosts, word, CondContains);
         default:
             // Property 21 (Reply-To) reads no value, like any unknown code.
             return false;

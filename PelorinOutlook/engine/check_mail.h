@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "PelorinOutlook/engine/matchable_text.h"
+
 class PelorinEmail;
 class PelorinFilter;
 class PLMapiMessage;
@@ -24,11 +26,12 @@ struct CheckResult;
 // Values of the mail read once per check and shared by every rule that tests
 // them, the link hosts of the HTML body (property 24) among them.
 struct MailValueCache {
-    QString linkHosts;
-    bool linkHostsReady = false;
-    std::optional<QString> subject;
-    std::optional<QString> body;
-    std::optional<QString> htmlBody;
+    std::optional<MatchableText> linkHosts;
+    std::optional<MatchableText> subject;
+    std::optional<MatchableText> body;
+    std::optional<MatchableText> htmlBody;
+    std::optional<MatchableText> header;
+    std::optional<MatchableText> senderServer;
 };
 
 // Judges the reader's mail (already opened with GetMailInfo) and applies the
@@ -55,6 +58,8 @@ bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t conditio
 // The text conditions 1 to 4 (3 is the empty value; a blank value hits no
 // other condition).
 bool MatchText(const QString& value, const QString& word, int16_t condition);
+// The same for a value that many rules test.
+bool MatchText(const MatchableText& value, const QString& word, int16_t condition);
 // The numeric conditions 2 and 5 to 11.
 bool CompareNumber(int32_t value, int32_t wordValue, int16_t condition);
 

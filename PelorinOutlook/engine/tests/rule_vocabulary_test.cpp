@@ -79,9 +79,58 @@ TEST(MatchText, Conditions) {
         {"text", "text", CondAtLeast, false},                  // a numeric condition on text
         {"text", "text", 0, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(MatchText(c.value, c.word, c.condition), c.hit)
             << c.value.toStdString() << " / " << c.word.toStdString() << " / " << c.condition;
+        // A value prepared once for many rules answers the same.
+        EXPECT_EQ(MatchText(MatchableText(c.value), c.word, c.condition), c.hit)
+            << c.value.toStdString() << " / " << c.word.toStdString() << " / " << c.condition;
+    }
+}
+
+// The prepared value searches its folded text; it must find exactly what a
+// search ignoring letter case finds.
+TEST(MatchText, FoldedSearchAgreesWithSearchIgnoringCase) {
+    const QString longText = QString(600, u'a') + QStringLiteral("Ünïcode ΣΊΣΥΦΟΣ End");
+    struct Case {
+        QString text, word;
+    } cases[] = {
+        {"Straße", "STRASSE"},  // no multi-letter folding either way
+        {"Straße", "STRAßE"},
+        {"ΣΊΣΥΦΟΣ", "σίσυφος"},
+        {"σίσυφος", "ΣΊΣΥΦΟς"},  // final sigma
+        {"K elvin", "k elvin"},  // Kelvin sign
+        {"İstanbul", "istanbul"},
+        {"ıi", "II"},
+        {"𐐀𐐁", "𐐨𐐩"},                         // Deseret, outside the first plane
+        {QString(QChar(0xD800)) + "x", "X"},  // lone surrogate
+        {"short", "much longer word"},
+        {"anything", ""},
+        {longText, "ünÏCODE σίσυφοσ end"},
+        {longText, "ünÏCODE σίσυφος end"},
+        {longText, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaÜ"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchableText(c.text).containsIgnoringCase(c.word),
+                  c.text.contains(c.word, Qt::CaseInsensitive))
+            << c.text.toStdString() << " / " << c.word.toStdString();
+    // Every code point with a case mapping, against its other forms.
+    int checked = 0;
+    for (char32_t u = 0; u <= 0x10FFFF; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const char32_t forms[] = {QChar::toUpper(u), QChar::toLower(u), QChar::toTitleCase(u),
+                                  QChar::toCaseFolded(u)};
+        if (forms[0] == u && forms[1] == u && forms[2] == u && forms[3] == u) continue;
+        const QString text = QStringLiteral("x") + QString::fromUcs4(&u, 1) + QStringLiteral("y");
+        const MatchableText prepared(text);
+        for (char32_t f : forms) {
+            const QString word = QString::fromUcs4(&f, 1) + QStringLiteral("Y");
+            ASSERT_EQ(prepared.containsIgnoringCase(word), text.contains(word, Qt::CaseInsensitive))
+                << std::hex << uint32_t(u) << " / " << uint32_t(f);
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 2000);
 }
 
 TEST(CompareNumber, Conditions) {
