@@ -1,5 +1,6 @@
 #include "mailclient/mapi/opened_item.h"
 
+#include "mailclient/model/store/charset_text.h"
 #include "mailclient/model/store/header_fields.h"
 #include "mailclient/model/store/header_text.h"
 #include "mailclient/model/store/mime_message.h"
@@ -11,6 +12,8 @@ namespace mailclient::mapi {
 namespace {
 
 std::string toCp949(const std::string& utf8) {
+    // ASCII is the same in both; most texts need no converter.
+    if (store::isAscii(utf8)) return utf8;
     return platform::codepage::utf8ToCp949(utf8);
 }
 

@@ -1,4 +1,5 @@
 #include "mailclient/model/store/header_text.h"
+#include "mailclient/model/store/charset_text.h"
 
 #include "platform/core/codepage.h"
 
@@ -83,7 +84,7 @@ std::optional<EncodedWord> readEncodedWord(std::string_view s, std::size_t pos) 
         bytes = decodeQ(payload);
     else
         return std::nullopt;
-    return EncodedWord{close + 2, platform::codepage::decodeToUtf8(charset, bytes)};
+    return EncodedWord{close + 2, charsetToUtf8(charset, bytes)};
 }
 
 std::string encodeBase64(std::string_view bytes) {

@@ -1,4 +1,5 @@
 #include "mailclient/model/store/mime_message.h"
+#include "mailclient/model/store/charset_text.h"
 
 #include "mailclient/model/store/gmime_setup.h"
 #include "mailclient/model/store/header_fields.h"
@@ -70,7 +71,7 @@ std::string decodedText(GMimeObject* object) {
     std::string bytes = decodedBytes(object);
     GMimeContentType* type = g_mime_object_get_content_type(object);
     const char* charset = type ? g_mime_content_type_get_parameter(type, "charset") : nullptr;
-    if (charset && *charset) return platform::codepage::decodeToUtf8(charset, bytes);
+    if (charset && *charset) return charsetToUtf8(charset, bytes);
     return bytesToUtf8(bytes);
 }
 
