@@ -21,6 +21,21 @@ bool looksLikeVCard(std::string_view bytes) {
            strncasecmp(bytes.data() + start, "BEGIN:VCARD", 11) == 0;
 }
 
+// Header lines ended by an empty line, the first of them a field ("Name:"):
+// not a vCard, not a file that starts with an empty line.
+bool isHeaderBlock(std::string_view head) {
+    if (head.size() < 2 || head.back() != '\n') return false;
+    if (!(head.substr(head.size() - 2) == "\n\n" ||
+          (head.size() >= 3 && head.substr(head.size() - 3) == "\n\r\n")))
+        return false;
+    std::size_t colon = head.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    for (char c : head.substr(0, colon))
+        if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 127)
+            return false;
+    return !looksLikeVCard(head);
+}
+
 }  // namespace
 
 MapiSession& MapiSession::instance() {
@@ -51,11 +66,23 @@ int32_t MapiSession::open(const std::string& entryId) {
     if (!store::looksLikeEntryId(entryId) || !logon()) return -1;
     auto message = profile_->findMessage(entryId);
     if (!message) return -1;
-    std::string bytes = store::maildir::readFile(message->path);
     auto folder = profile_->findFolder(message->folderId);
-    bool contact = (folder && folder->itemType == store::kContactItems) || looksLikeVCard(bytes);
-    OpenedItem item = contact ? OpenedItem::fromContact(store::parseVCard(bytes))
-                              : OpenedItem::fromMail(store::MimeMessage::parse(bytes));
+    const bool contactFolder = folder && folder->itemType == store::kContactItems;
+    // A mail's texts and recipients all come from its header: the body is
+    // not read. Files that don't start with a header block ended by an empty
+    // line are read and judged whole.
+    if (!contactFolder) {
+        std::string head = store::maildir::readHeaderBlock(message->path);
+        if (isHeaderBlock(head))
+            return remember(OpenedItem::fromMail(store::MimeMessage::parse(head)));
+    }
+    std::string bytes = store::maildir::readFile(message->path);
+    bool contact = contactFolder || looksLikeVCard(bytes);
+    return remember(contact ? OpenedItem::fromContact(store::parseVCard(bytes))
+                            : OpenedItem::fromMail(store::MimeMessage::parse(bytes)));
+}
+
+int32_t MapiSession::remember(OpenedItem item) {
     // Numbers are never handed out twice, so a stale handle can't reach
     // another message; after two thousand million opens the library refuses.
     if (nextHandle_ == std::numeric_limits<int32_t>::max()) return -1;

@@ -37,6 +37,9 @@ public:
     bool release(int32_t handle);
 
 private:
+    // A new handle for the item, or -1 when none is left.
+    int32_t remember(OpenedItem item);
+
     std::mutex mutex_;
     std::unique_ptr<store::Profile> profile_;
     std::map<int32_t, OpenedItem> items_;
