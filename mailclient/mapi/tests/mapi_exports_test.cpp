@@ -1,5 +1,6 @@
 #include "mapi_fixture.h"
 
+#include "mailclient/model/store/mime_message.h"
 #include "mailclient/model/store/vcard.h"
 #include "pelorin_mapi.h"
 #include "platform/core/codepage.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace {
@@ -267,6 +269,64 @@ TEST(MapiMessage, StaleHandlesFailWithoutTouchingBuffers) {
     int32_t again = GetMailMessage(id.c_str());
     EXPECT_GT(again, 0);
     EXPECT_EQ(mailString(again, PELORIN_MAPI_SENDER_EMAIL), "ddom@example.co.kr");
+}
+
+// The library reads only the header block of a mail; whatever the file's
+// shape, the texts must be those of the whole message.
+TEST(MapiMessage, TextsAreThoseOfTheWholeFileWhateverItsShape) {
+    TempProfile temp;
+    const std::string vcard =
+        mailclient::store::writeVCard({"Hong", {"hong@example.com"}}) + "\r\n\r\nNOTE:x\r\n";
+    const std::string big = std::string("From: Big <big@example.com>\nTo: a@example.com\n") +
+                            "Content-Type: text/plain\n\n" + std::string(100000, 'x') + "\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"header and body", kKoreanMail},
+        {"CR LF lines", "From: A <a@example.com>\r\nTo: b@example.com\r\n\r\nbody\r\n"},
+        {"header only, no empty line", "From: A <a@example.com>\nCc: c@example.com\n"},
+        {"header reaching past the first read", "X-Long: " + std::string(20000, 'y') + "\n" + big},
+        {"empty line first", "\nFrom: A <a@example.com>\n\nbody\n"},
+        {"body only", "just text\n\nmore\n"},
+        {"vCard with an empty line in a mail folder", vcard},
+    };
+    for (const Case& c : cases) {
+        const std::string id = temp.addMail(c.bytes);
+        const int32_t handle = GetMailMessage(id.c_str());
+        if (c.bytes == vcard) {
+            ASSERT_GT(handle, 0) << c.what;
+            EXPECT_EQ(mailString(handle, PELORIN_MAPI_CONTACT_EMAIL1), "hong@example.com");
+            ReleaseMessage(handle);
+            continue;
+        }
+        std::optional<mailclient::store::MimeMessage> parsed;
+        try {
+            parsed.emplace(mailclient::store::MimeMessage::parse(c.bytes));
+        } catch (const std::exception&) {
+        }
+        if (!parsed) {  // no message in it: the library opens none either
+            EXPECT_EQ(handle, -1) << c.what;
+            continue;
+        }
+        const mailclient::store::MimeMessage& whole = *parsed;
+        ASSERT_GT(handle, 0) << c.what;
+        EXPECT_EQ(mailString(handle, PELORIN_MAPI_SENDER_EMAIL), cp(whole.sender().address))
+            << c.what;
+        EXPECT_EQ(mailString(handle, PELORIN_MAPI_TRANSPORT_HEADERS), cp(whole.headerBlock()))
+            << c.what;  // all cases are ASCII
+        RecipientCount counts{-1, -1, -1};
+        ASSERT_EQ(GetRecipientsCount(handle, &counts), 1) << c.what;
+        int32_t to = 0, cc = 0, bcc = 0;
+        for (const auto& r : whole.recipients())
+            (r.type == mailclient::store::RecipientType::To   ? to
+             : r.type == mailclient::store::RecipientType::Cc ? cc
+                                                              : bcc) += 1;
+        EXPECT_EQ(counts.tocount, to) << c.what;
+        EXPECT_EQ(counts.cccount, cc) << c.what;
+        EXPECT_EQ(counts.bcccount, bcc) << c.what;
+        EXPECT_EQ(ReleaseMessage(handle), 1);
+    }
 }
 
 TEST(MapiContact, ThreeAddresses) {
