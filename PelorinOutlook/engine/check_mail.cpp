@@ -157,9 +157,23 @@ bool CompareNumber(int32_t value, int32_t wordValue, int16_t condition) {
     }
 }
 
+namespace {
+
+int16_t emailPatternCondition(const QString& pattern) {
+    return pattern.startsWith(u'@') && pattern.size() > 1 ? CondContains : CondEquals;
+}
+
+// The sender prepared once for every entry of a list.
+bool matchEmailPattern(const MatchableText& fromName, const MatchableText& fromEmail,
+                       const QString& pattern) {
+    const int16_t condition = emailPatternCondition(pattern);
+    return MatchText(fromName, pattern, condition) || MatchText(fromEmail, pattern, condition);
+}
+
+}  // namespace
+
 bool MatchEmailPattern(const QString& fromName, const QString& fromEmail, const QString& pattern) {
-    const int16_t condition =
-        pattern.startsWith(u'@') && pattern.size() > 1 ? CondContains : CondEquals;
+    const int16_t condition = emailPatternCondition(pattern);
     return MatchText(fromName, pattern, condition) || MatchText(fromEmail, pattern, condition);
 }
 
@@ -167,6 +181,7 @@ void CheckEmailList(PelorinEmail& list, uint8_t flag, const QString& fromName,
                     const QString& fromEmail, CheckResult& result) {
     result.matched = vb::False;
     if (isBlank(fromName) && isBlank(fromEmail)) return;
+    const MatchableText name(fromName), email(fromEmail);
     list.MoveFirst();
     while (list.GetNextData()) {
         if (list.Filter_Del() != vb::False || list.Filter_Flag() != flag) continue;
@@ -174,13 +189,13 @@ void CheckEmailList(PelorinEmail& list, uint8_t flag, const QString& fromName,
         bool hit;
         const qsizetype comma = text.indexOf(u',');
         if (comma < 0) {
-            hit = MatchEmailPattern(fromName, fromEmail, text);
+            hit = matchEmailPattern(name, email, text);
         } else {
             // Everything after the first comma is the second alternative.
             const QString first = vb::Trim(text.left(comma));
             const QString second = vb::Trim(text.mid(comma + 1));
-            hit = !first.isEmpty() && MatchEmailPattern(fromName, fromEmail, first);
-            if (!hit && !second.isEmpty()) hit = MatchEmailPattern(fromName, fromEmail, second);
+            hit = !first.isEmpty() && matchEmailPattern(name, email, first);
+            if (!hit && !second.isEmpty()) hit = matchEmailPattern(name, email, second);
         }
         if (hit) {
             list.AddCurrentCount();

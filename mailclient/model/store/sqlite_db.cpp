@@ -125,11 +125,17 @@ std::string savepointName(int depth) {
     return "nested" + std::to_string(depth);
 }
 
+// The statements of the outermost transaction are kept prepared like any
+// other; savepoints carry their depth in their names.
+void runSql(SqliteDb& db, const char* sql) {
+    Statement(db, sql).run();
+}
+
 }  // namespace
 
 Transaction::Transaction(SqliteDb& db) : db_(db), depth_(db.transactionDepth_) {
     if (depth_ == 0)
-        db_.exec("BEGIN IMMEDIATE");
+        runSql(db_, "BEGIN IMMEDIATE");
     else
         db_.exec(("SAVEPOINT " + savepointName(depth_)).c_str());
     ++db_.transactionDepth_;
@@ -140,7 +146,7 @@ Transaction::~Transaction() {
     --db_.transactionDepth_;
     try {
         if (depth_ == 0) {
-            db_.exec("ROLLBACK");
+            runSql(db_, "ROLLBACK");
         } else {
             const std::string name = savepointName(depth_);
             db_.exec(("ROLLBACK TO " + name).c_str());
@@ -152,7 +158,7 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (depth_ == 0)
-        db_.exec("COMMIT");
+        runSql(db_, "COMMIT");
     else
         db_.exec(("RELEASE " + savepointName(depth_)).c_str());
     done_ = true;
