@@ -1,5 +1,7 @@
 #include "PelorinOutlook/engine/matchable_text.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -15,22 +17,53 @@ void appendCodePoint(QString& out, char32_t u) {
 }  // namespace
 
 QString FoldLetterCase(const QString& text) {
-    QString out;
-    out.reserve(text.size());
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    // Up to the first letter that folding changes the text stays shared.
+    qsizetype i = 0;
+    while (i < n && p[i] < 0x80 && !(p[i] >= u'A' && p[i] <= u'Z')) ++i;
+    if (i == n) return text;
+    // A folded code point never takes more UTF-16 units than the original
+    // within a plane; a first-plane letter folding into another plane (none
+    // is known) is handled by the slower appending path.
+    QString out(n, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    std::copy(p, p + i, o);
+    qsizetype j = i;
+    for (; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 0x80) {
-            out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c));
+            o[j++] = c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-            appendCodePoint(out, QChar::toCaseFolded(QChar::surrogateToUcs4(c, p[i + 1])));
+            const char32_t u = QChar::toCaseFolded(QChar::surrogateToUcs4(c, p[i + 1]));
+            if (QChar::requiresSurrogates(u)) {
+                o[j++] = QChar::highSurrogate(u);
+                o[j++] = QChar::lowSurrogate(u);
+            } else {
+                o[j++] = char16_t(u);
+            }
             ++i;
         } else {
             // A lone surrogate folds to itself.
-            appendCodePoint(out, QChar::toCaseFolded(char32_t(c)));
+            const char32_t u = QChar::toCaseFolded(char32_t(c));
+            if (QChar::requiresSurrogates(u)) {
+                out.resize(j);
+                for (; i < n; ++i) {
+                    const char16_t d = p[i];
+                    if (QChar::isHighSurrogate(d) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                        appendCodePoint(out,
+                                        QChar::toCaseFolded(QChar::surrogateToUcs4(d, p[i + 1])));
+                        ++i;
+                    } else {
+                        appendCodePoint(out, QChar::toCaseFolded(char32_t(d)));
+                    }
+                }
+                return out;
+            }
+            o[j++] = char16_t(u);
         }
     }
+    out.resize(j);
     return out;
 }
 
