@@ -73,8 +73,7 @@ int32_t MapiSession::open(const std::string& entryId) {
     // line are read and judged whole.
     if (!contactFolder) {
         std::string head = store::maildir::readHeaderBlock(message->path);
-        if (isHeaderBlock(head))
-            return remember(OpenedItem::fromMail(store::MimeMessage::parse(head)));
+        if (isHeaderBlock(head)) return remember(OpenedItem::fromHeaderBlock(head));
     }
     std::string bytes = store::maildir::readFile(message->path);
     bool contact = contactFolder || looksLikeVCard(bytes);

@@ -8,6 +8,8 @@
 #include "pelorin_mapi.h"
 #include "platform/core/codepage.h"
 
+#include <strings.h>
+
 namespace mailclient::mapi {
 namespace {
 
@@ -52,6 +54,34 @@ OpenedItem OpenedItem::fromMail(const store::MimeMessage& message) {
     for (const store::Recipient& r : message.recipients())
         item.recipients_.push_back(
             {int32_t(r.type), toCp949(r.mailbox.address), toCp949(store::shownName(r.mailbox))});
+    return item;
+}
+
+OpenedItem OpenedItem::fromHeaderBlock(std::string_view block) {
+    OpenedItem item;
+    const auto fields = store::splitHeaderFields(block);
+    const store::Mailbox sender = store::senderOf(block);
+    item.texts_[PELORIN_MAPI_SENDER_NAME] = toCp949(store::shownName(sender));
+    item.texts_[PELORIN_MAPI_SENDER_EMAIL] = toCp949(sender.address);
+    item.texts_[PELORIN_MAPI_TRANSPORT_HEADERS] = headerBlockToCp949(store::headerBlockCrLf(block));
+    std::string replyTo;
+    for (const store::Mailbox& mailbox :
+         store::parseAddresses(store::findField(fields, "Reply-To"))) {
+        if (!replyTo.empty()) replyTo += "; ";
+        replyTo += mailbox.address;
+    }
+    item.texts_[PELORIN_MAPI_REPLY_TO] = toCp949(replyTo);
+    // To, then Cc, then Bcc; every field of a name counts (some mail repeats To:).
+    const std::pair<const char*, store::RecipientType> kinds[] = {
+        {"To", store::RecipientType::To},
+        {"Cc", store::RecipientType::Cc},
+        {"Bcc", store::RecipientType::Bcc}};
+    for (const auto& [name, type] : kinds)
+        for (const auto& [field, value] : fields)
+            if (strcasecmp(field.c_str(), name) == 0)
+                for (const store::Mailbox& m : store::parseAddresses(value))
+                    item.recipients_.push_back(
+                        {int32_t(type), toCp949(m.address), toCp949(store::shownName(m))});
     return item;
 }
 

@@ -25,6 +25,9 @@ struct RecipientEntry {
 class OpenedItem {
 public:
     static OpenedItem fromMail(const store::MimeMessage& message);
+    // The same texts and recipients read straight from a header block, as
+    // the store reads them from the parsed message.
+    static OpenedItem fromHeaderBlock(std::string_view block);
     static OpenedItem fromContact(const store::Contact& contact);
 
     bool isContact() const { return contact_; }
