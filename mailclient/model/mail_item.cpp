@@ -16,13 +16,17 @@ MailItem::MailItem(std::shared_ptr<Session> session, std::string entryId)
     : Item(std::move(session), std::move(entryId)) {}
 
 std::filesystem::path MailItem::currentPath() const {
-    return fromStore([&] { return session_->profile().message(entryId_); }).path;
+    return currentFile().path;
+}
+
+store::MessageInfo MailItem::currentFile() const {
+    return fromStore([&] { return session_->profile().message(entryId_); });
 }
 
 store::MimeMessage& MailItem::mime() const {
-    std::filesystem::path path = currentPath();
-    std::error_code ec;
-    auto time = std::filesystem::last_write_time(path, ec);
+    const store::MessageInfo file = currentFile();
+    const std::filesystem::path& path = file.path;
+    const auto time = file.modified;
     // Unsaved changes stay; otherwise follow the file when another program
     // replaced it (a rename keeps the bytes, so only the time matters).
     if (!mime_ || (!dirty_ && time != loadedTime_)) {
@@ -40,9 +44,9 @@ const store::HeaderSummary& MailItem::summary() const {
         summary_ = store::summarizeHeaders(mime_->headerBlock() + "\r\n\r\n");
         return *summary_;
     }
-    std::filesystem::path path = currentPath();
-    std::error_code ec;
-    auto time = std::filesystem::last_write_time(path, ec);
+    const store::MessageInfo file = currentFile();
+    const std::filesystem::path& path = file.path;
+    const auto time = file.modified;
     if (!summary_ || path != summaryPath_ || time != summaryTime_) {
         std::string block = fromStore([&] { return store::maildir::readHeaderBlock(path); });
         summary_ = store::summarizeHeaders(block);

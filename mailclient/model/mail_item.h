@@ -5,6 +5,7 @@
 #include "mailclient/model/item.h"
 #include "mailclient/model/store/mime_message.h"
 #include "mailclient/model/store/mime_types.h"
+#include "mailclient/model/store/profile.h"
 
 #include <filesystem>
 #include <optional>
@@ -42,6 +43,8 @@ public:
 private:
     const store::HeaderSummary& summary() const;
     std::filesystem::path currentPath() const;
+    // Where the message's file is now and when it last changed.
+    store::MessageInfo currentFile() const;
 
     mutable std::optional<store::HeaderSummary> summary_;
     mutable std::filesystem::path summaryPath_;

@@ -365,7 +365,11 @@ std::vector<MessageInfo> Profile::messages(const std::string& folderId) {
 std::optional<MessageInfo> Profile::findMessage(const std::string& entryId) {
     if (auto it = impl_->located.find(entryId); it != impl_->located.end()) {
         std::error_code ec;
-        if (fs::exists(it->second.path, ec)) return it->second;
+        auto modified = fs::last_write_time(it->second.path, ec);
+        if (!ec) {
+            it->second.modified = modified;
+            return it->second;
+        }
         impl_->located.erase(it);
     }
     Statement q(impl_->db,
@@ -380,7 +384,8 @@ std::optional<MessageInfo> Profile::findMessage(const std::string& entryId) {
     std::string file = q.text(2);
     fs::path folderDir = dir_ / fs::path(q.text(3));
     std::error_code ec;
-    if (!fs::exists(folderDir / file, ec)) {
+    m.modified = fs::last_write_time(folderDir / file, ec);
+    if (ec) {
         // Another program renamed it (new/ to cur/, flags); look again.
         auto files = listMessageFiles(folderDir);
         auto it = files.find(uniq);
@@ -388,6 +393,8 @@ std::optional<MessageInfo> Profile::findMessage(const std::string& entryId) {
         file = it->second;
         Statement u(impl_->db, "UPDATE messages SET file=? WHERE entry_id=?");
         u.bind(1, file).bind(2, entryId).run();
+        std::error_code again;
+        m.modified = fs::last_write_time(folderDir / file, again);
     }
     m.path = folderDir / file;
     m.seen = maildir::flagsOf(file).find('S') != std::string::npos;
@@ -537,15 +544,16 @@ std::optional<UserProperty> Profile::findUserProperty(const std::string& entryId
 }
 
 void Profile::setUserProperty(const std::string& entryId, const UserProperty& property) {
-    Statement exists(impl_->db, "SELECT 1 FROM messages WHERE entry_id=?");
-    exists.bind(1, entryId);
-    if (!exists.step()) throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
+    // One statement: written only for a message that exists.
     Statement q(impl_->db,
-                "INSERT INTO user_properties(message_id, name, type, value) VALUES(?,?,?,?) "
+                "INSERT INTO user_properties(message_id, name, type, value) "
+                "SELECT ?1, ?2, ?3, ?4 WHERE EXISTS (SELECT 1 FROM messages WHERE entry_id=?1) "
                 "ON CONFLICT(message_id, name) DO UPDATE SET type=excluded.type, "
                 "value=excluded.value");
     q.bind(1, entryId).bind(2, property.name).bind(3, int64_t(property.type));
     q.bind(4, property.value).run();
+    if (impl_->db.changes() == 0)
+        throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
 }
 
 Profile::WriteGroup::WriteGroup(Profile& profile)

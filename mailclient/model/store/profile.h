@@ -45,6 +45,9 @@ struct MessageInfo {
     std::string folderId;
     fs::path path;  // the current file
     bool seen = false;
+    // The file's modification time when findMessage or message found it
+    // (one look at the file answers both where it is and when it changed).
+    fs::file_time_type modified{};
 };
 
 struct UserProperty {

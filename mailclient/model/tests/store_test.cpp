@@ -141,6 +141,10 @@ TEST_F(StoreTest, LookupsFollowWhatAnotherConnectionDoes) {
     EXPECT_EQ(afterFolderMove.path.parent_path().parent_path(), store.dir / "sub");
     other.deleteMessage(m.entryId);
     EXPECT_FALSE(profile->findMessage(m.entryId));
+    // Data beside a message that is gone is refused, not stored.
+    EXPECT_THROW(profile->setUserProperty(m.entryId, {"PelorinFilter", 1, "x"}), StoreError);
+    EXPECT_THROW(profile->setMileage(m.entryId, "PL"), StoreError);
+    EXPECT_TRUE(profile->userProperties(m.entryId).empty());
 }
 
 TEST_F(StoreTest, SeenFlagIsTheMaildirSFlag) {
