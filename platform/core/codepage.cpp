@@ -6,16 +6,54 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace platform::codepage {
 namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Opening a converter costs more than most conversions, so each thread keeps
+// the converters it has opened (a handful of charset pairs in practice).
+class ConverterCache {
+public:
+    ~ConverterCache() { clear(); }
+    iconv_t get(const char* to, const char* from) {
+        auto key = std::make_pair(std::string(to), std::string(from));
+        auto it = converters_.find(key);
+        if (it == converters_.end()) {
+            // Mail names arbitrary charsets: keep the cache small.
+            if (converters_.size() >= kMaxConverters) clear();
+            it = converters_.emplace(key, iconv_open(to, from)).first;
+        }
+        iconv_t cd = it->second;
+        if (cd != kNoConverter) iconv(cd, nullptr, nullptr, nullptr, nullptr);  // initial state
+        return cd;
+    }
+
+private:
+    static constexpr size_t kMaxConverters = 32;
+    void clear() {
+        for (auto& [key, cd] : converters_)
+            if (cd != kNoConverter) iconv_close(cd);
+        converters_.clear();
+    }
+    std::map<std::pair<std::string, std::string>, iconv_t> converters_;
+};
+
+iconv_t converter(const char* to, const char* from) {
+    thread_local ConverterCache cache;
+    return cache.get(to, from);
+}
 
 // One iconv conversion; `replacement` stands in for each input byte that
 // can't be decoded or each character that can't be encoded.
 std::string convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    iconv_t cd = converter(to, from);
+    if (cd == kNoConverter) return std::string(in);
     std::string out;
     out.reserve(in.size() * 2 + 8);
     char* src = const_cast<char*>(in.data());
@@ -38,8 +76,7 @@ std::string convert(const char* to, const char* from, std::string_view in,
             unsigned char c = static_cast<unsigned char>(*src);
             size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
             size_t ok = 1;
-            while (ok < len && ok < srcLeft &&
-                   (static_cast<unsigned char>(src[ok]) & 0xC0) == 0x80)
+            while (ok < len && ok < srcLeft && (static_cast<unsigned char>(src[ok]) & 0xC0) == 0x80)
                 ++ok;
             unit = ok;
         }
@@ -52,7 +89,6 @@ std::string convert(const char* to, const char* from, std::string_view in,
     size_t dstLeft = buf.size();
     iconv(cd, nullptr, nullptr, &dst, &dstLeft);
     out.append(buf.data(), buf.size() - dstLeft);
-    iconv_close(cd);
     return out;
 }
 
@@ -72,7 +108,9 @@ std::string trimQuotes(std::string_view s) {
 
 }  // namespace
 
-std::string utf8ToCp949(std::string_view utf8) { return convert("CP949", "UTF-8", utf8, "?"); }
+std::string utf8ToCp949(std::string_view utf8) {
+    return convert("CP949", "UTF-8", utf8, "?");
+}
 
 std::string cp949ToUtf8(std::string_view cp949) {
     return convert("UTF-8", "CP949", cp949, "\xEF\xBF\xBD");
@@ -101,9 +139,10 @@ std::string iconvNameForCharset(std::string_view charset) {
     std::string name = lower(trimQuotes(charset));
     if (name.empty()) return "";
     static constexpr std::string_view kKorean[] = {
-        "ks_c_5601-1987", "ks_c_5601", "ksc5601", "ksc_5601", "ks_c_5601-1989", "euc-kr",
-        "euckr", "euc_kr", "x-euc-kr", "uhc", "windows-949", "x-windows-949", "cp949",
-        "ms949", "korean", "csksc56011987", "iso-ir-149", "ks-c-5601-1987"};
+        "ks_c_5601-1987", "ks_c_5601",     "ksc5601",       "ksc_5601", "ks_c_5601-1989",
+        "euc-kr",         "euckr",         "euc_kr",        "x-euc-kr", "uhc",
+        "windows-949",    "x-windows-949", "cp949",         "ms949",    "korean",
+        "csksc56011987",  "iso-ir-149",    "ks-c-5601-1987"};
     if (std::find(std::begin(kKorean), std::end(kKorean), name) != std::end(kKorean))
         return "CP949";
     if (name == "us-ascii" || name == "ascii" || name == "ansi_x3.4-1968") return "UTF-8";
@@ -115,10 +154,7 @@ std::string iconvNameForCharset(std::string_view charset) {
 bool isKnownCharset(std::string_view charset) {
     std::string name = iconvNameForCharset(charset);
     if (name.empty()) return false;
-    iconv_t cd = iconv_open("UTF-8", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv_close(cd);
-    return true;
+    return converter("UTF-8", name.c_str()) != kNoConverter;
 }
 
 std::string decodeToUtf8(std::string_view charset, std::string_view bytes) {

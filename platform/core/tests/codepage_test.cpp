@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/core/codepage.h"
 
 using namespace platform::codepage;
@@ -29,9 +31,12 @@ TEST(CodePage, InvalidInputKeepsTheRest) {
         std::string in;
         std::string out;
     } cases[] = {
-        {"\xB9", "\xEF\xBF\xBD"},                      // truncated lead byte
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},            // invalid byte in the middle
-        {"\xB9\xDE\xB9", "받\xEF\xBF\xBD"},            // valid then truncated
+        {"\xB9", "\xEF\xBF\xBD"},  // truncated lead byte
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                               // invalid byte in the middle
+        {"\xB9\xDE\xB9", "받\xEF\xBF\xBD"},  // valid then truncated
     };
     for (const auto& c : cases) EXPECT_EQ(cp949ToUtf8(c.in), c.out);
 }
@@ -39,7 +44,9 @@ TEST(CodePage, InvalidInputKeepsTheRest) {
 TEST(CodePage, UnmappableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(utf8ToCp949("a😀b"), "a?b");
     EXPECT_EQ(utf8ToCp949("x\xC3"), "x?");  // truncated UTF-8
-    EXPECT_EQ(utf16ToCp949(u"z\xD800" u"y"), "z?y");
+    EXPECT_EQ(utf16ToCp949(u"z\xD800"
+                           u"y"),
+              "z?y");
 }
 
 TEST(CodePage, OtherCharsetsAndUnknownNames) {
@@ -48,4 +55,16 @@ TEST(CodePage, OtherCharsetsAndUnknownNames) {
     EXPECT_FALSE(isKnownCharset("no-such-charset"));
     // An unknown label is read in the system code page.
     EXPECT_EQ(decodeToUtf8("no-such-charset", utf8ToCp949("한글")), "한글");
+}
+
+TEST(CodePage, ConvertersKeptPerThreadStartFromTheirInitialState) {
+    // A conversion cut off in the middle must not leak its state into the next one.
+    EXPECT_EQ(decodeToUtf8("iso-2022-kr", "\x1B$)C\x0E"), "");
+    EXPECT_EQ(decodeToUtf8("iso-2022-kr", "plain"), "plain");
+    // Many distinct charset names: the cache is emptied and refilled, results stay right.
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(isKnownCharset("x-unknown-" + std::to_string(i)));
+    EXPECT_EQ(decodeToUtf8("euc-kr", utf8ToCp949("한글")), "한글");
+    std::string fromThread;
+    std::thread([&] { fromThread = cp949ToUtf8(utf8ToCp949("스레드")); }).join();
+    EXPECT_EQ(fromThread, "스레드");
 }
