@@ -92,6 +92,11 @@ std::string convert(const char* to, const char* from, std::string_view in,
     return out;
 }
 
+// ASCII is the same bytes in CP949 and UTF-8, and most mail text is ASCII.
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
 std::string lower(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -109,10 +114,12 @@ std::string trimQuotes(std::string_view s) {
 }  // namespace
 
 std::string utf8ToCp949(std::string_view utf8) {
+    if (isAscii(utf8)) return std::string(utf8);
     return convert("CP949", "UTF-8", utf8, "?");
 }
 
 std::string cp949ToUtf8(std::string_view cp949) {
+    if (isAscii(cp949)) return std::string(cp949);
     return convert("UTF-8", "CP949", cp949, "\xEF\xBF\xBD");
 }
 
