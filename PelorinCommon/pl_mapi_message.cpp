@@ -100,10 +100,7 @@ void PLMapiMessage::ReadMailString(int32_t id, QString& text) {
     });
 }
 
-bool PLMapiMessage::GetMailInfo(const std::shared_ptr<mailclient::model::Item>& Mail) {
-    if (IsOpenMail) return false;
-    Item = Mail;
-    bcccount = cccount = tocount = -1;
+bool PLMapiMessage::OpenMessage(const std::shared_ptr<mailclient::model::Item>& Mail) {
     m_Handle = -1;
     step([&] {
         const MapiExports* api = mapi();
@@ -116,6 +113,14 @@ bool PLMapiMessage::GetMailInfo(const std::shared_ptr<mailclient::model::Item>& 
         return false;
     }
     IsOpenMail = true;
+    return true;
+}
+
+bool PLMapiMessage::GetMailInfo(const std::shared_ptr<mailclient::model::Item>& Mail) {
+    if (IsOpenMail) return false;
+    Item = Mail;
+    bcccount = cccount = tocount = -1;
+    if (!OpenMessage(Mail)) return false;
     ReadMailString(1, FromName);
     ReadMailString(2, FromEmail);
     ReadMailString(4, MailHeader);
@@ -129,18 +134,7 @@ bool PLMapiMessage::GetMailInfo(const std::shared_ptr<mailclient::model::Item>& 
 
 bool PLMapiMessage::GetContactInfo(const std::shared_ptr<mailclient::model::Item>& Mail) {
     if (IsOpenMail) return false;
-    m_Handle = -1;
-    step([&] {
-        const MapiExports* api = mapi();
-        if (!api || !Mail) return;
-        std::string id = platform::codepage::utf8ToCp949(Mail->EntryID().toStdString());
-        m_Handle = api->GetMailMessage(id.c_str());
-    });
-    if (m_Handle < 0) {
-        m_Handle = -1;
-        return false;
-    }
-    IsOpenMail = true;
+    if (!OpenMessage(Mail)) return false;
     ReadMailString(8, EmailAddress1);
     ReadMailString(10, EmailAddress2);
     ReadMailString(11, EmailAddress3);

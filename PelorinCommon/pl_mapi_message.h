@@ -71,5 +71,7 @@ public:
     static bool libraryAvailable();
 
 private:
+    // Opens the mail or contact through the mail-access library; false when it can't.
+    bool OpenMessage(const std::shared_ptr<mailclient::model::Item>& Mail);
     void ReadMailString(int32_t id, QString& text);
 };
