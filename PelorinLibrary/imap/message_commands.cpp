@@ -334,7 +334,8 @@ void MessageCommands::Copy(const std::string& tag, bool byUid, const std::string
     const SequenceSet set = SequenceSet::Parse(setText);
     if (mailbox.empty()) return session_.SendTaggedBad(tag, "parsing error");
     const std::string target = NormaliseMailboxName(mailbox);
-    for (int position = 1; store && position <= store->Count(); ++position) {
+    // An empty name would be the mailbox root itself, which is no folder.
+    for (int position = 1; store && !target.empty() && position <= store->Count(); ++position) {
         MessageEntry* entry = store->EntryAt(position);
         if (entry && set.Matches(position, entry->uid, byUid))
             store->CopyMessageFile(*entry, target);

@@ -75,6 +75,11 @@ TEST(MailboxName, Normalisation) {
         {"&vBvHQA- &07jJwNVo-", "inbox"},
         {"&vBvHQA- &07jJwNVo-/Sub", "inbox/Sub"},
         {"~", "~"},
+        {"..", ""},
+        {"\"../..\"", ""},
+        {"Work/../..", ""},
+        {"~/../x", ""},
+        {"a..b/..c/d..", "a..b/..c/d.."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pelorin::NormaliseMailboxName(c.given), c.name) << c.given;

@@ -136,6 +136,31 @@ TEST(ImapServer, SessionLinesWithoutReplyAndLongTokens) {
               "a2 OK [READ-WRITE] SELECT completed.");
 }
 
+// Folder names are paths under the mailbox root; a ".." level must not
+// reach a directory beside it.
+TEST(ImapServer, FolderNamesStayInsideTheRoot) {
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    TempDir outside;
+    fs::create_directory(outside.path() / "victim");
+    writeFile(outside.path() / "victim" / "keep.txt", "kept");
+    const std::string beside = "\"../" + outside.path().filename().string();
+    const std::string escape = beside + "/victim\"";
+
+    LineClient client(server.port());
+    ASSERT_EQ(client.line(), kGreeting);
+    client.command("a1", "LOGIN me pw");
+    EXPECT_EQ(client.command("a2", "DELETE " + escape).back(), "a2 BAD DELETE Pasing Parameter");
+    EXPECT_EQ(client.command("a3", "RENAME " + escape + " stolen").back(),
+              "a3 BAD RENAME Pasing Parameter");
+    EXPECT_EQ(client.command("a4", "CREATE " + beside + "/made\"").back(),
+              "a4 BAD CREATE Pasing Parameter");
+    EXPECT_EQ(client.command("a5", "SELECT " + escape).back(), "a5 NO SELECT parsing error");
+    EXPECT_EQ(readFile(outside.path() / "victim" / "keep.txt"), "kept");
+    EXPECT_FALSE(fs::exists(outside.path() / "made"));
+    EXPECT_FALSE(fs::exists(outside.path() / "victim" / "mail.vsm"));
+}
+
 TEST(ImapServer, ClientsAppendingAtOnceLoseNothing) {
     RunningServer server;
     ASSERT_EQ(server.started(), 1);
