@@ -10,6 +10,10 @@ WinsockControl::WinsockControl(QObject* parent) : QObject(parent) {
     connect(&socket_, &QTcpSocket::errorOccurred, this, &WinsockControl::onError);
 }
 
+WinsockControl::~WinsockControl() {
+    Close();
+}
+
 void WinsockControl::Connect() {
     closing_ = true;
     socket_.abort();

@@ -22,6 +22,8 @@ public:
                              WSAENOTCONN = 10057;
 
     explicit WinsockControl(QObject* parent = nullptr);
+    // Closes without a Close event: the owner may be half destroyed already.
+    ~WinsockControl() override;
 
     QString RemoteHost;
     int32_t RemotePort = 0;
