@@ -1,6 +1,7 @@
 #include "PelorinOutlook/engine/special_filter.h"
 
 #include <exception>
+#include <optional>
 
 #include "PelorinCommon/pl_mapi_message.h"
 #include "PelorinOutlook/engine/check_result.h"
@@ -59,15 +60,25 @@ void CheckSpecialFilter(PLMapiMessage& reader, CheckResult& result) {
     try {
         const auto& item = reader.Item;
         if (!item) return;
-        if (on(Option_SFilter_Html) && !item->HTMLBody().isEmpty())
-            return hit(result, kHtmlMailComment);
+        // Each of the item's texts is read at most once, when a rule first
+        // needs it: the bodies of a large mail are costly to produce.
+        std::optional<QString> html, subject;
+        auto htmlBody = [&]() -> const QString& {
+            if (!html) html = item->HTMLBody();
+            return *html;
+        };
+        auto subjectText = [&]() -> const QString& {
+            if (!subject) subject = item->Subject();
+            return *subject;
+        };
+        if (on(Option_SFilter_Html) && !htmlBody().isEmpty()) return hit(result, kHtmlMailComment);
         if (on(Option_SFilter_FileExist) && item->Attachments()->Count() > 0)
             return hit(result, kAttachmentComment);
-        if (on(Option_SFilter_NoSubject) && item->Subject().isEmpty())
+        if (on(Option_SFilter_NoSubject) && subjectText().isEmpty())
             return hit(result, kNoSubjectComment);
-        if (on(Option_SFilter_NoContent) && item->Body().isEmpty() && item->HTMLBody().isEmpty())
+        if (on(Option_SFilter_NoContent) && item->Body().isEmpty() && htmlBody().isEmpty())
             return hit(result, kNoContentComment);
-        CheckSubjectLanguage(item->Subject(), result);
+        CheckSubjectLanguage(subjectText(), result);
     } catch (const std::exception& e) {
         vb::recordError(e);
         result.matched = vb::False;
