@@ -159,10 +159,14 @@ void MailStore::UpdateRecord(const MessageEntry& entry) {
     File index{std::fopen(IndexPath().c_str(), "r+b")};
     if (!index) return;
     long offset = FindRecord(index.get(), entry.uid);
-    if (offset >= 0)
+    if (offset >= 0) {
         std::fseek(index.get(), offset, SEEK_SET);
-    else
+    } else {
+        // A record gone with its file (another session expunged the message)
+        // is not brought back: the next listing would show a message twice.
+        if (!FileExists(MessagePath(entry))) return;
         std::fseek(index.get(), 0, SEEK_END);
+    }
     std::fwrite(FormatIndexRecord(entry).data(), 1, kIndexRecordSize, index.get());
 }
 
@@ -207,8 +211,8 @@ bool MailStore::AddMessage(const std::string& folder, const std::string& source,
     Hold hold(StoreMutex());
     const std::string dir = FolderDirectory(folder);
     if (!IsDirectory(dir)) return false;
-    const std::string name = NextMessageFileName(dir);
-    if (!CopyFileBytes(source, dir + "/" + name, true)) return false;
+    const std::string name = TakeMessageFileName(dir);
+    if (name.empty() || !CopyFileBytes(source, dir + "/" + name, true)) return false;
     AppendRecord(AddEntry(name, flags));
     return true;
 }
@@ -217,7 +221,8 @@ bool MailStore::CopyMessageFile(const MessageEntry& entry, const std::string& ta
     Hold hold(StoreMutex());
     const std::string dir = FolderDirectory(targetFolder);
     if (!IsDirectory(dir)) return false;
-    return CopyFileBytes(MessagePath(entry), dir + "/" + NextMessageFileName(dir), false);
+    const std::string name = TakeMessageFileName(dir);
+    return !name.empty() && CopyFileBytes(MessagePath(entry), dir + "/" + name, false);
 }
 
 bool MailStore::DeleteMessage(int position) {

@@ -135,15 +135,26 @@ std::vector<std::string> ListMessageFiles(const std::string& dir) {
     return names;
 }
 
-std::string NextMessageFileName(const std::string& dir) {
+std::string TakeMessageFileName(const std::string& dir) {
+    const std::string counterPath = dir + "/mesgnum.vsm";
     long highest = 0;
+    if (std::FILE* counter = std::fopen(counterPath.c_str(), "rb")) {
+        char digits[16] = {};
+        const std::size_t got = std::fread(digits, 1, 8, counter);
+        std::fclose(counter);
+        if (got > 0) highest = std::strtol(digits, nullptr, 10);
+    }
     for (const std::string& name : ListMessageFiles(dir)) {
         long number = std::strtol(name.substr(4, 8).c_str(), nullptr, 10);
         if (number > highest) highest = number;
     }
+    if (highest < 0 || highest >= 99999999) return {};
     char text[32];
-    std::snprintf(text, sizeof text, "mesg%08ld.msg", highest + 1);
-    return text;
+    std::snprintf(text, sizeof text, "%08ld", highest + 1);
+    // Recorded before the file exists: a crash right after wastes a number
+    // but never hands one out twice.
+    if (!ReplaceFile(counterPath, text)) return {};
+    return std::string("mesg") + text + ".msg";
 }
 
 bool ReadMessageHeader(const std::string& path, std::string* header) {

@@ -26,8 +26,14 @@ bool CopyFileBytes(const std::string& source, const std::string& target, bool ov
 // order the directory gives them.
 std::vector<std::string> ListMessageFiles(const std::string& dir);
 
-// The next message file name of dir: highest number + 1 ("mesg%08ld.msg").
-std::string NextMessageFileName(const std::string& dir);
+// Hands out the next message file name of dir ("mesg%08ld.msg"): one above
+// both the highest number among its files and the highest number ever handed
+// out there, which "mesgnum.vsm" in dir keeps ("%08ld"). A name freed by a
+// deletion is thus never given to another message, so a session that still
+// lists the deleted message finds its file gone instead of reading, changing
+// or deleting a newer mail. Empty when the number cannot be recorded.
+// Callers hold the store mutex.
+std::string TakeMessageFileName(const std::string& dir);
 
 // The file's first bytes up to and including the CR LF CR LF that ends its
 // header (the whole file when there is none); false when it cannot be read.

@@ -19,21 +19,6 @@ namespace {
 
 const char kGreeting[] = "* OK localhost IMAP4rev1 v1.0 server ready";
 
-std::string appendCommand(const std::string& tag, const std::string& message) {
-    return tag + " APPEND INBOX (\\Seen) {" + std::to_string(message.size()) + "}";
-}
-
-// Logs in and appends one message; returns the tagged answer.
-std::string appendMessage(LineClient& client, const std::string& tag, const std::string& message) {
-    client.send(appendCommand(tag, message) + "\r\n");
-    if (client.line() != "+ Ready") return "no continuation";
-    client.send(message + "\r\n");
-    for (;;) {
-        std::string line = client.line();
-        if (line.rfind(tag + " ", 0) == 0 || line[0] == '<') return line;
-    }
-}
-
 }  // namespace
 
 TEST(ImapServer, StartStopAndStartErrors) {

@@ -35,8 +35,10 @@ TEST(MailStore, FirstMessageOfANewFolder) {
     EXPECT_EQ(readFile(dir.path() / "New" / "mail.vsm"),
               "000001" + record("000001", "mesg00000001.msg", 0x28));
     EXPECT_EQ(readFile(dir.path() / "New" / "mesg00000001.msg"), "Subject: hi\r\n\r\nbody\r\n");
+    // "mesgnum.vsm" keeps the highest number handed out.
     EXPECT_EQ(folderFiles(dir.path() / "New"),
-              (std::vector<std::string>{"mail.vsm", "mesg00000001.msg"}));
+              (std::vector<std::string>{"mail.vsm", "mesg00000001.msg", "mesgnum.vsm"}));
+    EXPECT_EQ(readFile(dir.path() / "New" / "mesgnum.vsm"), "00000001");
 
     // Into a folder that does not exist: 1, and nothing is made.
     EXPECT_EQ(SaveTempFileToImap("Missing", (dir.path() / "source").c_str(), 0, 0, 0, 0, 0, 0), 1);
@@ -104,7 +106,7 @@ TEST(MailStore, LoadReconcilesAHandMadeIndex) {
     // No temporary file is left behind by the rewrites.
     EXPECT_EQ(folderFiles(box),
               (std::vector<std::string>{"mail.vsm", "mesg00000003.msg.part", "mesg00000005.msg",
-                                        "mesg00000009.msg", "mesg00000010.msg"}));
+                                        "mesg00000009.msg", "mesg00000010.msg", "mesgnum.vsm"}));
 }
 
 TEST(MailStore, MissingIndexStartsAtZero) {

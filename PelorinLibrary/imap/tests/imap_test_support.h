@@ -172,6 +172,19 @@ private:
     std::string pending_;
 };
 
+// Appends one message to INBOX with a synchronising literal; returns the
+// tagged answer ("no continuation" when the server did not ask for it).
+inline std::string appendMessage(LineClient& client, const std::string& tag,
+                                 const std::string& message) {
+    client.send(tag + " APPEND INBOX (\\Seen) {" + std::to_string(message.size()) + "}\r\n");
+    if (client.line() != "+ Ready") return "no continuation";
+    client.send(message + "\r\n");
+    for (;;) {
+        std::string line = client.line();
+        if (line.rfind(tag + " ", 0) == 0 || line[0] == '<') return line;
+    }
+}
+
 // Runs a command line and returns its exit status and everything it printed.
 inline int runCommand(const std::string& commandLine, std::string* output) {
     FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
