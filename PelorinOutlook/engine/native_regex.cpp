@@ -2,12 +2,13 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
+#include "PelorinCommon/native_exports.h"
 #include "platform/core/codepage.h"
-#include "platform/core/library.h"
 
 namespace engine {
 namespace {
@@ -16,12 +17,13 @@ using RegularExpressionFn = int32_t (*)(const char*, const char*);
 
 // Looked for again at the next call while the library is missing.
 RegularExpressionFn regularExpression() {
-    static RegularExpressionFn fn = nullptr;
-    if (fn) return fn;
-    if (platform::HMODULE module = platform::LoadLibraryA("PelorinLibrary.dll"))
-        fn = reinterpret_cast<RegularExpressionFn>(
-            platform::GetProcAddress(module, "RegularExpression"));
-    return fn;
+    static std::atomic<RegularExpressionFn> fn{nullptr};
+    RegularExpressionFn found = fn.load(std::memory_order_acquire);
+    if (found) return found;
+    found = reinterpret_cast<RegularExpressionFn>(
+        native::FindExport(native::kPelorinLibrary, "RegularExpression"));
+    fn.store(found, std::memory_order_release);
+    return found;
 }
 
 // Text in the system code page. ASCII is the same there; other text goes
