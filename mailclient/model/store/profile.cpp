@@ -45,6 +45,13 @@ CREATE TABLE IF NOT EXISTS user_properties(
   type       INTEGER NOT NULL,
   value      TEXT NOT NULL,
   PRIMARY KEY(message_id, name));
+CREATE TABLE IF NOT EXISTS moves(
+  entry_id  TEXT PRIMARY KEY,
+  from_file TEXT NOT NULL,
+  folder_id TEXT NOT NULL,
+  uniq      TEXT NOT NULL,
+  file      TEXT NOT NULL,
+  seq       INTEGER NOT NULL);
 )sql";
 
 bool isSubFolderEntry(const fs::directory_entry& entry) {
@@ -195,6 +202,45 @@ struct Profile::Impl {
         return q.integer(0);
     }
 
+    // Finishes the moves that a killed process left between renaming a
+    // message file and updating its row (the "moves" journal is committed
+    // before the rename): a file found at its destination takes the row
+    // there, so the mail keeps its EntryID, Mileage and user properties; a
+    // move whose file never arrived is dropped. Another process's move in
+    // progress is finished the same way it will finish it itself.
+    void finishMoves() {
+        struct Move {
+            std::string id, fromFile, folderId, uniq, file;
+            int64_t seq;
+        };
+        std::vector<Move> moves;
+        {
+            Statement q(db, "SELECT entry_id, from_file, folder_id, uniq, file, seq FROM moves");
+            while (q.step())
+                moves.push_back(
+                    {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.integer(5)});
+        }
+        if (moves.empty()) return;
+        Transaction t(db);
+        for (const Move& move : moves) {
+            located.erase(move.id);
+            std::error_code ec;
+            auto target = folderRow(move.folderId);
+            if (target && fs::exists(dir / fs::path(target->first) / move.file, ec)) {
+                Statement u(db,
+                            "UPDATE messages SET folder_id=?, uniq=?, file=?, seq=? "
+                            "WHERE entry_id=?");
+                u.bind(1, move.folderId).bind(2, move.uniq).bind(3, move.file);
+                u.bind(4, move.seq).bind(5, move.id).run();
+                // A copy across file systems may have left the original.
+                fs::remove(dir / fs::path(move.fromFile), ec);
+            }
+            Statement d(db, "DELETE FROM moves WHERE entry_id=?");
+            d.bind(1, move.id).run();
+        }
+        t.commit();
+    }
+
     void forgetMessage(const std::string& id) {
         located.erase(id);
         Statement p(db, "DELETE FROM user_properties WHERE message_id=?");
@@ -210,6 +256,7 @@ Profile::Profile(const fs::path& dir) : dir_(fs::absolute(dir)) {
     if (ec) throw StoreError(StoreErrorKind::Io, "cannot create " + dir_.string());
     impl_ = std::make_unique<Impl>(dir_);
     impl_->dir = dir_;
+    impl_->finishMoves();
 }
 
 Profile::~Profile() = default;
@@ -310,6 +357,7 @@ void Profile::setFolderItemType(const std::string& folderId, int itemType) {
 }
 
 std::vector<MessageInfo> Profile::messages(const std::string& folderId) {
+    impl_->finishMoves();
     FolderInfo info = folder(folderId);
     auto files = listMessageFiles(info.dir);
     Transaction t(impl_->db);
@@ -456,18 +504,41 @@ MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& 
     std::string file = sub + "/" + name;
     fs::path destination = target.dir / file;
     impl_->located.erase(entryId);
-    Transaction t(impl_->db);
-    Statement update(impl_->db,
-                     "UPDATE messages SET folder_id=?, uniq=?, file=?, seq=? WHERE entry_id=?");
-    update.bind(1, targetFolderId).bind(2, uniq).bind(3, file).bind(4, impl_->nextSeq());
-    update.bind(5, entryId).run();
+    // The move is journalled before the file goes: a kill between the rename
+    // and the row's update is finished by the next opening or listing.
+    const int64_t seq = impl_->nextSeq();
+    {
+        Statement journal(impl_->db,
+                          "INSERT OR REPLACE INTO moves(entry_id, from_file, folder_id, uniq, "
+                          "file, seq) VALUES(?,?,?,?,?,?)");
+        journal.bind(1, entryId).bind(2, m.path.lexically_relative(dir_).generic_string());
+        journal.bind(3, targetFolderId).bind(4, uniq).bind(5, file).bind(6, seq).run();
+    }
+    auto dropJournal = [&] {
+        Statement d(impl_->db, "DELETE FROM moves WHERE entry_id=?");
+        d.bind(1, entryId).run();
+    };
     if (std::rename(m.path.c_str(), destination.c_str()) != 0) {
-        if (errno != EXDEV) throw StoreError(StoreErrorKind::Io, "cannot move " + m.path.string());
+        if (errno != EXDEV) {
+            dropJournal();
+            throw StoreError(StoreErrorKind::Io, "cannot move " + m.path.string());
+        }
         // Another file system: copy safely, then drop the original.
-        maildir::writeAtomically(target.dir, destination, maildir::readFile(m.path));
+        try {
+            maildir::writeAtomically(target.dir, destination, maildir::readFile(m.path));
+        } catch (...) {
+            dropJournal();
+            throw;
+        }
         std::error_code ec;
         fs::remove(m.path, ec);
     }
+    Transaction t(impl_->db);
+    Statement update(impl_->db,
+                     "UPDATE messages SET folder_id=?, uniq=?, file=?, seq=? WHERE entry_id=?");
+    update.bind(1, targetFolderId).bind(2, uniq).bind(3, file).bind(4, seq);
+    update.bind(5, entryId).run();
+    dropJournal();
     t.commit();
     m.folderId = targetFolderId;
     m.path = destination;
