@@ -1,0 +1,154 @@
+#include "PelorinOutlook/host/main_module.h"
+
+#include <QDir>
+#include <QTimer>
+#include <exception>
+
+#include "PelorinCommon/pelorin_email.h"
+#include "PelorinCommon/pelorin_filter.h"
+#include "PelorinCommon/pelorin_util.h"
+#include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/spam_folders.h"
+#include "PelorinOutlook/engine/utility.h"
+#include "PelorinOutlook/forms/main_form.h"
+#include "PelorinOutlook/host/mail_access_session.h"
+#include "PelorinOutlook/host/new_mail_queue.h"
+#include "PelorinOutlook/host/pelorin_main.h"
+#include "PelorinOutlook/host/skip_errors.h"
+#include "mailclient/model/application.h"
+#include "mailclient/model/name_space.h"
+#include "platform/core/paths.h"
+
+namespace host {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+void publishLists() {
+    engine::UserEmailList = UserEmail.get();
+    engine::OnlineBlackList = OnlineBlack.get();
+    engine::UserFilterList = UserFilter.get();
+    engine::OnlineFilterList = OnlineFilter.get();
+}
+
+void logOn() {
+    const QString defaultMail = Util->GetDefaultMailName();
+    Util->SetDefaultMailName(QStringLiteral("Microsoft Outlook"));
+    if (OutlookLogon() == 0) {
+        engine::ShowInfoMessage(QStringLiteral("펠로린을 실행할 수 없었습니다.") + kCrLf +
+                                QStringLiteral("Outlook이 로그오프상태인지 확인하세요.") + kCrLf +
+                                QStringLiteral("펠로린이 올바르게 동작하지 않을 것입니다. "
+                                               "재실행해주세요."));
+    }
+    // A failed log-on is still logged off at shut-down.
+    LoggedOn = vb::True;
+    Util->SetDefaultMailName(defaultMail);
+}
+
+void loadLists() {
+    UserEmail = std::make_unique<PelorinEmail>();
+    OnlineBlack = std::make_unique<PelorinEmail>();
+    UserFilter = std::make_unique<PelorinFilter>();
+    OnlineFilter = std::make_unique<PelorinFilter>();
+    UserEmail->InitPelorinEmail(AppFilePath(QStringLiteral("email.dat")));
+    OnlineBlack->InitPelorinEmail(AppFilePath(QStringLiteral("black.dat")));
+    UserFilter->InitPelorinFilter(AppFilePath(QStringLiteral("filter.dat")));
+    OnlineFilter->InitPelorinFilter(AppFilePath(QStringLiteral("online.dat")));
+    UserEmail->LoadEmailFile();
+    OnlineBlack->LoadEmailFile();
+    UserFilter->LoadFilterFile();
+    OnlineFilter->LoadFilterFile();
+    publishLists();
+}
+
+}  // namespace
+
+QString AppFilePath(const QString& name) {
+    return QDir(QString::fromStdString(platform::paths::appDir().string())).filePath(name);
+}
+
+void ChangeToAppFolder() {
+    QDir::setCurrent(QString::fromStdString(platform::paths::appDir().string()));
+}
+
+void InitMainModule(PelorinMain* addIn,
+                    std::shared_ptr<mailclient::model::Application> application) {
+    try {
+        ChangeToAppFolder();
+        MainAddIn = addIn;
+        OutlookApplication = std::move(application);
+        // The watched-folder list of InitOptions looks its folders up here.
+        engine::OutlookNameSpace = OutlookApplication->GetNamespace(QStringLiteral("MAPI"));
+        Util = std::make_unique<PelorinUtil>();
+        engine::RegisterUpdateManager();
+        logOn();
+        loadLists();
+        engine::InitOptions(OutlookApplication->Version());
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+        engine::ShowErrorMessage(QStringLiteral("초기화에 실패했습니다.") + kCrLf +
+                                 QStringLiteral("펠로린이 올바르게 실행되지 않을 수 있습니다."));
+    }
+}
+
+void RunStartupTasks() {
+    // Server information, notices and the update reminder come with the
+    // server-information module.
+    SkipErrors([] {
+        if (MainAddIn) MainAddIn->EnableToolbar(true);
+    });
+    SkipErrors([] {
+        MainForm& form = MainForm::instance();
+        if (Util) Util->RegistTrayIcon(form.hWnd(), form.iconHandle());
+    });
+    // The first-run friend setup comes with its window; until then
+    // "Option_Start_FriendForm" stays unset, so the setup still runs once.
+}
+
+void ShutdownMainModule() {
+    SkipErrors([] {
+        if (UserEmail) UserEmail->SaveEmailFile();
+    });
+    SkipErrors([] {
+        if (UserFilter) UserFilter->SaveFilterFile();
+    });
+    SkipErrors([] { engine::SaveOptions(); });
+    SkipErrors([] {
+        if (Util && MainForm::exists()) Util->UnRegistTrayIcon(MainForm::instance().hWnd());
+    });
+    // A batch run in progress is closed by the batch run's own shut-down.
+    SkipErrors([] {
+        if (MainForm::exists()) {
+            MainForm::instance().FilterTimer->stop();
+            MainForm::instance().OldFilterTimer->stop();
+        }
+    });
+    SkipErrors([] { NewMailPopupEnd(); });
+    SkipErrors([] { ClearMailQueue(); });
+    SkipErrors([] { MainForm::unload(); });
+    SkipErrors([] {
+        if (LoggedOn != vb::False) OutlookLogoff();
+        LoggedOn = vb::False;
+    });
+    SkipErrors([] {
+        engine::UserEmailList = nullptr;
+        engine::OnlineBlackList = nullptr;
+        engine::UserFilterList = nullptr;
+        engine::OnlineFilterList = nullptr;
+        UserEmail.reset();
+        OnlineBlack.reset();
+        UserFilter.reset();
+        OnlineFilter.reset();
+        engine::DefaultSpamFolder.reset();
+        engine::AdvSpamFolder.reset();
+        engine::AdultSpamFolder.reset();
+        engine::VirusSpamFolder.reset();
+        Util.reset();
+        engine::OutlookNameSpace.reset();
+        OutlookApplication.reset();
+        MainAddIn = nullptr;
+    });
+}
+
+}  // namespace host
