@@ -33,14 +33,34 @@ void pumpOnce() {
     QThread::usleep(500);
 }
 
-// A line of the mail that starts with "." gets one more, so that a lone "."
-// inside the mail cannot end it early and the lines after it are never read
-// as commands; the server takes the extra dot off again.
+// The mail as it goes out between Data and the final dot: every line end (CR
+// LF, a bare CR or a bare LF) becomes CR LF, and a line that starts with "."
+// gets one more. So no server, however it splits lines, ends the mail early
+// or reads the lines after a lone "." as commands; the server takes the extra
+// dot off again.
 QString DotStuffed(const QString& content) {
-    QString stuffed = content;
-    if (stuffed.startsWith(u'.')) stuffed.prepend(u'.');
-    stuffed.replace(QStringLiteral("\n."), QStringLiteral("\n.."));
+    QString stuffed;
+    stuffed.reserve(content.size() + 16);
+    bool lineStart = true;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const QChar c = content[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') ++i;
+            stuffed += QStringLiteral("\r\n");
+            lineStart = true;
+            continue;
+        }
+        if (lineStart && c == u'.') stuffed += u'.';
+        stuffed += c;
+        lineStart = false;
+    }
     return stuffed;
+}
+
+// A CR or LF in a text that goes into a command line would end the command
+// there and send the rest as a command of its own; NUL has no place in SMTP.
+bool UnsafeInCommand(const QString& text) {
+    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
 }
 
 }  // namespace
@@ -106,6 +126,7 @@ int16_t PelorinSmtp::CheckSmtpServer(const QString& Smtp, int16_t pORT) {
 int16_t PelorinSmtp::SendSmtpMail(const QString& Smtp, int16_t pORT, const QString& from,
                                   const QString& toEmail, const QString& Content) {
     if (Smtp.isEmpty() || from.isEmpty() || toEmail.isEmpty()) return 2;
+    if (UnsafeInCommand(from) || UnsafeInCommand(toEmail) || Content.contains(QChar(0))) return 2;
     error_ = false;
     connected_ = false;
     m_Socket->RemoteHost = Smtp;

@@ -1,7 +1,7 @@
 // A minimal SMTP client: a server check and the sending of one prepared mail
 // (headers included) with its own short dialogue: HELO, MAIL FROM:, RCPT TO:
-// and Data, without angle brackets or QUIT; lines of the mail that start with a
-// dot are dot-stuffed. It waits by running
+// and Data, without angle brackets or QUIT; the mail goes out with CR LF line
+// ends and lines that start with a dot dot-stuffed. It waits by running
 // pending events; a wait ends at the connection, the peer's close, a socket
 // error or the time-out.
 #pragma once
@@ -29,7 +29,9 @@ public:
     // True when a connection to the server opens.
     int16_t CheckSmtpServer(const QString& Smtp, int16_t pORT);
     // 1 sent; 0 no connection; 2 a missing server, sender or recipient, a
-    // greeting other than 220, or a refused (or unanswered) command.
+    // sender or recipient holding CR, LF or NUL or a mail holding NUL (all
+    // refused before connecting), a greeting other than 220, or a refused (or
+    // unanswered) command.
     int16_t SendSmtpMail(const QString& Smtp, int16_t pORT, const QString& from,
                          const QString& toEmail, const QString& Content);
 

@@ -35,6 +35,13 @@ QString peerScript() {
     return testpeer::sourceDir() + "/PelorinCommon/tests/smtp_peer.py";
 }
 
+// A server that ends lines at every LF, bare or not, and records each
+// connection's commands and accepted mail (shared with the native sender's
+// tests).
+QString laxPeerScript() {
+    return testpeer::sourceDir() + "/PelorinLibrary/smtp/tests/lax_smtp_peer.py";
+}
+
 int freePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
@@ -80,6 +87,20 @@ protected:
     void TearDown() override { EXPECT_EQ(boxes.failures().join("\n"), QString()); }
 
     static bool canRunSmtpSink() { return geteuid() == 0 && QFile::exists(kSmtpSink); }
+
+    // What the lax peer recorded for its n-th connection, once it has ended.
+    QByteArray laxRecord(int n, const char* kind) {
+        const QString done = dir.filePath(QStringLiteral("%1.done").arg(n));
+        for (int i = 0; i < 250 && !QFile::exists(done); ++i) QThread::msleep(20);
+        EXPECT_TRUE(QFile::exists(done)) << "connection " << n;
+        QFile file(dir.filePath(QStringLiteral("%1.%2").arg(n).arg(kind)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    int16_t sendTo(const testpeer::Peer& server, const QString& from, const QString& to,
+                   const QString& content) {
+        return smtp.SendSmtpMail("127.0.0.1", static_cast<int16_t>(server.port()), from, to,
+                                 content);
+    }
 
     QTemporaryDir dir;
     PelorinSmtp smtp;
@@ -195,6 +216,72 @@ TEST_F(PelorinSmtpTest, CheckAfterAFailedSendAsksTheServerAgain) {
     ASSERT_NE(server.port(), 0);
     EXPECT_EQ(smtp.CheckSmtpServer("127.0.0.1", static_cast<int16_t>(server.port())), vb::True);
     EXPECT_EQ(smtp.CheckSmtpServer("127.0.0.1", static_cast<int16_t>(port)), vb::False);
+}
+
+TEST_F(PelorinSmtpTest, ContentLinesNeverBecomeCommandsAndArriveWithCrLf) {
+    testpeer::Peer server(kPython, {laxPeerScript(), dir.path()});
+    ASSERT_NE(server.port(), 0);
+    struct Case {
+        const char* name;
+        QString content;
+        QByteArray arrives;
+    };
+    const Case cases[] = {
+        {"dot line after CR LF", "a\r\n.\r\nRCPT TO:evil@z\r\nb", "a\r\n.\r\nRCPT TO:evil@z\r\nb"},
+        {"dot line after bare LF", "a\n.\nRCPT TO:evil@z\nb", "a\r\n.\r\nRCPT TO:evil@z\r\nb"},
+        {"dot line after bare CR", "a\r.\rRCPT TO:evil@z\rb", "a\r\n.\r\nRCPT TO:evil@z\r\nb"},
+        {"dot at the very start", ".\r\nMAIL FROM:evil@z", ".\r\nMAIL FROM:evil@z"},
+        {"lone dot as the last line", "a\n.", "a\r\n."},
+        {"doubled dot and mixed ends", "..x\r\n\n\r.y", "..x\r\n\r\n\r\n.y"},
+        {"Korean text", QStringLiteral("스팸\n.경고"), "\xbd\xba\xc6\xd4\r\n.\xb0\xe6\xb0\xed"},
+    };
+    int connection = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sendTo(server, "a@x.org", "b@y.org", c.content), 1);
+        ++connection;
+        EXPECT_EQ(laxRecord(connection, "commands").toStdString(),
+                  "HELO localhost\nMAIL FROM:a@x.org\nRCPT TO:b@y.org\nData\n");
+        EXPECT_EQ(laxRecord(connection, "data").toStdString(), (c.arrives + "\r\n").toStdString());
+    }
+}
+
+TEST_F(PelorinSmtpTest, LineBreaksAndNulInCommandTextsAreRefusedBeforeConnecting) {
+    testpeer::Peer server(kPython, {laxPeerScript(), dir.path()});
+    ASSERT_NE(server.port(), 0);
+    const QString nul(QChar(0));
+    struct Case {
+        const char* name;
+        QString from, to, content;
+    };
+    const Case cases[] = {
+        {"CR in the sender", "a@x\rRCPT TO:evil@z", "b@y", kMail},
+        {"LF in the sender", "a@x\nRCPT TO:evil@z", "b@y", kMail},
+        {"CR LF in the sender", "a@x\r\nRCPT TO:evil@z", "b@y", kMail},
+        {"NUL in the sender", "a@x" + nul + "z", "b@y", kMail},
+        {"CR in the recipient", "a@x", "b@y\rRCPT TO:evil@z", kMail},
+        {"LF in the recipient", "a@x", "b@y\nRCPT TO:evil@z", kMail},
+        {"CR LF in the recipient", "a@x", "b@y\r\nRCPT TO:evil@z", kMail},
+        {"NUL in the recipient", "a@x", "b@y" + nul + "z", kMail},
+        {"NUL in the mail", "a@x", "b@y", kMail + nul + "rest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sendTo(server, c.from, c.to, c.content), 2);
+    }
+    // Nothing connected before this mail: it is the peer's first connection.
+    EXPECT_EQ(sendTo(server, "a@x", "b@y", kMail), 1);
+    EXPECT_EQ(laxRecord(1, "commands").toStdString(),
+              "HELO localhost\nMAIL FROM:a@x\nRCPT TO:b@y\nData\n");
+}
+
+TEST_F(PelorinSmtpTest, AcceptedMailIsSentWhenTheServerHangsUpAtOnce) {
+    testpeer::Peer server(kPython, {laxPeerScript(), dir.path(), "--close-after-data"});
+    ASSERT_NE(server.port(), 0);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(sendTo(server, "a@x", "b@y", kMail), 1) << "mail " << i;
+        EXPECT_EQ(laxRecord(i, "data").toStdString(), (kMail + "\r\n").toStdString());
+    }
 }
 
 }  // namespace

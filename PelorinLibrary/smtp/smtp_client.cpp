@@ -33,9 +33,17 @@ std::string DotStuffed(const char* body) {
     out.reserve(length + 16);
     bool lineStart = true;
     for (size_t i = 0; i < length; ++i) {
-        if (lineStart && body[i] == '.') out.push_back('.');
-        out.push_back(body[i]);
-        lineStart = body[i] == '\n' && i > 0 && body[i - 1] == '\r';
+        const char c = body[i];
+        if (c == '\r' || c == '\n') {
+            // CR LF, a bare CR and a bare LF each end one line.
+            if (c == '\r' && i + 1 < length && body[i + 1] == '\n') ++i;
+            out += "\r\n";
+            lineStart = true;
+            continue;
+        }
+        if (lineStart && c == '.') out.push_back('.');
+        out.push_back(c);
+        lineStart = false;
     }
     return out;
 }
@@ -106,8 +114,10 @@ int SmtpClient::Send(const char* from, const char* to, const char* subject, cons
     SendCommand(DotStuffed(body).c_str());
     SendCommand(".");
     if (!CheckReply()) return 0;
+    // The server has taken the mail: a refused or unanswered QUIT, or a
+    // server that simply hangs up, does not make it unsent.
     SendCommand("QUIT");
-    if (!CheckReply()) return 0;
+    CheckReply();
     return 1;
 }
 

@@ -17,8 +17,9 @@ public:
 
     // The connection's Connect result (1 connected, -10, -20).
     int Connect(const char* server, int port);
-    // Both run the whole dialogue on the open connection: 1 when every reply
-    // passed, 0 at the first one that did not (or when an argument cannot be
+    // Both run the whole dialogue on the open connection: 1 once the server
+    // accepted the mail (whatever it answers to QUIT), 0 at the first earlier
+    // reply that did not pass (or when an argument cannot be
     // sent safely: a line break in an address or the subject, or a command
     // or header line longer than 1023 bytes).
     int SendPlain(const char* from, const char* to, const char* subject, const char* body);
@@ -34,10 +35,10 @@ private:
     std::unique_ptr<TcpConnection> connection_;
 };
 
-// The body as it must go out between DATA and the final dot: a dot is added
-// before every line (start of the body or after CR LF) that begins with one,
-// so the server neither ends the message early nor drops the dot. Line
-// breaks are left as they are.
+// The body as it must go out between DATA and the final dot: every line end
+// (CR LF, a bare CR or a bare LF) becomes CR LF, and a dot is added before
+// every line that begins with one, so no server, however it splits lines,
+// ends the message early, reads the rest as commands or drops the dot.
 std::string DotStuffed(const char* body);
 
 }  // namespace pelorin

@@ -49,6 +49,10 @@ TEST(SmtpSink, FaultsGiveZeroAndStopTheDialogue) {
         {"450 on HELO", {"-r", "HELO"}, 0, false},
         {"message refused after the data", {"-f", "."}, 0, true},
         {"no answer to MAIL within the time-out", {"-W", "MAIL:30"}, 0, false, false},
+        // The server accepted the mail: what it does with QUIT changes nothing.
+        {"drop without reply on QUIT", {"-q", "QUIT"}, 1, true},
+        {"421 and drop on QUIT", {"-Q", "QUIT"}, 1, true},
+        {"550 on QUIT", {"-f", "QUIT"}, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

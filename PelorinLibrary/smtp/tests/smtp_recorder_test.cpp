@@ -79,15 +79,16 @@ TEST_F(Recorder, HtmlMailCarriesItsContentType) {
 
 TEST_F(Recorder, BodyLinesStartingWithADotArriveUnchanged) {
     // A line of a lone dot must not end the message, and the rest must not
-    // be read as commands.
+    // be read as commands; a bare LF goes out as CR LF.
     start();
     const std::string body = ".first\r\nmiddle\r\n.\r\nQUIT\r\n..two\r\nbare LF\n.stays";
     ASSERT_EQ(SendWarnMail("127.0.0.1", port, kFrom, kTo, "dots", body.c_str()), 1);
     const std::string headers =
         std::string("FROM: ") + kFrom + "\r\nTo: " + kTo + "\r\nSUBJECT: dots\r\n\r\n";
-    EXPECT_EQ(content(), headers + body + "\r\n");
+    EXPECT_EQ(content(),
+              headers + ".first\r\nmiddle\r\n.\r\nQUIT\r\n..two\r\nbare LF\r\n.stays\r\n");
     EXPECT_NE(
-        wire().find("\r\n..first\r\nmiddle\r\n..\r\nQUIT\r\n...two\r\nbare LF\n.stays\r\n.\r\n"),
+        wire().find("\r\n..first\r\nmiddle\r\n..\r\nQUIT\r\n...two\r\nbare LF\r\n..stays\r\n.\r\n"),
         std::string::npos)
         << wire();
 }
