@@ -20,12 +20,15 @@ public:
     static Ptr fromPixmap(const QPixmap& pixmap);
 
     const QPixmap& pixmap() const { return pixmap_; }
-    QSize pixelSize() const { return pixmap_.size(); }
+    // The size the picture is painted at, in the widget's (device-independent)
+    // pixels: a picture of device-pixel ratio 2 (a "@2x" file) of 200x60
+    // device pixels is 100x30, so sizing and painting agree.
+    QSize pixelSize() const { return pixmap_.deviceIndependentSize().toSize(); }
 
     // Width and Height as picture objects report them: HIMETRIC units
     // (hundredths of a millimetre) at 96 pixels per inch.
-    int32_t Width() const { return pixelsToHimetric(pixmap_.width()); }
-    int32_t Height() const { return pixelsToHimetric(pixmap_.height()); }
+    int32_t Width() const { return pixelsToHimetric(pixelSize().width()); }
+    int32_t Height() const { return pixelsToHimetric(pixelSize().height()); }
 
     static int32_t pixelsToHimetric(int pixels);
     static int himetricToPixels(int32_t himetric);
@@ -34,7 +37,8 @@ private:
     QPixmap pixmap_;
 };
 
-// Reads a picture file or a Qt resource (":/..."). A file that cannot be
+// Reads a picture file or a Qt resource (":/..."); a name ending in "@2x"
+// gives a picture of device-pixel ratio 2. A file that cannot be
 // read gives Nothing and a warning naming the path, so a form still loads.
 Picture::Ptr LoadPicture(const QString& path);
 

@@ -1,8 +1,15 @@
 #include "PelorinControl/pl_image_button.h"
 
+#include "PelorinControl/default_cancel_keys.h"
+
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <utility>
 
 namespace PelorinControl {
@@ -10,6 +17,10 @@ namespace PelorinControl {
 namespace {
 
 const QString kDefaultCaption = QStringLiteral("제목");
+
+// Room around a caption on a face that has no picture of its size.
+constexpr int kCaptionMarginX = 12;
+constexpr int kCaptionMarginY = 6;
 
 int16_t toStored(bool value) {
     return value ? PLImageButton::True : PLImageButton::False;
@@ -20,9 +31,17 @@ int16_t readBoolean(const PropertyBag& bag, const QString& name, bool defaultVal
     return toStored(bag.ReadProperty(name, defaultValue).toBoolean().value_or(defaultValue));
 }
 
+QPixmap pixmapOf(const Picture::Ptr& picture) {
+    return picture ? picture->pixmap() : QPixmap();
+}
+
 }  // namespace
 
-PLImageButton::PLImageButton(QWidget* parent) : QWidget(parent), caption_(kDefaultCaption) {}
+PLImageButton::PLImageButton(QWidget* parent) : QWidget(parent), caption_(kDefaultCaption) {
+    setFocusPolicy(Qt::StrongFocus);
+    // A dialog button keeps the size its face and caption need.
+    setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed, QSizePolicy::PushButton));
+}
 
 PLImageButton::PLImageButton(const PropertyBag& formData, QWidget* parent) : PLImageButton(parent) {
     ReadProperties(formData);
@@ -45,16 +64,44 @@ void PLImageButton::setDisablePicture(Picture::Ptr picture) {
     Q_EMIT PropertyChanged(QStringLiteral("DisablePicture"));
 }
 
+void PLImageButton::setUpPicture(const QPixmap& pixmap) {
+    setUpPicture(Picture::fromPixmap(pixmap));
+}
+
+void PLImageButton::setDownPicture(const QPixmap& pixmap) {
+    setDownPicture(Picture::fromPixmap(pixmap));
+}
+
+void PLImageButton::setDisablePicture(const QPixmap& pixmap) {
+    setDisablePicture(Picture::fromPixmap(pixmap));
+}
+
+QPixmap PLImageButton::upPixmap() const {
+    return pixmapOf(upPicture_);
+}
+
+QPixmap PLImageButton::downPixmap() const {
+    return pixmapOf(downPicture_);
+}
+
+QPixmap PLImageButton::disablePixmap() const {
+    return pixmapOf(disablePicture_);
+}
+
 void PLImageButton::setCaption(const QString& caption) {
     caption_ = caption;
     Q_EMIT PropertyChanged(QStringLiteral("Caption"));
+    updateGeometry();
     Refresh();
 }
 
 void PLImageButton::setEnabled(bool enabled) {
     enabled_ = toStored(enabled);
     foreColor_ = enabled_ == True ? kEnabledForeColor : kDisabledForeColor;
+    foreColorSet_ = false;
     Q_EMIT PropertyChanged(QStringLiteral("Enabled"));
+    Q_EMIT EnabledChanged(enabled_ == True);
+    followEnabled();
     fitToUpPicture();
 }
 
@@ -66,7 +113,32 @@ void PLImageButton::setAutoSize(bool autoSize) {
 
 void PLImageButton::setForeColor(const QColor& color) {
     foreColor_ = color;
+    foreColorSet_ = true;
     update();
+}
+
+void PLImageButton::setDefault(bool isDefault) {
+    default_ = isDefault;
+    if (isDefault) {
+        for (PLImageButton* other : DefaultCancelKeys::buttonsOf(window())) {
+            if (other != this) other->default_ = false;
+        }
+    }
+    attachWindowKeys();
+}
+
+void PLImageButton::setCancel(bool isCancel) {
+    cancel_ = isCancel;
+    if (isCancel) {
+        for (PLImageButton* other : DefaultCancelKeys::buttonsOf(window())) {
+            if (other != this) other->cancel_ = false;
+        }
+    }
+    attachWindowKeys();
+}
+
+void PLImageButton::attachWindowKeys() {
+    if (default_ || cancel_) DefaultCancelKeys::attach(window());
 }
 
 void PLImageButton::ReadProperties(const PropertyBag& bag) {
@@ -78,6 +150,7 @@ void PLImageButton::ReadProperties(const PropertyBag& bag) {
     downPicture_ = bag.ReadProperty(QStringLiteral("DownPicture"), nullptr).toPicture();
     upPicture_ = bag.ReadProperty(QStringLiteral("UpPicture"), nullptr).toPicture();
     disablePicture_ = bag.ReadProperty(QStringLiteral("DisablePicture"), nullptr).toPicture();
+    followEnabled();
     fitToUpPicture();
 }
 
@@ -91,9 +164,18 @@ void PLImageButton::WriteProperties(PropertyBag& bag) const {
 }
 
 QSize PLImageButton::sizeHint() const {
-    if (upPicture_) return upPicture_->pixelSize();
+    // AutoSize: the up picture's size and nothing else.
+    if (autoSize_ != False && upPicture_) return upPicture_->pixelSize();
+    // Otherwise room for the caption too, so that no layout clips it.
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(caption_) + 24, metrics.height() + 12};
+    const QSize caption(metrics.horizontalAdvance(caption_) + 2 * kCaptionMarginX,
+                        metrics.height() + 2 * kCaptionMarginY);
+    if (upPicture_) return upPicture_->pixelSize().expandedTo(caption);
+    return caption;
+}
+
+QSize PLImageButton::minimumSizeHint() const {
+    return sizeHint();
 }
 
 void PLImageButton::fitToUpPicture() {
@@ -101,7 +183,11 @@ void PLImageButton::fitToUpPicture() {
         // Picture objects measure in HIMETRIC; the widget takes pixels.
         resize(Picture::himetricToPixels(upPicture_->Width()),
                Picture::himetricToPixels(upPicture_->Height()));
+        // A layout gives an AutoSize button exactly its picture's size.
+        const QSizePolicy fixed(QSizePolicy::Fixed, QSizePolicy::Fixed, QSizePolicy::PushButton);
+        if (sizePolicy() != fixed) setSizePolicy(fixed);
     }
+    updateGeometry();
     Refresh();
 }
 
@@ -109,15 +195,40 @@ void PLImageButton::Refresh() {
     repaint();
 }
 
+// A button disabled by its Enabled property takes no focus, as one disabled
+// by Qt takes none; one that loses it hands the focus on.
+void PLImageButton::followEnabled() {
+    setFocusPolicy(enabled_ == True ? Qt::StrongFocus : Qt::NoFocus);
+    if (enabled_ != True) {
+        spaceDown_ = false;
+        if (hasFocus() && !focusNextChild()) clearFocus();
+    }
+}
+
 const Picture* PLImageButton::pictureToPaint() const {
-    if (enabled_ == True && pressed_ && downPicture_) return downPicture_.get();
-    if (enabled_ != True && disablePicture_) return disablePicture_.get();
+    const bool usable = isUsable();
+    if (usable && pressed_ && downPicture_) return downPicture_.get();
+    if (!usable && disablePicture_) return disablePicture_.get();
     return upPicture_.get();
 }
 
+QColor PLImageButton::captionColor() const {
+    // A face of the style's own colours takes the palette's text colour,
+    // unless a fore colour was chosen for the button.
+    if (!hasPictures() && !foreColorSet_) {
+        return palette().color(isUsable() ? QPalette::Active : QPalette::Disabled,
+                               QPalette::ButtonText);
+    }
+    // Disabled by Qt only: the control's own disabled grey.
+    if (enabled_ == True && !isEnabled()) return kDisabledForeColor;
+    return foreColor_;
+}
+
 void PLImageButton::paintEvent(QPaintEvent*) {
+    // Nothing but the face and the caption: the form's own background shows
+    // around a picture and through its transparent parts.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().button());
+    if (!hasPictures()) paintPlainFace(painter);
 
     // Whole pixels: a caption wider or taller than the control gets a
     // negative position and is clipped evenly on both sides.
@@ -125,18 +236,72 @@ void PLImageButton::paintEvent(QPaintEvent*) {
     const int x = (width() - metrics.horizontalAdvance(caption_)) / 2;
     const int y = (height() - metrics.height()) / 2;
 
-    if (const Picture* picture = pictureToPaint()) {
-        painter.drawPixmap(0, 0, picture->pixmap());
-    }
+    const Picture* picture = pictureToPaint();
+    if (picture) painter.drawPixmap(0, 0, picture->pixmap());
     if (!caption_.isEmpty()) {
         painter.setFont(font());
-        painter.setPen(foreColor_);
+        painter.setPen(captionColor());
         painter.drawText(x, y + metrics.ascent(), caption_);
+    }
+    if (hasFocus()) paintFocusMark(painter, picture);
+}
+
+void PLImageButton::paintPlainFace(QPainter& painter) const {
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.features = QStyleOptionButton::None;
+    if (!isUsable()) {
+        option.state &= ~QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
+    option.state |= heldDown_ && isUsable() ? QStyle::State_Sunken : QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, this);
+}
+
+// A dotted rectangle inside the face, in the caption's colour, which the
+// face was chosen to carry.
+void PLImageButton::paintFocusMark(QPainter& painter, const Picture* picture) const {
+    QRect face = rect();
+    if (picture) face &= QRect(QPoint(0, 0), picture->pixelSize());
+    const QRect mark = face.adjusted(3, 3, -4, -4);
+    if (mark.width() < 2 || mark.height() < 2) return;
+    QPen pen(captionColor(), 1, Qt::DotLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(mark);
+}
+
+void PLImageButton::press() {
+    heldDown_ = true;
+    if (downPicture_) {
+        pressed_ = true;
+        Refresh();
+    } else if (!hasPictures()) {
+        update();
     }
 }
 
+void PLImageButton::release(bool click) {
+    heldDown_ = false;
+    // Only an up picture ends the pressed look: a button with a down picture
+    // and no up picture keeps showing the down picture.
+    if (upPicture_) {
+        pressed_ = false;
+        Refresh();
+    } else if (!hasPictures()) {
+        update();
+    }
+    if (click && enabled_ == True) Q_EMIT Click();
+}
+
+void PLImageButton::clickFromKey() {
+    if (isUsable()) Q_EMIT Click();
+}
+
 void PLImageButton::mousePressEvent(QMouseEvent* event) {
-    if (downPicture_) {
+    if (event->button() == Qt::LeftButton) {
+        press();
+    } else if (downPicture_) {
         pressed_ = true;
         Refresh();
     }
@@ -144,17 +309,11 @@ void PLImageButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void PLImageButton::mouseReleaseEvent(QMouseEvent* event) {
-    // Only an up picture ends the pressed look: a button with a down picture
-    // and no up picture keeps showing the down picture.
-    if (upPicture_) {
-        pressed_ = false;
-        Refresh();
-    }
     event->accept();
     const bool endsDoubleClick = std::exchange(releaseEndsDoubleClick_, false);
     const bool clicked =
         event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    if (clicked && !endsDoubleClick && enabled_ == True) Q_EMIT Click();
+    release(clicked && !endsDoubleClick);
 }
 
 void PLImageButton::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -165,8 +324,82 @@ void PLImageButton::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void PLImageButton::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if (!plain || enabled_ != True) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Space:
+            // A held key repeats its press: only the first one presses.
+            if (!event->isAutoRepeat() && !spaceDown_) {
+                spaceDown_ = true;
+                press();
+            }
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat()) clickFromKey();
+            event->accept();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void PLImageButton::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && spaceDown_) {
+        spaceDown_ = false;
+        release(true);
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void PLImageButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PLImageButton::focusOutEvent(QFocusEvent* event) {
+    // Space held while the focus leaves: the press ends without a Click.
+    if (spaceDown_) {
+        spaceDown_ = false;
+        release(false);
+    }
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void PLImageButton::changeEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::EnabledChange:
+            // Disabled by Qt, here or on a parent: no press survives it.
+            if (!isEnabled()) {
+                spaceDown_ = false;
+                heldDown_ = false;
+            }
+            update();
+            break;
+        case QEvent::FontChange:
+            updateGeometry();
+            break;
+        case QEvent::ParentChange:
+            attachWindowKeys();
+            break;
+        default:
+            break;
+    }
+    QWidget::changeEvent(event);
+}
+
 void PLImageButton::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    attachWindowKeys();
     fitToUpPicture();
 }
 

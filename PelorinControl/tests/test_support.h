@@ -4,6 +4,7 @@
 #include "PelorinControl/picture.h"
 
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -34,6 +35,14 @@ inline QRect darkBounds(const QImage& image, int threshold = 128) {
         }
     }
     return bounds;
+}
+
+// Where a test writes the pictures it grabs, to be looked at: a folder in
+// the build tree.
+inline QString picturePath(const QString& name) {
+    const QDir dir(QStringLiteral(PELORIN_TEST_PICTURES_DIR));
+    dir.mkpath(QStringLiteral("."));
+    return dir.filePath(name);
 }
 
 }  // namespace test_support
