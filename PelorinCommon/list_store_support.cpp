@@ -1,5 +1,9 @@
 #include "PelorinCommon/list_store_support.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
 #include "platform/gui/message_box_service.h"
 #include "platform/vb/vb.h"
 
@@ -18,6 +22,22 @@ void raiseSubscriptOutOfRange() {
 void showLoadError(const QString& path) {
     gui::MsgBox(path + QStringLiteral("파일을 로드하는데 에러가 발생했습니다."), gui::vbOKOnly,
                 kTitle);
+}
+
+QString moveAsideDamaged(const QString& path) {
+    if (!QFileInfo(path).isFile()) return {};
+    const QString stem = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = stem;
+    for (int n = 2; QFileInfo::exists(target); ++n) target = stem + QStringLiteral("-%1").arg(n);
+    return QFile::rename(path, target) ? target : QString();
+}
+
+void showLoadErrorMovedAside(const QString& path, const QString& keptAs) {
+    QString text = path + QStringLiteral("파일을 로드하는데 에러가 발생했습니다.");
+    if (!keptAs.isEmpty())
+        text += QStringLiteral("\r\n읽지 못한 파일은 %1(으)로 옮겨 두었습니다.").arg(keptAs);
+    gui::MsgBox(text, gui::vbOKOnly, kTitle);
 }
 
 void showSaveError(const QString& path) {

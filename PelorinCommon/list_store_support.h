@@ -21,6 +21,14 @@ Record& slotAt(std::vector<Record>& slots, int position) {
 // The boxes a list file's load and save failures show: the file's path
 // immediately followed by the message.
 void showLoadError(const QString& path);
+
+// A list file that could not be loaded is moved aside in its folder as
+// "<name>.damaged-<yyyyMMdd-HHmmss>" before anything saves over it, so that
+// the user's list is kept; gives the new path, or "" when there was no file
+// or it could not be moved. The load error box then says where it went.
+QString moveAsideDamaged(const QString& path);
+// showLoadError for a file moved aside to `keptAs` ("" when it wasn't).
+void showLoadErrorMovedAside(const QString& path, const QString& keptAs);
 void showSaveError(const QString& path);
 
 }  // namespace pelorin::records

@@ -24,15 +24,14 @@ void PelorinEmail::InitPelorinEmail(const QString& File) {
 
 void PelorinEmail::LoadEmailFile() {
     QByteArray data;
-    if (!pelorin::records::readOrCreate(file_, data)) {
-        pelorin::records::showLoadError(file_);
-        return;
-    }
+    // A file that can't be read or starts wrong is moved aside, so that the
+    // next save does not replace the user's list by an empty one.
+    auto failed = [this] {
+        pelorin::records::showLoadErrorMovedAside(file_, pelorin::records::moveAsideDamaged(file_));
+    };
+    if (!pelorin::records::readOrCreate(file_, data)) return failed();
     RecordReader reader(std::move(data));
-    if (reader.readLong() != 0) {
-        pelorin::records::showLoadError(file_);
-        return;
-    }
+    if (reader.readLong() != 0) return failed();
     lastIndex_ = reader.readLong();
     for (;;) {
         const int32_t index = reader.readLong();

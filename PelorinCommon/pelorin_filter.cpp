@@ -40,19 +40,24 @@ void PelorinFilter::InitPelorinFilter(const QString& File) {
 void PelorinFilter::LoadFilterFile() {
     QByteArray data;
     if (!pelorin::records::readOrCreate(file_, data)) {
-        pelorin::records::showLoadError(file_);
+        // Moved aside, so that the next save does not replace the user's rules.
+        pelorin::records::showLoadErrorMovedAside(file_, pelorin::records::moveAsideDamaged(file_));
         return;
     }
     RecordReader reader(std::move(data));
     version_ = reader.readTextField(kVersionWidth);
     if (reader.atEnd()) version_.clear();
     if (!version_.isEmpty() && version_.at(0).unicode() == 0) {
-        // A damaged file: replaced by an empty list, without a message.
+        // A damaged file: kept aside under a telling name and replaced by an
+        // empty list; the box says where the old file went.
         version_.clear();
+        const QString keptAs = pelorin::records::moveAsideDamaged(file_);
         QByteArray empty;
-        if (!QFile::remove(file_) || !pelorin::records::readOrCreate(file_, empty)) {
+        if (keptAs.isEmpty() || !pelorin::records::readOrCreate(file_, empty)) {
             pelorin::records::showLoadError(file_);
+            return;
         }
+        pelorin::records::showLoadErrorMovedAside(file_, keptAs);
         return;
     }
     lastIndex_ = reader.readLong();

@@ -124,12 +124,19 @@ TEST_F(PelorinEmailTest, LoadsRecordsInFileOrderAndWritesThemBack) {
     EXPECT_EQ(readFile(path), file);
 }
 
-TEST_F(PelorinEmailTest, NonZeroFirstLongShowsTheLoadError) {
+TEST_F(PelorinEmailTest, NonZeroFirstLongKeepsTheFileAsideBeforeASaveReplacesIt) {
+    const QByteArray damaged = le32(1) + le32(5) + record(5, 1, "a@b.kr", 0);
     boxes.expect(gui::vbOK, path + kLoadError);
-    open(le32(1) + le32(5) + record(5, 1, "a@b.kr", 0));
+    open(damaged);
     EXPECT_TRUE(walk(store).empty());
+    store.SaveEmailFile();
+    EXPECT_EQ(readFile(path), header(0));
+    const QStringList kept = QDir(dir.path()).entryList({"*.damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(dir.filePath(kept[0])), damaged);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].prompt, path + kLoadError);
+    EXPECT_TRUE(boxes.shown()[0].prompt.startsWith(path + kLoadError));
+    EXPECT_TRUE(boxes.shown()[0].prompt.contains(dir.filePath(kept[0])));
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("펠로린"));
     EXPECT_EQ(boxes.shown()[0].style, gui::vbOKOnly);
 }

@@ -158,11 +158,20 @@ TEST_F(PelorinFilterTest, OldFolderFieldsCutLongFolderIds) {
     EXPECT_EQ(walk(store).at(0).Folder, QString("F").repeated(30));
 }
 
-TEST_F(PelorinFilterTest, VersionStartingWithNulReplacesTheFileByAnEmptyOne) {
-    open(QByteArray(2, '\0') + text("", 8) + le32(3) + recordBytes(rule(3, 0, "w"), 60));
+TEST_F(PelorinFilterTest, VersionStartingWithNulKeepsTheDamagedFileAsideAndStartsEmpty) {
+    const QByteArray damaged =
+        QByteArray(2, '\0') + text("", 8) + le32(3) + recordBytes(rule(3, 0, "w"), 60);
+    boxes.expect(gui::vbOK, path + kLoadError);
+    open(damaged);
     EXPECT_EQ(store.Filter_Version(), QString());
     EXPECT_TRUE(walk(store).empty());
     EXPECT_EQ(readFile(path), QByteArray(""));
+    // The user's rules are kept under a telling name that the box names.
+    const QStringList kept = QDir(dir.path()).entryList({"*.damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(dir.filePath(kept[0])), damaged);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].prompt.contains(dir.filePath(kept[0])));
 }
 
 TEST_F(PelorinFilterTest, DuplicateTestsCompareKindTextsExpandAndConditionsOnly) {

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "PelorinCommon/native_exports.h"
 #include "PelorinCommon/pelorin_email.h"
 #include "PelorinCommon/pelorin_filter.h"
 #include "PelorinCommon/pelorin_util.h"
@@ -12,7 +13,6 @@
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/forms/main_form.h"
-#include "PelorinOutlook/host/mail_access_session.h"
 #include "PelorinOutlook/host/new_mail_queue.h"
 #include "PelorinOutlook/host/pelorin_main.h"
 #include "PelorinOutlook/host/skip_errors.h"
@@ -35,7 +35,7 @@ void publishLists() {
 void logOn() {
     const QString defaultMail = Util->GetDefaultMailName();
     Util->SetDefaultMailName(QStringLiteral("Microsoft Outlook"));
-    if (OutlookLogon() == 0) {
+    if (native::OutlookLogon() == 0) {
         engine::ShowInfoMessage(QStringLiteral("펠로린을 실행할 수 없었습니다.") + kCrLf +
                                 QStringLiteral("Outlook이 로그오프상태인지 확인하세요.") + kCrLf +
                                 QStringLiteral("펠로린이 올바르게 동작하지 않을 것입니다. "
@@ -128,7 +128,7 @@ void ShutdownMainModule() {
     SkipErrors([] { ClearMailQueue(); });
     SkipErrors([] { MainForm::unload(); });
     SkipErrors([] {
-        if (LoggedOn != vb::False) OutlookLogoff();
+        if (LoggedOn != vb::False) native::OutlookLogoff();
         LoggedOn = vb::False;
     });
     SkipErrors([] {

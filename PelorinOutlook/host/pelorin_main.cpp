@@ -4,11 +4,11 @@
 #include <QTimer>
 #include <exception>
 
+#include "PelorinCommon/native_exports.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/forms/main_form.h"
-#include "PelorinOutlook/host/mail_access_session.h"
 #include "PelorinOutlook/host/main_module.h"
 #include "mailclient/model/application.h"
 #include "mailclient/model/explorers.h"
@@ -123,7 +123,7 @@ void PelorinMain::plExplorer_Activate() {
     SkipErrors([this] {
         const int count = storeCount();
         if (count == StoreCount) return;
-        OpenMsgStoreList();
+        native::OpenMsgStoreList();
         StoreCount = int16_t(count);
         InitInspectorFolder();
     });
