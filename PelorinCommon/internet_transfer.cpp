@@ -155,6 +155,10 @@ QString InternetTransfer::ResponseCharset() const {
     return QString();
 }
 
+bool InternetTransfer::CertificateRejected() const {
+    return reply_ && reply_->error() == QNetworkReply::SslHandshakeFailedError;
+}
+
 void InternetTransfer::Cancel() {
     if (!running_) return;
     cancelled_ = true;

@@ -74,6 +74,9 @@ public:
     QString ResponseInfo() const { return responseInfo_; }
     // The charset named by the response's Content-Type, "" when none.
     QString ResponseCharset() const;
+    // True when the last transfer failed because the server's certificate
+    // could not be verified (an https peer that is not who it claims to be).
+    bool CertificateRejected() const;
 
 Q_SIGNALS:
     void StateChanged(int16_t State);

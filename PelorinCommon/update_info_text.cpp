@@ -1,0 +1,19 @@
+#include "PelorinCommon/update_info_text.h"
+
+#include <QStringList>
+
+#include "platform/vb/vb.h"
+
+std::optional<UpdateInfo> ParseUpdateInfoText(const QString& text) {
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (lines.size() < 4) return std::nullopt;
+    if (lines[0] != QLatin1String("[PELORIN]")) return std::nullopt;
+    if (!lines[1].startsWith(QLatin1String("MEMBER_NOTICE"))) return std::nullopt;
+    if (!lines[2].startsWith(kUpdateInfoSecondNoticeWord)) return std::nullopt;
+    if (!lines[3].startsWith(QLatin1String("OUTLOOK"))) return std::nullopt;
+    return UpdateInfo{vb::Mid(lines[1], 15), vb::Mid(lines[3], 9)};
+}
+
+bool IsNewerVersion(const QString& candidate, const QString& current) {
+    return vb::StrComp(candidate, current, vb::Compare::Binary) > 0;
+}
