@@ -1,0 +1,58 @@
+// A Pelorin home for the add-in's end-to-end tests: an empty mail profile,
+// the add-in registered for the mail client, and lists in the add-in's
+// folder with a spammer entry, a block rule and a pass rule (and an online
+// black list and online rules, whose bytes must survive a run).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <map>
+
+class QProcess;
+
+namespace e2e {
+
+inline const QString kSpammer = QStringLiteral("spammer@bad.example");
+inline const QString kBlockWord = QStringLiteral("카지노");  // subject of blocked mail
+inline const QString kPassWord = QStringLiteral("회의록");   // subject of passed mail
+inline const QString kSpamFolder = QStringLiteral("[펠로린함]");
+
+class Home {
+public:
+    Home();
+    QString path() const { return dir_.path(); }
+    QString appDir() const { return path() + QStringLiteral("/app"); }
+    QString file(const QString& name) const { return appDir() + QLatin1Char('/') + name; }
+    // A Maildir folder of the profile's store ("받은 편지함", "[펠로린함]").
+    QString folder(const QString& name) const;
+    QString inbox() const;
+    QString profileDatabase() const;
+
+    // Runs the delivery script in another process and waits for it;
+    // startDelivery leaves it running (the caller owns and waits for it).
+    void deliver(int count, const QString& from, const QString& subject, const QString& idPrefix,
+                 double spreadSeconds = 0) const;
+    QProcess* startDelivery(int count, const QString& from, const QString& subject,
+                                  const QString& idPrefix, double spreadSeconds) const;
+
+    // Message-ID -> the folders whose cur/ or new/ hold a file with it.
+    std::map<QString, QStringList> messageLocations() const;
+    // Rows of the profile with the checked mark, and all rows.
+    int checkedCount() const;
+    int messageCount() const;
+
+    // The hit counters in the saved lists.
+    int spammerCountOnDisk() const;
+    QByteArray blackBytes;   // "black.dat" as written before the run
+    QByteArray onlineBytes;  // "online.dat" as written before the run
+
+private:
+    QTemporaryDir dir_;
+};
+
+// A mail's Message-ID as the script writes it.
+QString messageId(const QString& prefix, int n);
+
+}  // namespace e2e

@@ -1,0 +1,190 @@
+// The add-in inside the mail-client program (headless, in this process):
+// mail delivered into the Inbox by another process is judged, marked, moved
+// or left as the lists and rules say; a burst of 200 mails is judged once
+// each with the event loop turning between mails; the shut-down writes the
+// user's lists and leaves the online lists byte for byte.
+#include <QFile>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <set>
+
+#include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/host/main_module.h"
+#include "PelorinOutlook/host/pelorin_main.h"
+#include "e2e_home.h"
+#include "mailclient/app/client_program.h"
+#include "mailclient/model/application.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/name_space.h"
+#include "mailclient/model/user_properties.h"
+#include "platform/core/registry.h"
+#include "platform/gui/message_box_service.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kWaitMs = 120000;
+
+struct Verdict {
+    engine::FilterResultRow row;
+    qint64 tick;  // the event-loop counter when the verdict was recorded
+};
+
+}  // namespace
+
+class InClientTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void eachMailIsJudgedAsItsListsAndRulesSay();
+    void aBurstIsJudgedOnceEachWhileTheEventLoopTurns();
+    void shutdownWritesTheUserListsAndKeepsTheOnlineLists();
+    void cleanupTestCase();
+
+private:
+    QStringList locations(const QString& prefix, int n) {
+        return home->messageLocations()[messageId(prefix, n)];
+    }
+
+    std::unique_ptr<Home> home;
+    std::unique_ptr<gui::ScriptedMessageBoxes> boxes;
+    std::unique_ptr<mailclient::app::ClientProgram> program;
+    std::vector<Verdict> verdicts;
+    qint64 ticks = 0;
+    QTimer turning;  // counts turns of the event loop
+};
+
+void InClientTest::initTestCase() {
+    home = std::make_unique<Home>();
+    boxes = std::make_unique<gui::ScriptedMessageBoxes>();
+    engine::SetFilterResultSink([this](const engine::FilterResultRow& row) {
+        verdicts.push_back({row, ticks});
+    });
+    turning.setInterval(0);
+    connect(&turning, &QTimer::timeout, this, [this] { ++ticks; });
+    turning.start();
+
+    mailclient::app::ClientOptions options;
+    options.home = home->path();
+    options.headless = true;
+    program = std::make_unique<mailclient::app::ClientProgram>(options, false);
+    QVERIFY(program->start());
+    QTRY_VERIFY_WITH_TIMEOUT(host::MainAddIn && host::MainAddIn->isStarted(), kWaitMs);
+    QVERIFY(engine::UserEmailList && engine::UserFilterList);
+}
+
+void InClientTest::eachMailIsJudgedAsItsListsAndRulesSay() {
+    home->deliver(1, kSpammer, QStringLiteral("안녕하세요"), QStringLiteral("spammer"));
+    home->deliver(1, QStringLiteral("shop@ads.example"), kBlockWord + QStringLiteral(" 오픈"),
+                  QStringLiteral("block"));
+    home->deliver(1, QStringLiteral("boss@work.example"), kPassWord + QStringLiteral(" 공유"),
+                  QStringLiteral("pass"));
+    home->deliver(1, QStringLiteral("someone@else.example"), QStringLiteral("점심"),
+                  QStringLiteral("normal"));
+    QTRY_COMPARE_WITH_TIMEOUT(int(verdicts.size()), 4, kWaitMs);
+
+    struct Case {
+        const char* prefix;
+        QString folder;
+        const char* filterPart;  // part of the deciding stage's name; "" for none
+    };
+    const QString inbox = home->inbox();
+    const QString spam = home->folder(kSpamFolder);
+    const Case cases[] = {
+        {"spammer", spam, "스패머"},
+        {"block", spam, "차단"},
+        {"pass", inbox, "통과"},
+        {"normal", inbox, ""},
+    };
+    auto nameSpace = program->application()->GetNamespace(QStringLiteral("MAPI"));
+    for (const Case& c : cases) {
+        const QStringList where = locations(QLatin1String(c.prefix), 1);
+        QVERIFY2(where == QStringList{c.folder}, c.prefix);
+        const auto it = std::find_if(verdicts.begin(), verdicts.end(), [&](const Verdict& v) {
+            return v.row.subject.endsWith(QLatin1String(" 1")) &&
+                   nameSpace->GetItemFromID(v.row.entryId)->Mileage() == QLatin1String("PL") &&
+                   home->messageLocations()[messageId(QLatin1String(c.prefix), 1)] == where &&
+                   v.row.filterName.contains(QString::fromUtf8(c.filterPart));
+        });
+        QVERIFY2(it != verdicts.end(), c.prefix);
+    }
+    // The entries that decided counted the hit.
+    engine::UserEmailList->MoveFirst();
+    int spammerHits = -1;
+    while (engine::UserEmailList->GetNextData())
+        if (engine::UserEmailList->Filter_Email() == kSpammer)
+            spammerHits = engine::UserEmailList->Filter_Count();
+    QCOMPARE(spammerHits, 1);
+    engine::UserFilterList->MoveFirst();
+    while (engine::UserFilterList->GetNextData())
+        QCOMPARE(engine::UserFilterList->Filter_Count(), 1);
+}
+
+void InClientTest::aBurstIsJudgedOnceEachWhileTheEventLoopTurns() {
+    const size_t before = verdicts.size();
+    std::unique_ptr<QProcess> spam(home->startDelivery(100, kSpammer, QStringLiteral("광고"),
+                                                       QStringLiteral("burst-spam"), 1.0));
+    std::unique_ptr<QProcess> normal(
+        home->startDelivery(100, QStringLiteral("colleague@work.example"), QStringLiteral("업무"),
+                            QStringLiteral("burst-normal"), 1.0));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        spam->state() == QProcess::NotRunning && normal->state() == QProcess::NotRunning, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(verdicts.size() - before), 200, kWaitMs);
+    // Nothing more comes: no mail is judged twice.
+    QTest::qWait(1500);
+    QCOMPARE(int(verdicts.size() - before), 200);
+
+    std::set<QString> subjects;
+    for (size_t i = before; i < verdicts.size(); ++i) subjects.insert(verdicts[i].row.subject);
+    QCOMPARE(int(subjects.size()), 200);
+    // The event loop ran between every two mails.
+    for (size_t i = before + 1; i < verdicts.size(); ++i)
+        QVERIFY2(verdicts[i].tick > verdicts[i - 1].tick, qPrintable(verdicts[i].row.subject));
+
+    const auto where = home->messageLocations();
+    for (int n = 1; n <= 100; ++n) {
+        QCOMPARE(where.at(messageId(QStringLiteral("burst-spam"), n)),
+                 QStringList{home->folder(kSpamFolder)});
+        QCOMPARE(where.at(messageId(QStringLiteral("burst-normal"), n)),
+                 QStringList{home->inbox()});
+    }
+    QCOMPARE(home->checkedCount(), 204);
+}
+
+void InClientTest::shutdownWritesTheUserListsAndKeepsTheOnlineLists() {
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QFile::remove(home->file(QStringLiteral("folder.lst")));
+    program->shutdown();
+    QVERIFY(program->isShutDown());
+    QCOMPARE(home->spammerCountOnDisk(), 101);
+    for (const char* name : {"email.dat", "filter.dat", "folder.lst"})
+        QVERIFY2(QFileInfo(home->file(QLatin1String(name))).lastModified() >= before, name);
+    QVERIFY(QFile(home->file(QStringLiteral("folder.lst"))).size() > 0);
+    QFile black(home->file(QStringLiteral("black.dat")));
+    QVERIFY(black.open(QIODevice::ReadOnly));
+    QCOMPARE(black.readAll(), home->blackBytes);
+    QFile online(home->file(QStringLiteral("online.dat")));
+    QVERIFY(online.open(QIODevice::ReadOnly));
+    QCOMPARE(online.readAll(), home->onlineBytes);
+    // The settings were written: a value InitOptions only reads.
+    QVERIFY(platform::registry::readDword(platform::HKEY_CURRENT_USER,
+                                          "Software\\Pelorin20\\Outlook", "Option_Filter_Use")
+                .has_value());
+    QCOMPARE(boxes->failures().join('\n'), QString());
+}
+
+void InClientTest::cleanupTestCase() {
+    turning.stop();
+    engine::SetFilterResultSink(nullptr);
+    program.reset();
+    boxes.reset();
+}
+
+QTEST_MAIN(InClientTest)
+#include "e2e_in_client_qtest.moc"
