@@ -1,6 +1,7 @@
 #include "PelorinLibrary/imap/imap_session.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <chrono>
 
@@ -16,7 +17,6 @@ namespace pelorin {
 namespace {
 
 constexpr int kConnectionCapacity = 5000;
-constexpr int kLineBufferSize = 2048;
 constexpr std::size_t kResponseLineLimit = 651;
 constexpr std::size_t kSendBatch = 65536;
 // Fixed argument fields: a longer token is cut to its field.
@@ -43,7 +43,11 @@ const std::string& ImapSession::NotImplementedText() {
 
 ImapSession::ImapSession(int slot, ImapServer* server, std::unique_ptr<TcpConnection> connection,
                          int socket)
-    : connection_(std::move(connection)), socket_(socket), server_(server), slot_(slot) {
+    : connection_(std::move(connection)),
+      socket_(socket),
+      reader_(socket),
+      server_(server),
+      slot_(slot) {
     anyState_ = std::make_unique<AnyStateCommands>(*this);
     login_ = std::make_unique<LoginCommand>(*this);
     mailbox_ = std::make_unique<MailboxCommands>(*this, MailboxRoot());
@@ -131,18 +135,42 @@ void ImapSession::SendBytes(const char* bytes, std::size_t length) {
     if (pending_.size() >= kSendBatch) Flush();
 }
 
+void ImapSession::RefuseLongLine(const std::string& start) {
+    const std::size_t space = start.find(' ');
+    const bool tagged = space != std::string::npos && space > 0 && space <= kArgumentField;
+    SendTextLine((tagged ? start.substr(0, space) : std::string("*")) +
+                 " BAD Command line too long");
+}
+
 void ImapSession::Run() {
     SendTextLine("* OK localhost IMAP4rev1 v1.0 server ready");
-    std::vector<char> line(kLineBufferSize);
+    // Responses wait at most the stall time for a client that does not read.
+    const long long stall = ImapStallTimeout().count();
+    if (stall > 0) {
+        timeval tv{};
+        tv.tv_sec = static_cast<time_t>(stall / 1000);
+        tv.tv_usec = static_cast<suseconds_t>((stall % 1000) * 1000);
+        ::setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
+    std::string line;
     while (running_) {
-        if (connection_->ReceiveLine(line.data(), kLineBufferSize) < 0) break;
+        const SessionReader::Status status = reader_.ReadLine(&line, kTokenizableLineLimit);
+        if (status == SessionReader::Status::kTimedOut || status == SessionReader::Status::kClosed)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::vector<std::string> tokens = TokenizeCommandLine(line.data());
+        if (status == SessionReader::Status::kTooLong) {
+            // Nothing of it runs, also not a command hidden in its tail.
+            RefuseLongLine(line);
+            continue;
+        }
+        const std::vector<std::string> tokens = TokenizeCommandLine(line);
         if (tokens.size() < 2) continue;
         const bool goOn = Dispatch(tokens);
         Flush();
-        if (!goOn) break;
+        if (!goOn || reader_.TimedOut()) break;
     }
+    // An idle session, or a line or literal stalled half-way, is told why.
+    if (reader_.TimedOut()) SendTextLine("* BYE Autologout; idle for too long");
     // Running is cleared before the client sees the connection close, so a
     // client that saw the close finds its slot free for reaping.
     running_ = false;

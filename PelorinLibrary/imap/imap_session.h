@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "PelorinLibrary/imap/session_reader.h"
 #include "PelorinLibrary/imap/session_state.h"
 #include "PelorinLibrary/smtp/tcp_connection.h"
 
@@ -45,6 +46,8 @@ public:
     void SendBytes(const char* bytes, std::size_t length);
 
     TcpConnection& Connection() { return *connection_; }
+    // Command lines and literals come through the reader, with time-outs.
+    SessionReader& Reader() { return reader_; }
     SessionState& State() { return state_; }
     int Slot() const { return slot_; }
 
@@ -60,10 +63,14 @@ private:
     void CloseConnection();
     // Writes the queued response bytes.
     void Flush();
+    // Answers a line too long to be a command: one BAD, tagged when its
+    // first word can be read as a tag.
+    void RefuseLongLine(const std::string& start);
 
     std::atomic<bool> running_{true};
     std::unique_ptr<TcpConnection> connection_;
     int socket_;
+    SessionReader reader_;
     std::string pending_;    // response bytes not yet written (session thread only)
     std::mutex socketLock_;  // the socket is shut down by Stop, closed by the thread
     bool socketOpen_ = true;

@@ -1,9 +1,11 @@
 #include "PelorinLibrary/imap/mailbox_commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 #include "PelorinLibrary/header/header_text.h"
@@ -20,12 +22,14 @@ constexpr char kFlagsLine[] = "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\
 constexpr char kPermanentFlagsLine[] =
     "* OK [PERMANENTFLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)] No user defined flags";
 constexpr std::size_t kStatusTextLimit = 151;
-constexpr std::size_t kReceiveBlock = 409600;
 
-// The one temporary file of APPEND is shared by all sessions: one at a time.
-std::mutex& AppendLock() {
-    static std::mutex lock;
-    return lock;
+// Each APPEND receives its literal into a file of its own, so no session
+// waits for another's client. The name carries the process id, so that a
+// later start can tell the files of a process that is gone.
+std::string AppendFilePath(const std::string& root) {
+    static std::atomic<unsigned> counter{0};
+    return root + "append." + std::to_string(::getpid()) + "." +
+           std::to_string(counter.fetch_add(1)) + ".temp";
 }
 
 std::vector<std::string> SplitAtSpaces(const std::string& text) {
@@ -192,23 +196,21 @@ void MailboxCommands::Rename(const std::string& tag, const std::string& oldName,
     session_.SendTaggedOk(tag, "RENAME");
 }
 
-bool MailboxCommands::ReceiveLiteral(const std::string& path, long size) {
+MailboxCommands::Literal MailboxCommands::ReceiveLiteral(const std::string& path, long size) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    if (!file) return Literal::kNoFile;
     session_.SendTextLine("+ Ready");
-    std::vector<char> block(kReceiveBlock);
-    long total = 0;
-    while (total < size) {
-        // Never more than the literal: what follows it stays on the socket
-        // for the line reader.
-        const long wanted = std::min<long>(size - total, static_cast<long>(block.size()));
-        const int got = session_.Connection().ReceiveRaw(block.data(), static_cast<int>(wanted));
-        if (got <= 0) break;
-        std::fwrite(block.data(), 1, static_cast<std::size_t>(got), file);
-        total += got;
-    }
-    std::fclose(file);
-    return true;
+    // Never more than the literal: what follows it stays for the line reader.
+    // A failed write still reads the rest, so none of it runs as a command.
+    bool writeFailed = false;
+    const bool whole =
+        session_.Reader().ReadLiteral(size, [&](const char* bytes, std::size_t length) {
+            if (!writeFailed && std::fwrite(bytes, 1, length, file) != length) writeFailed = true;
+            return true;
+        });
+    writeFailed = std::fclose(file) != 0 || writeFailed;
+    if (!whole) return Literal::kCut;
+    return writeFailed ? Literal::kNoFile : Literal::kWhole;
 }
 
 void MailboxCommands::Append(const std::string& tag, const std::string& mailbox,
@@ -235,17 +237,26 @@ void MailboxCommands::Append(const std::string& tag, const std::string& mailbox,
     const long size = std::strtol(Inner(literal).c_str(), nullptr, 10);
     if (size <= 0) return session_.SendTaggedBad(tag, "invalid arg");
 
+    // The literal arrives before any lock shared with other sessions is
+    // taken, and a message is stored only when all of it has arrived.
+    const std::string temporary = AppendFilePath(root_);
+    const Literal literalState = ReceiveLiteral(temporary, size);
+    if (literalState != Literal::kWhole) {
+        ::unlink(temporary.c_str());
+        // A cut literal ends the session (the client went away or stalled)
+        // with nothing stored.
+        if (literalState == Literal::kNoFile) session_.SendTaggedBad(tag, "Can't Make File");
+        return;
+    }
+    std::string header;
+    if (ReadMessageHeader(temporary, &header))
+        NotifyHost("APPEND", name, "notuse", SenderAddress(header));
     {
-        std::lock_guard<std::mutex> hold(AppendLock());
-        const std::string temporary = root_ + "append.temp";
-        if (!ReceiveLiteral(temporary, size)) return session_.SendTaggedBad(tag, "Can't Make File");
-        std::string header;
-        if (ReadMessageHeader(temporary, &header))
-            NotifyHost("APPEND", name, "notuse", SenderAddress(header));
         MailStore target(root_);
         target.Load(name);
         target.AddMessage(name, temporary, flags);
     }
+    ::unlink(temporary.c_str());
 
     store_.Load(name);
     session_.SendTextLine(Count("* %d EXISTS", store_.Count()));

@@ -35,8 +35,11 @@ private:
     void SendUnseenLine(MailStore& store);
     void ListFolders(const std::string& tag, const std::string& reference,
                      const std::string& pattern, bool subscribedOnly);
-    // Receives the literal of n bytes into the file; false when it cannot be made.
-    bool ReceiveLiteral(const std::string& path, long size);
+    enum class Literal { kWhole, kCut, kNoFile };
+    // Receives the literal of n bytes into the file: kNoFile when the file
+    // cannot be made or written, kCut when the connection ended or stalled
+    // before the whole literal had come.
+    Literal ReceiveLiteral(const std::string& path, long size);
 
     ImapSession& session_;
     std::string root_;

@@ -111,6 +111,7 @@ TEST(ImapServer, SessionLinesWithoutReplyAndLongTokens) {
     LineClient client(server.port());
     ASSERT_EQ(client.line(), kGreeting);
     client.send("\r\nlonely\r\n" + std::string(1500, 'x') + "\r\n");
+    EXPECT_EQ(client.line(), "* BAD Command line too long");
     // A tag longer than its field is cut to 299 characters.
     const std::string tag(400, 't');
     client.send(tag + " NOOP\r\n");

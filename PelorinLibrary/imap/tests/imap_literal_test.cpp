@@ -1,0 +1,121 @@
+// APPEND literals that never arrive whole, and clients that stop talking:
+// nothing half is stored, no client holds up another's APPEND, and a
+// stalled or idle session ends and frees its slot.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "PelorinLibrary/imap/imap_settings.h"
+#include "PelorinLibrary/imap/tests/imap_test_support.h"
+
+using namespace imap_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string mail(const std::string& subject, std::size_t bodySize) {
+    return "From: ann@example.org\r\nSubject: " + subject + "\r\n\r\n" +
+           std::string(bodySize, 'b') + "\r\n";
+}
+
+std::size_t messageFiles(const fs::path& dir) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        count += entry.path().extension() == ".msg";
+    return count;
+}
+
+// Shortens the receive time-outs for one test.
+struct ShortTimeouts {
+    ShortTimeouts(std::chrono::milliseconds idle, std::chrono::milliseconds stall) {
+        pelorin::SetImapTimeouts(idle, stall);
+    }
+    ~ShortTimeouts() { pelorin::SetImapTimeouts(30min, 60s); }
+};
+
+LineClient* loggedIn(LineClient& client) {
+    client.line();
+    client.command("l", "LOGIN u p");
+    return &client;
+}
+
+}  // namespace
+
+TEST(ImapLiteral, AnAppendCutOffBeforeItsLiteralEndsStoresNothing) {
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    {
+        // Gone in the middle of a 100,000-byte literal.
+        LineClient client(server.port());
+        loggedIn(client);
+        client.send("a APPEND INBOX {100000}\r\n");
+        ASSERT_EQ(client.line(), "+ Ready");
+        client.send(mail("cut", 1000));
+    }
+    {
+        // Gone before sending any of it.
+        LineClient client(server.port());
+        loggedIn(client);
+        client.send("a APPEND INBOX {50}\r\n");
+        ASSERT_EQ(client.line(), "+ Ready");
+    }
+    std::this_thread::sleep_for(300ms);
+    LineClient check(server.port());
+    loggedIn(check);
+    EXPECT_EQ(check.command("s", "SELECT INBOX")[1], "* 0 EXISTS")
+        << "a partial message was stored";
+    EXPECT_EQ(messageFiles(server.dir().path() / "INBOX"), 0u);
+    EXPECT_TRUE(server.window().received().empty());
+    // No receiving file is left in the root either.
+    for (const auto& entry : fs::directory_iterator(server.dir().path()))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+}
+
+TEST(ImapLiteral, AClientThatNeverSendsItsLiteralHoldsUpNoOtherAppend) {
+    ShortTimeouts timeouts(10s, 1500ms);
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    LineClient stalled(server.port());
+    loggedIn(stalled);
+    stalled.send("s APPEND INBOX {1000}\r\n");
+    ASSERT_EQ(stalled.line(), "+ Ready");
+
+    LineClient other(server.port());
+    loggedIn(other);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(appendMessage(other, "o", mail("other", 100)), "o OK APPEND completed.");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+
+    // The stalled session ends after the stall time-out, storing nothing.
+    EXPECT_EQ(stalled.line(4000), "* BYE Autologout; idle for too long");
+    EXPECT_EQ(stalled.line(1000), "<closed>");
+    EXPECT_EQ(messageFiles(server.dir().path() / "INBOX"), 1u);
+}
+
+TEST(ImapLiteral, StalledAndIdleSessionsEndAndFreeTheirSlots) {
+    ShortTimeouts timeouts(2500ms, 800ms);
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    // Twenty clients take every slot: half stop in the middle of a command
+    // line, half say nothing after logging in.
+    std::vector<std::unique_ptr<LineClient>> clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(std::make_unique<LineClient>(server.port()));
+        loggedIn(*clients.back());
+        if (i % 2 == 0) clients.back()->send("h1 SEL");
+    }
+    for (int i = 0; i < 20; i += 2) {
+        EXPECT_EQ(clients[i]->line(2000), "* BYE Autologout; idle for too long") << i;
+        EXPECT_EQ(clients[i]->line(1000), "<closed>") << i;
+    }
+    for (int i = 1; i < 20; i += 2) {
+        EXPECT_EQ(clients[i]->line(4000), "* BYE Autologout; idle for too long") << i;
+        EXPECT_EQ(clients[i]->line(1000), "<closed>") << i;
+    }
+    // Every slot is free again.
+    LineClient late(server.port());
+    EXPECT_EQ(late.line(), "* OK localhost IMAP4rev1 v1.0 server ready");
+    EXPECT_EQ(late.command("n", "NOOP").back(), "n OK NOOP completed");
+}
