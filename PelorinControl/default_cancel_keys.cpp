@@ -42,8 +42,9 @@ void DefaultCancelKeys::attach(QWidget* window) {
 QList<PLImageButton*> DefaultCancelKeys::buttonsOf(QWidget* window) {
     QList<PLImageButton*> buttons;
     if (!window) return buttons;
+    // Not those of another window inside it (a child dialog).
     for (PLImageButton* button : window->findChildren<PLImageButton*>()) {
-        if (button->window() == window) buttons << button;
+        if (button->window() == window->window()) buttons << button;
     }
     return buttons;
 }

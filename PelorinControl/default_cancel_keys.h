@@ -19,9 +19,11 @@ class DefaultCancelKeys : public QObject {
     Q_OBJECT
 
 public:
-    // Puts the filter on `window` once; it goes with the window.
+    // Puts the filter on `window` once; it goes with the window. A window
+    // that later becomes a page of another keeps its filter, which then
+    // serves the keys that pass through the page.
     static void attach(QWidget* window);
-    // The image buttons whose window is `window`.
+    // The image buttons inside `window` that share its window.
     static QList<PLImageButton*> buttonsOf(QWidget* window);
 
 protected:

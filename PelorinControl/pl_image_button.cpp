@@ -327,7 +327,9 @@ void PLImageButton::mouseDoubleClickEvent(QMouseEvent* event) {
 void PLImageButton::keyPressEvent(QKeyEvent* event) {
     const bool plain = event->modifiers() == Qt::NoModifier ||
                        (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-    if (!plain || enabled_ != True) {
+    // A button disabled by its property keeps these keys too, so that they
+    // do not reach the window's Default button; they raise no Click.
+    if (!plain) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -235,11 +235,46 @@ private Q_SLOTS:
         QCOMPARE(defaultClicks.count(), 2);
         QCOMPARE(dialogDone.count(), 0);
 
+        // A focused button disabled by its property keeps Return from the
+        // Default button.
+        window.second->setDefault(true);
+        window.third->setEnabled(false);
+        window.third->setFocus();
+        QTest::keyClick(window.third, Qt::Key_Return);
+        QCOMPARE(defaultClicks.count(), 2);
+        QCOMPARE(cancelClicks.count(), 1);
+        window.third->setEnabled(true);
+
         // Without a Cancel button, Escape is the dialog's again.
         window.third->setCancel(false);
         QTest::keyClick(window.edit, Qt::Key_Escape);
         QCOMPARE(cancelClicks.count(), 1);
         QCOMPARE(dialogDone.count(), 1);
+    }
+
+    void aPageMadeAloneKeepsItsDefaultButtonInsideAnotherWindow() {
+        // As a settings page is built: its own top-level first, then put
+        // into a frame window.
+        auto* page = new QWidget;
+        auto* edit = new QLineEdit(page);
+        auto* ok = new PLImageButton(page);
+        ok->setDefault(true);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->addWidget(edit);
+        pageLayout->addWidget(ok);
+
+        QDialog frame;
+        auto* frameLayout = new QVBoxLayout(&frame);
+        frameLayout->addWidget(page);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QSignalSpy clicked(ok, &PLImageButton::Click);
+        QSignalSpy frameDone(&frame, &QDialog::finished);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(frameDone.count(), 0);
     }
 
     void aDisabledParentDrawsTheButtonDisabled() {
