@@ -12,6 +12,13 @@
 // focus, a dotted mark shows the focus, Space (on release) and Return/Enter
 // raise Click, and the Default and Cancel buttons of a window answer
 // Return/Enter and Escape pressed anywhere in it.
+//
+// In a .ui file: a QWidget promoted to PelorinControl::PLImageButton (header
+// PelorinControl/pl_image_button.h); Caption, Enabled, AutoSize, ForeColor,
+// Default, Cancel and the three pictures (pixmaps, ":/..." resources) are
+// set as its properties, ordinary or dynamic. Its layout size is its face:
+// an AutoSize button takes exactly its up picture's size, any other one at
+// least that and room for its caption.
 #pragma once
 
 #include "PelorinControl/picture.h"
