@@ -220,6 +220,10 @@ void OpenUrl(const QString& url) {
     shellOpener()(QStringLiteral("xdg-open"), {url});
 }
 
+bool StartProgram(const QString& program, const QStringList& arguments) {
+    return shellOpener()(program, arguments);
+}
+
 void SetTopMostWindow(QWidget* window, int32_t left, int32_t top, int32_t width, int32_t height) {
     if (!window) return;
     double dpiX = 96, dpiY = 96;

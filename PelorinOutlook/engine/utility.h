@@ -77,11 +77,14 @@ void CloseOtherOptionForms(QWidget* form);
 void ShowHelpFile();
 // Opens the page in the default browser.
 void OpenUrl(const QString& url);
+// Starts a program without waiting for it; false when it could not be started.
+bool StartProgram(const QString& program, const QStringList& arguments = {});
 // Positions (in twips) and shows the window above all others.
 void SetTopMostWindow(QWidget* window, int32_t left, int32_t top, int32_t width, int32_t height);
 // Adds every contact's first e-mail address of every contact folder.
 void FillContactList(QListWidget* list);
-// Writes HKCU ...\Run "PLOUpdateManager" = add-in folder + "/PLOUpdateManager" (the program has no .exe ending here).
+// Writes HKCU ...\Run "PLOUpdateManager" = add-in folder + "/PLOUpdateManager" (the program has no
+// .exe ending here).
 void RegisterUpdateManager();
 
 // Starts a program or document; replaceable for tests (nothing restores the

@@ -13,8 +13,11 @@
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/forms/main_form.h"
+#include "PelorinOutlook/forms/notice_form.h"
+#include "PelorinOutlook/forms/update_info_form.h"
 #include "PelorinOutlook/host/new_mail_queue.h"
 #include "PelorinOutlook/host/pelorin_main.h"
+#include "PelorinOutlook/host/server_info.h"
 #include "PelorinOutlook/host/skip_errors.h"
 #include "mailclient/model/application.h"
 #include "mailclient/model/name_space.h"
@@ -93,8 +96,9 @@ void InitMainModule(PelorinMain* addIn,
 }
 
 void RunStartupTasks() {
-    // Server information, notices and the update reminder come with the
-    // server-information module.
+    FetchServerInfo();
+    CheckNewNotice();
+    CheckUpdateReminder();
     SkipErrors([] {
         if (MainAddIn) MainAddIn->EnableToolbar(true);
     });
@@ -126,6 +130,8 @@ void ShutdownMainModule() {
     });
     SkipErrors([] { NewMailPopupEnd(); });
     SkipErrors([] { ClearMailQueue(); });
+    SkipErrors([] { NoticeForm::unload(); });
+    SkipErrors([] { UpdateInfoForm::unload(); });
     SkipErrors([] { MainForm::unload(); });
     SkipErrors([] {
         if (LoggedOn != vb::False) native::OutlookLogoff();

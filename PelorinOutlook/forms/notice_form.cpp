@@ -1,0 +1,73 @@
+#include "PelorinOutlook/forms/notice_form.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QUrl>
+
+#include "PelorinCommon/pelorin_http.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/utility.h"
+#include "ui_notice_form.h"
+
+namespace {
+
+QPointer<NoticeForm>& current() {
+    static QPointer<NoticeForm> form;
+    return form;
+}
+
+}  // namespace
+
+NoticeForm& NoticeForm::instance() {
+    if (!current()) current() = new NoticeForm;
+    return *current();
+}
+
+bool NoticeForm::exists() {
+    return !current().isNull();
+}
+
+void NoticeForm::unload() {
+    if (NoticeForm* form = current()) {
+        form->close();
+        delete form;
+    }
+}
+
+NoticeForm::NoticeForm() : ui(std::make_unique<Ui::NoticeForm>()) {
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(ui->cmdClose, &PelorinControl::PLImageButton::Click, this, &NoticeForm::cmdClose_Click);
+    connect(ui->NoticeBrowser, &QTextBrowser::anchorClicked, this, &NoticeForm::openLink);
+}
+
+NoticeForm::~NoticeForm() = default;
+
+void NoticeForm::ShowNotice(const QString& url) {
+    pageUrl_ = url;
+    PelorinHttp http;
+    const QString page = http.ExecuteUrl(url);
+    if (page.isEmpty())
+        ui->NoticeBrowser->setPlainText(QStringLiteral("공지사항을 가져오지 못했습니다."));
+    else
+        ui->NoticeBrowser->setHtml(page);
+    show();
+    raise();
+    activateWindow();
+}
+
+void NoticeForm::cmdClose_Click() {
+    close();
+}
+
+void NoticeForm::closeEvent(QCloseEvent* event) {
+    // Forgotten at once: the form is deleted later, and a new request makes a new one.
+    if (current() == this) current().clear();
+    engine::Option_Notice_Popup = vb::fromBool(ui->cbDontAsk->checkState() != Qt::Checked);
+    event->accept();
+}
+
+// Links of the notice open in the user's browser, relative ones against the page.
+void NoticeForm::openLink(const QUrl& link) {
+    engine::OpenUrl(QUrl(pageUrl_).resolved(link).toString());
+}

@@ -1,0 +1,98 @@
+#include "PelorinOutlook/host/server_info.h"
+
+#include "PelorinCommon/pelorin_http.h"
+#include "PelorinCommon/product_server.h"
+#include "PelorinCommon/update_info_text.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/utility.h"
+#include "PelorinOutlook/forms/notice_form.h"
+#include "PelorinOutlook/forms/update_info_form.h"
+#include "platform/core/codepage.h"
+#include "platform/core/paths.h"
+#include "platform/core/registry.h"
+#include "platform/vb/vb.h"
+
+namespace host {
+
+namespace {
+
+void storeNoticeKey(const QString& key) {
+    engine::LastNoticeKey = key;
+    platform::registry::writeString(platform::HKEY_CURRENT_USER, engine::kSettingsKey, "Notice",
+                                    platform::codepage::utf8ToCp949(key.toStdString()));
+}
+
+QString pathOr(const QString& path, const QString& fallback) {
+    return path.isEmpty() ? fallback : path;
+}
+
+}  // namespace
+
+QString NoticePageUrl() {
+    return product_server::Url(pathOr(engine::NoticeUrlPath, product_server::kNoticePath));
+}
+
+QString UpdateInfoUrl() {
+    return product_server::Url(pathOr(engine::UpdateInfoUrlPath, product_server::kUpdateInfoPath));
+}
+
+void FetchServerInfo() {
+    try {
+        PelorinHttp http;
+        const auto info = ParseUpdateInfoText(http.ExecuteUrl(UpdateInfoUrl()));
+        if (!info) return;
+        LatestAddinVersion = info->LatestVersion;
+        ServerNoticeKey = info->NoticeKey;
+        ServerInfoFetched = true;
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+    }
+}
+
+void CheckNewNotice() {
+    // Without a text from the server an empty key would equal an empty
+    // stored key and the window would open, empty, at every start.
+    if (!ServerInfoFetched) return;
+    const int c = vb::StrComp(ServerNoticeKey, engine::LastNoticeKey, vb::Compare::Binary);
+    if (c > 0 || (c == 0 && engine::Option_Notice_Popup != vb::False)) {
+        ShowServerNotice();
+        storeNoticeKey(ServerNoticeKey);
+    }
+}
+
+bool CheckUpdateReminder() {
+    if (vb::DateDiff(QStringLiteral("d"), engine::Option_Update_Check, vb::Now()) <
+        engine::Option_Update_Term)
+        return false;
+    if (engine::Option_Update_Popup != vb::False &&
+        IsNewerVersion(LatestAddinVersion, engine::InstalledUpdateVersion)) {
+        UpdateInfoForm::ShowOffer();
+        return true;
+    }
+    return false;
+}
+
+void ShowServerNotice() {
+    storeNoticeKey(ServerNoticeKey);
+    NoticeForm::instance().ShowNotice(NoticePageUrl());
+}
+
+void CheckForUpdate() {
+    FetchServerInfo();
+    if (!IsNewerVersion(LatestAddinVersion, engine::InstalledUpdateVersion)) {
+        engine::ShowInfoMessage(QStringLiteral("업데이트할 사항이 없습니다."));
+        return;
+    }
+    UpdateInfoForm::ShowOffer();
+}
+
+void OpenSpamReportPage() {
+    engine::OpenUrl(product_server::kSpamReportUrl);
+}
+
+bool StartUpdater() {
+    return engine::StartProgram(
+        QString::fromStdString((platform::paths::appDir() / "PelorinUpdater").string()));
+}
+
+}  // namespace host
