@@ -3,9 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
-#include <QStandardPaths>
 
+#include "PelorinCommon/autostart_entry.h"
 #include "PelorinCommon/pelorin_http.h"
 #include "PelorinCommon/product_server.h"
 #include "PelorinCommon/update_info_text.h"
@@ -40,38 +39,6 @@ bool writeText(platform::HKEY key, const char* name, const QString& text) {
                                     reinterpret_cast<const unsigned char*>(bytes.c_str()),
                                     static_cast<platform::DWORD>(bytes.size() + 1)) ==
            platform::ERROR_SUCCESS;
-}
-
-// A desktop-entry Exec argument: quoted, with the characters the quoting
-// reserves escaped.
-QString quotedExec(const QString& path) {
-    QString escaped;
-    for (const QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') escaped += u'\\';
-        escaped += c;
-    }
-    escaped = u'"' + escaped + u'"';
-    // The entry's own escape level doubles every backslash once more.
-    return escaped.replace(u'\\', QStringLiteral("\\\\"));
-}
-
-void writeAutostartEntry(const QString& program) {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QDir autostart(config + QStringLiteral("/autostart"));
-    if (config.isEmpty() || !autostart.exists()) return;
-    QSaveFile f(autostart.filePath(QStringLiteral("PLOUpdateManager.desktop")));
-    if (!f.open(QIODevice::WriteOnly)) return;
-    const QString entry = QStringLiteral(
-                              "[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name=PLOUpdateManager\n"
-                              "Comment=펠로린 업데이트 확인\n"
-                              "Exec=%1\n"
-                              "NoDisplay=true\n"
-                              "X-GNOME-Autostart-enabled=true\n")
-                              .arg(quotedExec(program));
-    f.write(entry.toUtf8());
-    f.commit();
 }
 
 }  // namespace
@@ -145,7 +112,7 @@ void UpdateManager::RegisterRunKey() {
         writeText(key, kRunValue, ProgramPath());
         platform::RegCloseKey(key);
     }
-    writeAutostartEntry(ProgramPath());
+    WriteAutostartEntry(QStringLiteral("PLOUpdateManager"), ProgramPath());
 }
 
 void UpdateManager::FetchUpdateInfo() {

@@ -19,8 +19,8 @@ public:
     void Main();
 
     void LoadUpdateSettings();
-    // HKCU ...\Run "PLOUpdateManager" = this program; also an XDG autostart
-    // entry when the user's desktop has an autostart folder.
+    // HKCU ...\Run "PLOUpdateManager" = this program; for the user's own
+    // installation also an XDG autostart entry (see autostart_entry.h).
     void RegisterRunKey();
     void FetchUpdateInfo();
     void RunUpdaterIfDue();

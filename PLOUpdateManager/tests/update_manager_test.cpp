@@ -185,37 +185,49 @@ TEST_F(UpdateManagerTest, ReadsTextValuesThatFitItsBufferAndDwordsThatFitAnInteg
 }
 
 // The installed program at log-on with no server to reach: it registers
-// itself, starts nothing and records no check.
+// itself, starts nothing and records no check. Only the user's own
+// installation (the default home) reaches the desktop's autostart folder.
 TEST_F(UpdateManagerTest, ProgramWithoutAServerOnlyRegistersItself) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
+    const QString noServer = QStringLiteral("https://127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
-    store("Server_Address", QStringLiteral("https://127.0.0.1:%1").arg(port));
+    QTemporaryDir user;  // the user's home folder
+    QDir(user.path()).mkpath(".config/autostart");
+    const QString entryPath = user.filePath(".config/autostart/PLOUpdateManager.desktop");
+    qputenv("XDG_CONFIG_HOME", user.filePath(".config").toUtf8());
+
+    // A test home is not the user's installation: no desktop entry.
+    UpdateManager inTestHome(program.path());
+    inTestHome.RegisterRunKey();
+    EXPECT_FALSE(QFile::exists(entryPath));
+
     const QString binary = QCoreApplication::applicationDirPath() + "/PLOUpdateManager";
     ASSERT_TRUE(QFile::copy(binary, program.filePath("PLOUpdateManager")));
-    QFile::setPermissions(program.filePath("PLOUpdateManager"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // An updater that leaves a mark if it is ever started.
     writeFile(program.filePath("PelorinUpdater"), "#!/bin/sh\ntouch \"$0.started\"\n");
-    QFile::setPermissions(program.filePath("PelorinUpdater"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QTemporaryDir config;
-    ASSERT_TRUE(QDir(config.path()).mkdir("autostart"));
+    for (const char* name : {"PLOUpdateManager", "PelorinUpdater"})
+        QFile::setPermissions(program.filePath(name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString userHome = user.filePath(".local/share/pelorin");
+    platform::paths::setHome(userHome.toStdString());
+    store("Server_Address", noServer);
 
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELORIN_HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", config.path());
+    env.remove("PELORIN_HOME");
+    env.insert("HOME", user.path());
+    env.insert("XDG_CONFIG_HOME", user.filePath(".config"));
     run.setProcessEnvironment(env);
     run.start(program.filePath("PLOUpdateManager"), {});
     ASSERT_TRUE(run.waitForFinished(60000));
     EXPECT_EQ(run.exitCode(), 0);
+    qunsetenv("XDG_CONFIG_HOME");
 
     EXPECT_EQ(stored(kRunKey, "PLOUpdateManager"), program.filePath("PLOUpdateManager"));
     EXPECT_FALSE(stored(kSettingsKey, "Option_Update_Check").has_value());
     EXPECT_FALSE(QFile::exists(program.filePath("PelorinUpdater.started")));
-    QFile entry(config.filePath("autostart/PLOUpdateManager.desktop"));
+    QFile entry(entryPath);
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains("Exec=\"" + program.filePath("PLOUpdateManager") + "\"\n"))

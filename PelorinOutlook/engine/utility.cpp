@@ -8,6 +8,7 @@
 #include <array>
 #include <exception>
 
+#include "PelorinCommon/autostart_entry.h"
 #include "PelorinOutlook/engine/progress_hook.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
@@ -265,6 +266,8 @@ void RegisterUpdateManager() {
                    reinterpret_cast<const unsigned char*>(program.c_str()),
                    static_cast<DWORD>(program.size() + 1));
     RegCloseKey(key);
+    WriteAutostartEntry(QStringLiteral("PLOUpdateManager"),
+                        QString::fromStdString((paths::appDir() / "PLOUpdateManager").string()));
 }
 
 }  // namespace engine

@@ -203,8 +203,14 @@ private Q_SLOTS:
         QVERIFY(!form->close());
         QVERIFY(form->isVisible());
         QVERIFY(form->grab().save(QDir::currentPath() + "/updater-idle.png"));
-        // "마침" in the idle state closes the window and removes its Temp folder.
-        Q_EMIT cancel->Click();
+        // From the keyboard: Tab reaches the buttons; Escape is "마침", which in
+        // the idle state closes the window and removes its Temp folder.
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() == control<QWidget>(*form, "cmdStart") ||
+                QApplication::focusWidget() == cancel);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
         QVERIFY(!QFileInfo::exists(form->TempFolder()));
     }
@@ -222,9 +228,11 @@ private Q_SLOTS:
                 grabbed = form->grab().save(QDir::currentPath() + "/updater-downloading.png");
             }
         });
-        // The mail client has the library loaded: it keeps reading the old file.
+        // The mail client has the library loaded (mapped): it keeps the old file.
         QFile inUse(installed("libPelorinOutlook.so"));
         QVERIFY(inUse.open(QIODevice::ReadOnly));
+        const uchar* mapped = inUse.map(0, inUse.size());
+        QVERIFY(mapped);
 
         form->cmdStart_Click();
 
@@ -234,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(installed("data/filter.dat")), data_);
         QCOMPARE(readFile(installed("PelorinHelper")), program_bytes_);
         QVERIFY(QFileInfo(installed("PelorinHelper")).isExecutable());
-        QCOMPARE(inUse.readAll(), oldLibrary_);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(mapped), oldLibrary_.size()),
+                 oldLibrary_);
         QCOMPARE(readFile(installed("update.dat")),
                  QByteArray("libPelorinOutlook.so/2.1\r\nfilter.dat/7\r\nPelorinHelper/3\r\n"
                             "email.dat/1\r\n"));
