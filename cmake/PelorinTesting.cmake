@@ -1,12 +1,18 @@
 # Helpers shared by every module's tests.
 include(GoogleTest)
 
-# pelorin_gtest(name sources... LIBS libs...): a GoogleTest binary whose
-# cases are registered with ctest one by one.
+# Every test links the shared test support (platform/testing) except those of
+# the Qt-free layers, which say NO_QT.
+
+# pelorin_gtest(name sources... LIBS libs... [NO_QT]): a GoogleTest binary
+# whose cases are registered with ctest one by one.
 function(pelorin_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(NOT ARG_NO_QT)
+    target_link_libraries(${name} PRIVATE pelorin_test_support)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     # One value per property: the discovery script splits list values apart.
@@ -19,7 +25,7 @@ function(pelorin_qtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} pelorin_test_support Qt6::Test)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

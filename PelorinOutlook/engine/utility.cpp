@@ -1,10 +1,6 @@
 #include "PelorinOutlook/engine/utility.h"
 
-#include <QGuiApplication>
-#include <QListWidget>
 #include <QProcess>
-#include <QScreen>
-#include <QWidget>
 #include <array>
 #include <exception>
 
@@ -53,11 +49,6 @@ FolderPtr findSubFolder(const FolderPtr& folder, const std::function<bool(const 
     return nullptr;
 }
 
-std::array<OptionFormHook, OptionFormCount>& optionForms() {
-    static std::array<OptionFormHook, OptionFormCount> forms;
-    return forms;
-}
-
 bool startDetached(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);
 }
@@ -65,24 +56,6 @@ bool startDetached(const QString& program, const QStringList& arguments) {
 ShellOpener& shellOpener() {
     static ShellOpener opener = startDetached;
     return opener;
-}
-
-void walkContactFolders(const FolderPtr& folder, QListWidget* list) {
-    if (folder->DefaultItemType() == 2) {
-        auto items = folder->Items();
-        const int count = items->Count();
-        for (int n = 1; n <= count; ++n) {
-            try {
-                const QString address = items->Item(n)->Email1Address();
-                if (!vb::Trim(address).isEmpty()) list->addItem(address);
-            } catch (const std::exception& e) {
-                vb::recordError(e);
-            }
-        }
-    }
-    auto folders = folder->Folders();
-    const int count = folders->Count();
-    for (int n = 1; n <= count; ++n) walkContactFolders(folders->Item(n), list);
 }
 
 }  // namespace
@@ -196,17 +169,6 @@ void EmptySpamFolders() {
     if (progress) progress->Unload();
 }
 
-void RegisterOptionForm(OptionFormId id, OptionFormHook hook) {
-    if (id >= 0 && id < OptionFormCount) optionForms()[id] = std::move(hook);
-}
-
-void CloseOtherOptionForms(QWidget* form) {
-    for (const OptionFormHook& page : optionForms()) {
-        if (!page.form || page.form == form || !page.visible || !page.ok) continue;
-        if (page.visible()) page.ok();
-    }
-}
-
 void SetShellOpener(ShellOpener opener) {
     shellOpener() = std::move(opener);
 }
@@ -223,31 +185,6 @@ void OpenUrl(const QString& url) {
 
 bool StartProgram(const QString& program, const QStringList& arguments) {
     return shellOpener()(program, arguments);
-}
-
-void SetTopMostWindow(QWidget* window, int32_t left, int32_t top, int32_t width, int32_t height) {
-    if (!window) return;
-    double dpiX = 96, dpiY = 96;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        dpiX = screen->logicalDotsPerInchX();
-        dpiY = screen->logicalDotsPerInchY();
-    }
-    const double twipsX = 1440.0 / dpiX, twipsY = 1440.0 / dpiY;
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    window->setGeometry(qRound(left / twipsX), qRound(top / twipsY), qRound(width / twipsY),
-                        qRound(height / twipsY));
-    window->show();
-}
-
-void FillContactList(QListWidget* list) {
-    if (!list || !OutlookNameSpace) return;
-    try {
-        auto tops = OutlookNameSpace->Folders();
-        const int count = tops->Count();
-        for (int n = 1; n <= count; ++n) walkContactFolders(tops->Item(n), list);
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
 }
 
 void RegisterUpdateManager() {

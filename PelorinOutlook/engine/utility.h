@@ -1,6 +1,6 @@
 // Small shared procedures of the add-in: the four message boxes, Outlook
-// folder helpers, emptying the spam folders, the help file, web pages, a
-// top-most window helper, the contact lister and the update manager's Run value.
+// folder helpers, emptying the spam folders, the help file, web pages and the
+// update manager's Run value. Window helpers live in PelorinOutlook/forms/.
 #pragma once
 
 #include <QString>
@@ -13,9 +13,6 @@ namespace mailclient::model {
 class Folders;
 class MAPIFolder;
 }  // namespace mailclient::model
-
-class QListWidget;
-class QWidget;
 
 namespace engine {
 
@@ -49,40 +46,12 @@ bool IsSpamFolder(const FolderPtr& folder);
 // Empties the four spam folders with a progress dialog.
 void EmptySpamFolders();
 
-// The settings pages, in the order CloseOtherOptionForms visits them. Each
-// page registers itself once it exists; `visible` and `ok` are its state and
-// its cmdOK_Click.
-struct OptionFormHook {
-    QWidget* form = nullptr;
-    std::function<bool()> visible;
-    std::function<void()> ok;
-};
-enum OptionFormId : int {
-    EmailFilterFormId,
-    FilterUseFormId,
-    OptionFormId_,
-    OnlineFilterFormId,
-    PrivateFilterFormId,
-    SpamFolderFormId,
-    SpamOptionFormId,
-    SpecialFilterFormId,
-    WarningOptionFormId,
-    OptionFormCount
-};
-void RegisterOptionForm(OptionFormId id, OptionFormHook hook);
-// Stores and closes every visible settings page other than `form`.
-void CloseOtherOptionForms(QWidget* form);
-
 // Opens the add-in folder's "pelorin.chm" with the desktop's opener.
 void ShowHelpFile();
 // Opens the page in the default browser.
 void OpenUrl(const QString& url);
 // Starts a program without waiting for it; false when it could not be started.
 bool StartProgram(const QString& program, const QStringList& arguments = {});
-// Positions (in twips) and shows the window above all others.
-void SetTopMostWindow(QWidget* window, int32_t left, int32_t top, int32_t width, int32_t height);
-// Adds every contact's first e-mail address of every contact folder.
-void FillContactList(QListWidget* list);
 // Writes HKCU ...\Run "PLOUpdateManager" = add-in folder + "/PLOUpdateManager" (the program has no
 // .exe ending here).
 void RegisterUpdateManager();

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <atomic>
-#include <cstdio>
 
+#include "platform/gui/headless.h"
 #include "platform/gui/message_box_buttons.h"
 
 namespace gui {
@@ -64,15 +64,34 @@ int refusalAnswerOf(int style) {
 
 namespace {
 
+QString answerName(int answer) {
+    switch (answer) {
+        case vbOK:
+            return QStringLiteral("OK");
+        case vbCancel:
+            return QStringLiteral("Cancel");
+        case vbAbort:
+            return QStringLiteral("Abort");
+        case vbRetry:
+            return QStringLiteral("Retry");
+        case vbIgnore:
+            return QStringLiteral("Ignore");
+        case vbYes:
+            return QStringLiteral("Yes");
+        default:
+            return QStringLiteral("No");
+    }
+}
+
 // The dialogs users see.
 class QtMessageBoxes : public MessageBoxBackend {
 public:
     int show(const ShownBox& box, QWidget* parent) override {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            // No user interface in this process: say it and take the default.
-            std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(box.title),
-                         qUtf8Printable(box.prompt));
-            return detail::defaultAnswerOf(box.style);
+        if (NobodyCanAnswer()) {
+            // Nobody could press a button: say it and take the default.
+            const int answer = detail::defaultAnswerOf(box.style);
+            LogUnanswered(box.title, box.prompt, answerName(answer));
+            return answer;
         }
         QMessageBox dialog(parent);
         dialog.setWindowTitle(box.title);

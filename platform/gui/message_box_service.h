@@ -51,8 +51,9 @@ public:
 };
 
 // Shows a modal box and returns the answer. An empty title shows no title.
-// The prompt is plain text. Without a QApplication the box goes to standard
-// error and is answered with its default button.
+// The prompt is plain text. When nobody can answer (no display and no test
+// answering, see headless.h) the box goes to standard error and is answered
+// with its default button.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString(),
            QWidget* parent = nullptr);
 

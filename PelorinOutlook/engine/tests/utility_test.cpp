@@ -1,5 +1,5 @@
-// The shared message boxes, folder helpers, emptying the spam folders,
-// closing the other settings pages and the update manager's Run value.
+// The shared message boxes, folder helpers, emptying the spam folders and the
+// update manager's Run value.
 #include "engine_profile.h"
 
 #include "PelorinOutlook/engine/progress_hook.h"
@@ -100,25 +100,6 @@ TEST_F(UtilityTest, EmptyingTheSpamFoldersStopsWhenCancelled) {
     EmptySpamFolders();
     EXPECT_EQ(VirusSpamFolder->Items()->Count(), 0);
     SetProcessProgressFactory(nullptr);
-}
-
-TEST_F(UtilityTest, OtherVisibleSettingsPagesAreStoredAndClosed) {
-    QStringList closed;
-    QObject pages[3];
-    auto page = [&](int index, bool visible) {
-        OptionFormHook hook;
-        hook.form = reinterpret_cast<QWidget*>(&pages[index]);
-        hook.visible = [visible] { return visible; };
-        hook.ok = [&closed, index] { closed << QString::number(index); };
-        return hook;
-    };
-    RegisterOptionForm(FilterUseFormId, page(0, true));
-    RegisterOptionForm(OptionFormId_, page(1, true));
-    RegisterOptionForm(SpamFolderFormId, page(2, false));
-    CloseOtherOptionForms(reinterpret_cast<QWidget*>(&pages[1]));
-    EXPECT_EQ(closed, QStringList{QStringLiteral("0")});
-    for (OptionFormId id : {FilterUseFormId, OptionFormId_, SpamFolderFormId})
-        RegisterOptionForm(id, {});
 }
 
 TEST_F(UtilityTest, UpdateManagerRunValueIsWrittenOnce) {

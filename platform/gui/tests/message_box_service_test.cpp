@@ -10,6 +10,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/message_box.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/testing/modal_dialog_driver.h"
 
 using namespace gui;
 
@@ -24,12 +25,11 @@ struct SeenDialog {
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
-// Waits for the next modal message box, records it and presses `press`
-// (NoButton: closes it with Escape).
-void answerNextDialog(SeenDialog* seen, QMessageBox::StandardButton press) {
-    QTimer::singleShot(0, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return answerNextDialog(seen, press);  // not up yet
+// Answers the next modal message box through the driver: records it and
+// presses `press` (NoButton: closes it with Escape).
+void answerNextDialog(testsupport::ModalDialogDriver& driver, SeenDialog* seen,
+                      QMessageBox::StandardButton press) {
+    driver.answerNext<QMessageBox>([=](QMessageBox* box) {
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->format = box->textFormat();
@@ -86,7 +86,8 @@ private Q_SLOTS:
         QFETCH(int, press);
         QFETCH(int, answer);
         SeenDialog seen;
-        answerNextDialog(&seen, QMessageBox::StandardButton(press));
+        testsupport::ModalDialogDriver driver;
+        answerNextDialog(driver, &seen, QMessageBox::StandardButton(press));
         QCOMPARE(MsgBox(QStringLiteral("스팸 메일을 삭제할까요?"), style, QStringLiteral("펠로린")),
                  answer);
         QCOMPARE(seen.title, QStringLiteral("펠로린"));
@@ -98,7 +99,8 @@ private Q_SLOTS:
 
     void qtDialogWithoutTitleShowsPromptAsPlainText() {
         SeenDialog seen;
-        answerNextDialog(&seen, QMessageBox::Ok);
+        testsupport::ModalDialogDriver driver;
+        answerNextDialog(driver, &seen, QMessageBox::Ok);
         QCOMPARE(MsgBox(QStringLiteral("<b>a@b.com</b> & co")), int(vbOK));
         QCOMPARE(seen.title, QString());
         QCOMPARE(seen.format, Qt::PlainText);

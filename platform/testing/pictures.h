@@ -1,0 +1,15 @@
+// Pictures of windows for people to look at: written as PNG into the build
+// folder's "pictures" directory.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace testsupport {
+
+// Shows the widget if needed, lets it lay out, grabs it to <name>.png and
+// returns the file's path (empty when it could not be written).
+QString GrabPicture(QWidget* widget, const QString& name);
+
+}  // namespace testsupport
