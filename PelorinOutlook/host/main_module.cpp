@@ -22,6 +22,7 @@
 #include "mailclient/model/application.h"
 #include "mailclient/model/name_space.h"
 #include "platform/core/paths.h"
+#include "platform/gui/form_list.h"
 
 namespace host {
 namespace {
@@ -133,6 +134,8 @@ void ShutdownMainModule() {
     SkipErrors([] { NoticeForm::unload(); });
     SkipErrors([] { UpdateInfoForm::unload(); });
     SkipErrors([] { MainForm::unload(); });
+    // Every other window still loaded goes with it.
+    SkipErrors([] { gui::UnloadAllForms(); });
     SkipErrors([] {
         if (LoggedOn != vb::False) native::OutlookLogoff();
         LoggedOn = vb::False;
