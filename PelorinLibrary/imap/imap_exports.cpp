@@ -5,6 +5,7 @@
 #include "PelorinLibrary/imap/imap_server.h"
 #include "PelorinLibrary/imap/imap_settings.h"
 #include "PelorinLibrary/imap/mail_store.h"
+#include "PelorinLibrary/imap/store_files.h"
 
 using pelorin::ImapServer;
 
@@ -19,6 +20,8 @@ void UnInitImapServer() {
 }
 
 int32_t ImapServerStart(const char* host, int32_t port) {
+    // What writers killed half-way left in the store goes before serving it.
+    pelorin::RemoveStaleStoreFiles(pelorin::MailboxRoot());
     return ImapServer::Instance().Start(host ? host : "", port);
 }
 

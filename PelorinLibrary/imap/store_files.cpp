@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "PelorinLibrary/header/header_text.h"
+#include "platform/core/stale_files.h"
 
 namespace pelorin {
 namespace {
@@ -177,6 +178,40 @@ bool ReadMessageHeader(const std::string& path, std::string* header) {
     }
     std::fclose(file);
     return true;
+}
+
+namespace {
+
+bool WriterIsGone(const std::string& name, const std::string& marker) {
+    const std::size_t at = name.rfind(marker);
+    if (at == std::string::npos) return false;
+    const pid_t pid = platform::ProcessIdAfter(name.substr(at), marker);
+    return pid > 0 && platform::ProcessIsGone(pid);
+}
+
+void RemoveStaleFolderFiles(const std::string& dir, int depth) {
+    platform::RemoveStaleFiles(dir, [](const std::string& name, double) {
+        const std::size_t at = name.rfind(".tmp");
+        return at != std::string::npos &&
+               name.find_first_not_of("0123456789", at + 4) == std::string::npos &&
+               WriterIsGone(name, ".tmp");
+    });
+    if (depth > 64) return;
+    for (const std::string& sub : ListSubdirectories(dir))
+        RemoveStaleFolderFiles(dir + "/" + sub, depth + 1);
+}
+
+}  // namespace
+
+void RemoveStaleStoreFiles(const std::string& root) {
+    const std::string top = root.empty() ? std::string(".") : root;
+    platform::RemoveStaleFiles(top, [](const std::string& name, double age) {
+        if (name == "append.temp") return age > 3600;
+        return name.rfind("append.", 0) == 0 && name.size() > 5 &&
+               name.compare(name.size() - 5, 5, ".temp") == 0 && WriterIsGone(name, "append.");
+    });
+    for (const std::string& sub : ListSubdirectories(top))
+        RemoveStaleFolderFiles(top + "/" + sub, 0);
 }
 
 std::vector<std::string> ListSubdirectories(const std::string& dir) {

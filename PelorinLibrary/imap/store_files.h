@@ -39,6 +39,12 @@ std::string TakeMessageFileName(const std::string& dir);
 // header (the whole file when there is none); false when it cannot be read.
 bool ReadMessageHeader(const std::string& path, std::string* header);
 
+// Removes what writers killed half-way left under the mailbox root: the
+// receiving files of APPEND ("append.<pid>.<n>.temp") and the temporary
+// index and message files of the folders ("<name>.tmp<pid>") whose process
+// is gone, and the older shared "append.temp" once it is an hour old.
+void RemoveStaleStoreFiles(const std::string& root);
+
 // Sub-directory names of dir (not "." or ".."), in directory order.
 std::vector<std::string> ListSubdirectories(const std::string& dir);
 

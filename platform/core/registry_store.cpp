@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "platform/core/paths.h"
+#include "platform/core/stale_files.h"
 
 namespace platform::reg {
 namespace {
@@ -136,8 +139,9 @@ LONG errorForErrno(int err) {
     return err == EACCES || err == EPERM || err == EROFS ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
 }
 
+// Temporary hive files carry the writer's process id: "<hive>.tmp<pid>.XXXXXX".
 LONG writeAtomically(const fs::path& path, const std::string& text) {
-    std::string temp = path.string() + ".XXXXXX";
+    std::string temp = path.string() + ".tmp" + std::to_string(::getpid()) + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errorForErrno(errno);
     struct stat old {};
@@ -166,6 +170,26 @@ LONG writeAtomically(const fs::path& path, const std::string& text) {
         return errorForErrno(err);
     }
     return ERROR_SUCCESS;
+}
+
+// Under the exclusive lock: removes the temporary files of the hive that a
+// killed writer left, those whose process is gone, and those of the older
+// naming without a process id ("<hive>.XXXXXX") once they are an hour old.
+void removeStaleTemporaries(const fs::path& path) {
+    const std::string prefix = path.filename().string() + ".";
+    RemoveStaleFiles(path.parent_path().string(), [&](const std::string& name, double age) {
+        if (name.compare(0, prefix.size(), prefix) != 0) return false;
+        const std::string rest = name.substr(prefix.size());
+        if (rest.compare(0, 3, "tmp") == 0) {
+            const pid_t pid = ProcessIdAfter(rest, "tmp");
+            return pid > 0 && ProcessIsGone(pid);
+        }
+        const bool oldNaming =
+            rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c));
+            });
+        return oldNaming && age > 3600;
+    });
 }
 
 }  // namespace
@@ -209,6 +233,7 @@ LONG changeHive(Hive hive, const std::function<LONG(Key& root, bool& changed)>& 
     fs::path path = hivePath(hive);
     if (!hiveWritable(hive)) return ERROR_ACCESS_DENIED;
     HiveLock lock(path, true);
+    removeStaleTemporaries(path);
     Key root;
     ParseError error;
     if (load(path, root, error) == Loaded::Corrupt) {

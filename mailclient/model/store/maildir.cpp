@@ -1,6 +1,7 @@
 #include "mailclient/model/store/maildir.h"
 
 #include "mailclient/model/store/store_error.h"
+#include "platform/core/stale_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,6 +68,23 @@ bool isMaildir(const fs::path& dir) {
     std::error_code ec;
     return fs::is_directory(dir / "cur", ec) && fs::is_directory(dir / "new", ec) &&
            fs::is_directory(dir / "tmp", ec);
+}
+
+int removeStaleTemporaries(const fs::path& dir) {
+    char host[256] = "localhost";
+    gethostname(host, sizeof host - 1);
+    std::string hostName;
+    for (char* p = host; *p; ++p) hostName += (*p == '/' || *p == ':') ? '_' : *p;
+    const std::string ours = "." + hostName + ".part";
+    return platform::RemoveStaleFiles(
+        (dir / "tmp").string(), [&](const std::string& name, double age) {
+            if (age > 36 * 3600) return true;
+            if (name.size() <= ours.size() ||
+                name.compare(name.size() - ours.size(), ours.size(), ours) != 0)
+                return false;
+            const pid_t pid = platform::ProcessIdAfter(name, "P");
+            return pid > 0 && platform::ProcessIsGone(pid);
+        });
 }
 
 namespace {

@@ -32,6 +32,11 @@ void ensureMaildir(const fs::path& dir);
 // True when the directory has cur/, new/ and tmp/.
 bool isMaildir(const fs::path& dir);
 
+// Removes what writers left in the Maildir folder's tmp/: files older than
+// 36 hours (the Maildir rule, whoever wrote them), and our own ".part" files
+// written on this host by a process that is gone. Returns how many went.
+int removeStaleTemporaries(const fs::path& dir);
+
 // Writes `bytes` to a new file in dir/tmp, flushes it to disk and renames it
 // to `target` (which may be an existing message: it is replaced atomically).
 void writeAtomically(const fs::path& dir, const fs::path& target, std::string_view bytes);

@@ -257,6 +257,17 @@ Profile::Profile(const fs::path& dir) : dir_(fs::absolute(dir)) {
     impl_ = std::make_unique<Impl>(dir_);
     impl_->dir = dir_;
     impl_->finishMoves();
+    // What killed writers left in the folders' tmp/ goes at opening.
+    for (fs::recursive_directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_directory(typeError)) continue;
+        const std::string name = it->path().filename().string();
+        if (name == "cur" || name == "new" || name == "tmp") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (maildir::isMaildir(it->path())) maildir::removeStaleTemporaries(it->path());
+    }
 }
 
 Profile::~Profile() = default;

@@ -80,3 +80,47 @@ TEST(MoveKill, AMailMovedWhenTheProcessIsKilledKeepsItsEntryIdAndMarks) {
         }
     }
 }
+
+// Writers killed while writing a new or rewritten message leave a partial
+// file in tmp/; the next opening of the profile removes it.
+TEST(MoveKill, PartialFilesOfKilledWritersGoAtTheNextOpening) {
+    TempDir temp;
+    createDefaultProfile(temp.path(), kDefaultStoreName);
+    std::string inboxId, rewrittenId;
+    std::filesystem::path inboxDir;
+    const std::string big = sampleMessage("big") + std::string(1 << 20, 'x') + "\nEND\n";
+    {
+        Profile profile(temp.path());
+        const FolderInfo inbox = subFolder(profile, kInboxName);
+        inboxId = inbox.entryId;
+        inboxDir = inbox.dir;
+        rewrittenId = profile.addMessage(inboxId, big, true).entryId;
+    }
+    std::mt19937 random(36);
+    for (int round = 0; round < 250; ++round) {
+        pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            Profile profile(temp.path());
+            for (int i = 0;; ++i) {
+                if (i % 2)
+                    profile.replaceMessage(rewrittenId, big);
+                else
+                    profile.deleteMessage(profile.addMessage(inboxId, big, false).entryId);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 15000));
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+
+        Profile profile(temp.path());
+        std::size_t left = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(inboxDir / "tmp")) {
+            (void)entry;
+            ++left;
+        }
+        ASSERT_EQ(left, 0u) << "round " << round;
+        for (const MessageInfo& m : profile.messages(inboxId))
+            ASSERT_EQ(std::filesystem::file_size(m.path), big.size()) << "round " << round;
+    }
+}

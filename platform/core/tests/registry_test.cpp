@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -182,6 +183,30 @@ TEST_F(Registry, TwoProcessesWritingOneKeyLoseNothing) {
             EXPECT_EQ(registry::readString(HKEY_CURRENT_USER, kKey, n), "value " + n);
         }
         EXPECT_EQ(registry::readDword(HKEY_CURRENT_USER, kKey, prefix), DWORD(kWrites - 1));
+    }
+}
+
+// A writer killed in the middle of writing leaves its temporary file; the
+// next write removes it, and the hive always reads whole.
+TEST_F(Registry, TemporaryFilesOfKilledWritersAreRemoved) {
+    const std::string big(300000, 'v');
+    ASSERT_TRUE(registry::writeString(HKEY_CURRENT_USER, kKey, "Big", big));
+    for (int round = 0; round < 250; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0;; ++i) registry::writeDword(HKEY_CURRENT_USER, kKey, "Count", i);
+        }
+        ::usleep(static_cast<useconds_t>(500 + (round * 7919) % 8000));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(registry::writeDword(HKEY_CURRENT_USER, kKey, "Round", DWORD(round)));
+        ASSERT_EQ(registry::readString(HKEY_CURRENT_USER, kKey, "Big"), big) << round;
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(home_ / "registry"))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        ASSERT_EQ(files, (std::vector<std::string>{"HKCU.reg", "HKCU.reg.lock"})) << round;
     }
 }
 
