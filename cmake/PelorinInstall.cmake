@@ -15,7 +15,7 @@ endif()
 set(pelorin_runtime_targets)
 foreach(target
     pelorin-mailclient pelorin-profile pelorin-regsvr
-    mailclient_model mailclient_store platform_vb platform_gui
+    mailclient_model mailclient_store platform_core platform_vb platform_gui
     PelorinMapi pelorin-wab PelorinLibrary PelorinControl PelorinCommon PelorinOutlook
     PLOUpdateManager PelorinUpdater)
   if(TARGET ${target})
