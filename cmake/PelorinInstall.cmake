@@ -44,3 +44,10 @@ install(CODE [[
 # What ./run builds: the installed programs and libraries, nothing else.
 add_custom_target(pelorin-runtime)
 add_dependencies(pelorin-runtime ${pelorin_runtime_targets})
+
+if(BUILD_TESTING)
+  add_test(NAME install_keeps_user_files
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+            -DWORK_DIR=${CMAKE_BINARY_DIR}/install-test
+            -P ${CMAKE_SOURCE_DIR}/cmake/tests/install_keeps_user_files.cmake)
+endif()

@@ -146,6 +146,25 @@ int Home::messageCount() const {
     return queryCount(profileDatabase(), "select count(*) from messages");
 }
 
+QStringList Home::uncheckedFiles() const {
+    QStringList files;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(profileDatabase()).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "select f.path || ' ' || m.file from messages m left join folders f "
+                               "on f.entry_id = m.folder_id where m.mileage <> 'PL'",
+                               -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                files << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return files;
+}
+
 int Home::spammerCountOnDisk() const {
     PelorinEmail email;
     email.InitPelorinEmail(file(QStringLiteral("email.dat")));

@@ -42,6 +42,8 @@ public:
     // Rows of the profile with the checked mark, and all rows.
     int checkedCount() const;
     int messageCount() const;
+    // Files of the rows without the mark, for a failure's message.
+    QStringList uncheckedFiles() const;
 
     // The hit counters in the saved lists.
     int spammerCountOnDisk() const;

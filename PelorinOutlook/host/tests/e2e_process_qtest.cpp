@@ -1,0 +1,132 @@
+// The add-in in the mail-client program run as its own process: mail
+// delivered while it was down is judged by the start-up scan (mail already
+// marked is not judged again), and a client killed with SIGKILL in the middle
+// of a burst loses no mail, leaves none in two folders, and judges every mail
+// once it has been started again.
+#include <QProcess>
+#include <QtTest>
+#include <csignal>
+#include <memory>
+
+#include "e2e_home.h"
+#include "mailclient/model/application.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/items.h"
+#include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/name_space.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kWaitMs = 120000;
+
+std::unique_ptr<QProcess> startClient(const Home& home) {
+    auto client = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PELORIN_HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    client->setProcessEnvironment(environment);
+    client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client->start(QStringLiteral(CLIENT_PATH),
+                  {QStringLiteral("--home"), home.path(), QStringLiteral("--headless")});
+    return client;
+}
+
+// Stops the client the way a user's session end does (SIGTERM).
+bool stopClient(QProcess& client) {
+    client.terminate();
+    return client.waitForFinished(kWaitMs) && client.exitStatus() == QProcess::NormalExit &&
+           client.exitCode() == 0;
+}
+
+}  // namespace
+
+class ProcessTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mailDeliveredWhileDownIsJudgedByTheStartupScan();
+    void killedMidBurstLosesNothingAndJudgesEveryMailAfterARestart();
+};
+
+void ProcessTest::mailDeliveredWhileDownIsJudgedByTheStartupScan() {
+    Home home;
+    home.deliver(1, kSpammer, QStringLiteral("이미 검사함"), QStringLiteral("marked"));
+    home.deliver(2, kSpammer, QStringLiteral("광고"), QStringLiteral("down-spam"));
+    home.deliver(1, QStringLiteral("a@b.example"), QStringLiteral("안부"),
+                 QStringLiteral("down-normal"));
+    {
+        // One mail already carries the checked mark: the scan leaves it.
+        auto application = mailclient::model::Application::create(
+            (home.path() + QStringLiteral("/mail")).toStdString());
+        auto items = application->GetNamespace(QStringLiteral("MAPI"))
+                         ->GetDefaultFolder(mailclient::model::olFolderInbox)
+                         ->Items();
+        int marked = 0;
+        for (int i = 1; i <= items->Count(); ++i) {
+            auto item = items->Item(i);
+            if (item->Subject() == QStringLiteral("이미 검사함 1")) {
+                item->setMileage(QStringLiteral("PL"));
+                ++marked;
+            }
+        }
+        QCOMPARE(marked, 1);
+    }
+
+    auto client = startClient(home);
+    QVERIFY(client->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(home.checkedCount(), 4, kWaitMs);
+    QVERIFY(stopClient(*client));
+
+    auto where = home.messageLocations();
+    QCOMPARE(where[messageId(QStringLiteral("marked"), 1)], QStringList{home.inbox()});
+    QCOMPARE(where[messageId(QStringLiteral("down-normal"), 1)], QStringList{home.inbox()});
+    for (int n = 1; n <= 2; ++n)
+        QCOMPARE(where[messageId(QStringLiteral("down-spam"), n)],
+                 QStringList{home.folder(kSpamFolder)});
+    // Counted once per judged mail: the marked one was not judged again.
+    QCOMPARE(home.spammerCountOnDisk(), 2);
+}
+
+void ProcessTest::killedMidBurstLosesNothingAndJudgesEveryMailAfterARestart() {
+    Home home;
+    constexpr int kBurst = 300;
+    auto client = startClient(home);
+    QVERIFY(client->waitForStarted());
+    std::unique_ptr<QProcess> delivery(
+        home.startDelivery(kBurst, kSpammer, QStringLiteral("광고"), QStringLiteral("kill"), 1.0));
+    QTRY_VERIFY_WITH_TIMEOUT(home.checkedCount() >= 30, kWaitMs);
+    ::kill(pid_t(client->processId()), SIGKILL);
+    QVERIFY(client->waitForFinished(kWaitMs));
+    QVERIFY(delivery->state() == QProcess::NotRunning || delivery->waitForFinished(kWaitMs));
+    const int judgedBeforeKill = home.checkedCount();
+    QVERIFY2(judgedBeforeKill < kBurst, "the kill came after the whole burst was judged");
+
+    client = startClient(home);
+    QVERIFY(client->waitForStarted());
+    // Every mail reaches the spam folder, once: the scan judged what the
+    // killed run left in the Inbox.
+    const QStringList spamFolder{home.folder(kSpamFolder)};
+    const auto allInSpamFolder = [&] {
+        const auto where = home.messageLocations();
+        if (int(where.size()) != kBurst) return false;
+        for (const auto& [id, folders] : where)
+            if (folders != spamFolder) return false;
+        return true;
+    };
+    QVERIFY(QTest::qWaitFor(allInSpamFolder, kWaitMs));
+    QVERIFY(stopClient(*client));
+
+    const auto where = home.messageLocations();
+    for (int n = 1; n <= kBurst; ++n)
+        QCOMPARE(where.at(messageId(QStringLiteral("kill"), n)), spamFolder);
+    QCOMPARE(home.messageCount(), kBurst);
+    // A mail whose move was done when the kill came may lack its mark (the
+    // marks follow the move); every other one carries it.
+    const QStringList unchecked = home.uncheckedFiles();
+    QVERIFY2(unchecked.size() <= 1, qPrintable(unchecked.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(ProcessTest)
+#include "e2e_process_qtest.moc"
