@@ -1,5 +1,7 @@
 #include "PelorinCommon/internet_transfer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QNetworkReply>
@@ -8,6 +10,11 @@
 #include <QUrl>
 
 #include "platform/vb/vb.h"
+
+namespace {
+// How long one round of waiting for more of the body lasts (milliseconds).
+constexpr int kWaitSlice = 20;
+}  // namespace
 
 InternetTransfer::InternetTransfer(QObject* parent) : QObject(parent) {}
 
@@ -112,23 +119,33 @@ void InternetTransfer::finishIfDone() {
 
 QByteArray InternetTransfer::GetChunk(int32_t size) {
     if (!reply_ || cancelled_ || size <= 0) return QByteArray();
-    while (reply_->bytesAvailable() < size && !replyFinished_ && !cancelled_ && !failed()) {
+    const auto waiting = [&] {
+        return reply_ && reply_->bytesAvailable() < size && !replyFinished_ && !cancelled_ &&
+               !failed();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (waiting()) {
+        // The reply's data and end may already be queued behind the event
+        // whose handler called us (the completed state): a nested event loop
+        // does not deliver events queued before it started, so they are
+        // delivered here, and the wait below is short so this runs again.
+        QCoreApplication::sendPostedEvents();
+        if (!waiting()) break;
+        if (RequestTimeout > 0 && waited.elapsed() >= RequestTimeout * 1000LL) {
+            // Our own watch as well: a reply whose connection went away does
+            // not always report it, and the wait must not outlast the time-out.
+            timedOut_ = true;
+            break;
+        }
         QEventLoop wait;
         connect(reply_, &QNetworkReply::readyRead, &wait, &QEventLoop::quit);
         connect(reply_, &QNetworkReply::finished, &wait, &QEventLoop::quit);
         connect(reply_, &QNetworkReply::errorOccurred, &wait, &QEventLoop::quit);
-        // Our own watch as well: a reply whose connection went away does not
-        // always report it, and the wait must not outlast the time-out.
-        QTimer watch;
-        watch.setSingleShot(true);
-        connect(&watch, &QTimer::timeout, &wait, [this, &wait] {
-            timedOut_ = true;
-            wait.quit();
-        });
-        if (RequestTimeout > 0) watch.start(RequestTimeout * 1000);
+        QTimer::singleShot(kWaitSlice, &wait, &QEventLoop::quit);
         wait.exec();
-        if (!reply_) return QByteArray();
     }
+    if (!reply_) return QByteArray();
     if (cancelled_) return QByteArray();
     if (timedOut_) vb::Err().Raise(kTransferFailed, QStringLiteral("Request timed out"));
     if (failed()) vb::Err().Raise(kTransferFailed, reply_->errorString());

@@ -1,13 +1,20 @@
 // PelorinHttp and its transfer control against a real HTTP server on loopback.
 #include "PelorinCommon/pelorin_http.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <random>
@@ -109,6 +116,43 @@ TEST_F(PelorinHttpTest, BodyComesInFullChunksThenAnEmptyOne) {
     EXPECT_EQ(trans.ResponseCode(), 200);
 }
 
+// The rest of the body and the end of the reply were already queued when the
+// completed state's handler started waiting for them: the wait must see
+// them, not sit until the request time-out.
+TEST_F(PelorinHttpTest, BodyQueuedBehindTheCompletedStateStillArrives) {
+    InternetTransfer trans;
+    trans.RequestTimeout = 10;
+    QByteArray body;
+    bool failed = false;
+    QObject::connect(&trans, &InternetTransfer::StateChanged, [&](int16_t state) {
+        if (state != InternetTransfer::icResponseCompleted) return;
+        try {
+            for (QByteArray chunk; !(chunk = trans.GetChunk(1024)).isEmpty();) body += chunk;
+        } catch (const vb::Error&) {
+            failed = true;
+            trans.Cancel();
+        }
+    });
+    bool headers = false;
+    QObject::connect(&trans, &InternetTransfer::StateChanged, [&](int16_t state) {
+        headers = headers || state == InternetTransfer::icResponseReceived;
+    });
+    // The server sends the first half; once the headers are in, the second
+    // half and the end arrive while no event is handled, so they queue up
+    // behind the completed state.
+    trans.Execute(url("/gated/page.txt"));
+    while (!headers) gui::DoEvents();
+    writeFile(root->filePath("gate"), "open");
+    QThread::msleep(500);
+    QElapsedTimer took;
+    took.start();
+    waitWhileRunning(trans);
+    QFile::remove(root->filePath("gate"));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(body, pageText());
+    EXPECT_LT(took.elapsed(), 5000);
+}
+
 TEST_F(PelorinHttpTest, DoubleByteTextSplitBetweenChunksStaysWhole) {
     PelorinHttp http;
     EXPECT_EQ(http.ExecuteUrl(url("/korean.txt")),
@@ -184,8 +228,6 @@ TEST_F(PelorinHttpTest, LargeFileStreamsInChunksWithProgress) {
 }
 
 TEST_F(PelorinHttpTest, ServerClosingMidTransferIsAFailure) {
-    // Under load Qt may notice the broken transfer only at the request
-    // time-out; either way it must end as a failure.
     InternetTransfer trans;
     trans.RequestTimeout = 5;
     const Download d = download(trans, url("/broken"));
@@ -200,17 +242,23 @@ TEST_F(PelorinHttpTest, ServerClosingMidTransferIsAFailure) {
 }
 
 TEST_F(PelorinHttpTest, FailuresReadAsEmpty) {
-    // A port nobody listens on.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
-    closed.close();
+    // A port nobody listens on: bound but not listening, so it refuses and no
+    // other program (another test's server) can take it meanwhile.
+    const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length);
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(ntohs(address.sin_port));
 
     PelorinHttp http;
     for (const QString& address :
          {url("/missing.txt"), refused, QStringLiteral("not a url"), QStringLiteral("ftp://x/")}) {
         EXPECT_EQ(http.ExecuteUrl(address), QString()) << address.toStdString();
     }
+    ::close(held);
     // After the failures the same object still fetches.
     EXPECT_EQ(http.ExecuteUrl(url("/page.txt")), QString::fromLatin1(pageText()));
 }
