@@ -1,0 +1,147 @@
+#include "PelorinOutlook/forms/send_mail_form.h"
+
+#include <QCloseEvent>
+#include <exception>
+
+#include "PelorinCommon/native_exports.h"
+#include "PelorinCommon/pl_mapi_message.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/utility.h"
+#include "mailclient/model/mail_item.h"
+#include "platform/gui/message_box_service.h"
+#include "platform/vb/vb.h"
+#include "ui_send_mail_form.h"
+
+namespace forms {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kNoServer = QStringLiteral(
+    "먼저 SMTP 서버정보를 입력하셔야 합니다.\r\n펠로린의 환경설정->경고메일에서 설정하세요");
+const QString kSendFailed = QStringLiteral("메일을 보내는데 실패했습니다.");
+
+}  // namespace
+
+SendMailForm::SendMailForm(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::SendMailForm>()) {
+    ui->setupUi(this);
+    // Unloading the window ends it; the form list forgets it.
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(ui->cmdSend, &PelorinControl::PLImageButton::Click, this, &SendMailForm::cmdSend_Click);
+    connect(ui->cmdCancel, &PelorinControl::PLImageButton::Click, this,
+            &SendMailForm::cmdCancel_Click);
+}
+
+SendMailForm::~SendMailForm() = default;
+
+void SendMailForm::SetMailContent(const QString& senderAddress, const QString& ownAddress,
+                                  const QString& sendingHost,
+                                  std::shared_ptr<mailclient::model::MailItem> mail) {
+    mail_ = std::move(mail);
+    recipient_ = senderAddress;
+    warnFrom_ = ownAddress;
+    ownAddress_ = ownAddress;
+    sendingHost_ = sendingHost;
+    ui->tbTo->setText(u'[' + senderAddress + u']');
+    ui->tbFrom->setText(u'[' + ownAddress + u']');
+    ui->cbDontAsk->setChecked(false);
+
+    if (engine::Option_Mail_Default != 0) {
+        // The user name is replaced, the domain stays; without "@" this
+        // raises run-time error 5 as the text function does.
+        warnFrom_ =
+            QStringLiteral("MAILER-DAEMON") + vb::Mid(ownAddress, vb::InStr(ownAddress, "@"));
+        ui->tbFrom->setText(warnFrom_);
+        SetErrorMail();
+    } else {
+        MailStatus();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void SendMailForm::MailStatus() {
+    PLMapiMessage reader;
+    reader.GetMailInfo(mail_);
+    ui->tbSubject->setText(engine::WarnMailSubject);
+    QString content = engine::WarnMailBody;
+    if (engine::Option_Warn_Inner != vb::False && mail_) {
+        content += kCrLf + kCrLf +
+                   QStringLiteral("-----------------------------------------------") + kCrLf +
+                   QStringLiteral("  보낸이 : ") + reader.FromName + kCrLf +
+                   QStringLiteral("  제목   : ") + mail_->Subject() + kCrLf + kCrLf +
+                   mail_->Body() + kCrLf + mail_->HTMLBody();
+    }
+    setContentText(content);
+    reader.ReleaseMailInfo();
+}
+
+void SendMailForm::SetErrorMail() {
+    PLMapiMessage reader;
+    reader.GetMailInfo(mail_);
+    const QString& x = ownAddress_;
+    ui->tbSubject->setText(QStringLiteral("Returned mail: User unknown"));
+    const QString subject = mail_ ? mail_->Subject() : QString();
+    const QString received = mail_ ? vb::DateToText(mail_->ReceivedTime()) : QString();
+    setContentText(
+        QStringLiteral("-----Original Message-----") + kCrLf + QStringLiteral("From:") +
+        recipient_ + kCrLf + QStringLiteral("To:") + reader.toEmail + kCrLf +
+        QStringLiteral("Subject:") + subject + kCrLf + kCrLf +
+        QStringLiteral("The original message was received at ") + received + kCrLf +
+        QStringLiteral("from ") + sendingHost_ + kCrLf + kCrLf + kCrLf +
+        QStringLiteral("----- The following addresses had permanent fatal errors -----<") + x +
+        u'>' + kCrLf + QStringLiteral("----- Transcript of session follows -----") + kCrLf + kCrLf +
+        QStringLiteral(">>> RCPT To:<") + x + u'>' + kCrLf +
+        QStringLiteral("<<< 550 5.1.1 Suspended user <") + x + u'>' + kCrLf +
+        QStringLiteral("550 <") + x + QStringLiteral(">... User unknown"));
+    reader.ReleaseMailInfo();
+}
+
+// The text box holds lines; what is sent joins them with CR LF as the
+// original text box did. A bare CR or LF of the composed text ends a line
+// too, as it does on the wire.
+void SendMailForm::setContentText(const QString& text) {
+    QString lines = text;
+    lines.replace(kCrLf, QStringLiteral("\n")).replace(u'\r', u'\n');
+    ui->tbContent->setPlainText(lines);
+}
+
+QString SendMailForm::ContentText() const {
+    QString text = ui->tbContent->toPlainText();
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    return text.replace(u'\n', kCrLf);
+}
+
+void SendMailForm::cmdSend_Click() {
+    if (vb::Trim(engine::Option_Mail_Smtp).isEmpty()) {
+        gui::MsgBox(kNoServer, gui::vbInformation, QString(), this);
+        return;
+    }
+    try {
+        engine::Option_Mail_Ask = ui->cbDontAsk->isChecked() ? vb::False : vb::True;
+        const int32_t sent =
+            native::SendWarnMail(engine::Option_Mail_Smtp, engine::Option_Mail_Port, warnFrom_,
+                                 recipient_, ui->tbSubject->text(), ContentText());
+        if (sent != 1) engine::ShowInfoMessage(kSendFailed);
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+        engine::ShowInfoMessage(kSendFailed);
+    }
+    unloadMe();
+}
+
+void SendMailForm::cmdCancel_Click() {
+    unloadMe();
+}
+
+void SendMailForm::unloadMe() {
+    close();
+}
+
+void SendMailForm::closeEvent(QCloseEvent* event) {
+    mail_.reset();  // Form_Unload releases the kept mail item
+    QWidget::closeEvent(event);
+}
+
+}  // namespace forms
