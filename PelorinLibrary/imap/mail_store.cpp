@@ -70,6 +70,9 @@ void MailStore::Load(const std::string& folder) {
         bool found = false;
         for (std::size_t i = 0; i < listed.size(); ++i) {
             if (EqualsIgnoreCase(entries_[i].fileName, file)) {
+                // The file's own spelling: a record written in another
+                // letter case still names the file on a case-sensitive disk.
+                entries_[i].fileName = file;
                 listed[i] = true;
                 found = true;
                 break;

@@ -120,6 +120,22 @@ TEST(MailStore, MissingIndexStartsAtZero) {
     EXPECT_FALSE(fs::exists(dir.path() / "Nowhere"));
 }
 
+// A record naming its file in another letter case keeps its UID and flags
+// and takes the file's own spelling, so the message can be read.
+TEST(MailStore, ARecordInAnotherLetterCaseNamesTheFile) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "Box");
+    writeFile(dir.path() / "Box" / "mesg00000001.msg", "Subject: s\r\n\r\nbody\r\n");
+    writeFile(dir.path() / "Box" / "mail.vsm",
+              "000007" + record("000007", "MESG00000001.MSG", 0x20));
+    MailStore store(dir.root());
+    store.Load("Box");
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.EntryAt(1)->uid, 7);
+    EXPECT_EQ(store.EntryAt(1)->fileName, "mesg00000001.msg");
+    EXPECT_EQ(store.MessageSize(*store.EntryAt(1)), 20);
+}
+
 TEST(FolderStore, SubscriptionMarkerAndInbox) {
     TempDir dir;
     FolderStore folders(dir.root());
