@@ -2,6 +2,7 @@
 // every command, fetchmail sizing a folder, curl and mutt reading a message.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "PelorinLibrary/imap/tests/imap_test_support.h"
@@ -176,4 +177,21 @@ TEST(ImapClients, MuttPipesTheFirstMessage) {
     for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;)
         expected.replace(at, 2, "\n");
     EXPECT_EQ(readFile(piped), expected) << output;
+}
+
+// Twenty imaplib sessions append, list, fetch, flag and expunge in one folder
+// at once: no message is lost, doubled or served with another's content.
+// PELORIN_IMAP_LOAD_SECONDS sets how long (20 s unless given).
+TEST(ImapClients, TwentyImaplibSessionsLoseDoubleAndMixNothing) {
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    const char* seconds = std::getenv("PELORIN_IMAP_LOAD_SECONDS");
+    std::string output;
+    const int status =
+        runCommand("/usr/bin/python3 " IMAP_TEST_DIR "/imaplib_load.py " +
+                       std::to_string(server.port()) + " " + (seconds ? seconds : "20") + " 20",
+                   &output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("load complete"), std::string::npos) << output;
+    std::printf("%s", output.c_str());
 }
