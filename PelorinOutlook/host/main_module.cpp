@@ -15,6 +15,8 @@
 #include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/forms/notice_form.h"
 #include "PelorinOutlook/forms/update_info_form.h"
+#include "PelorinOutlook/host/batch_run.h"
+#include "PelorinOutlook/host/filtering_progress.h"
 #include "PelorinOutlook/host/new_mail_queue.h"
 #include "PelorinOutlook/host/pelorin_main.h"
 #include "PelorinOutlook/host/server_info.h"
@@ -122,7 +124,9 @@ void ShutdownMainModule() {
     SkipErrors([] {
         if (Util && MainForm::exists()) Util->UnRegistTrayIcon(MainForm::instance().hWnd());
     });
-    // A batch run in progress is closed by the batch run's own shut-down.
+    SkipErrors([] {
+        if (BatchRunning != vb::False) CloseFilteringProgress();
+    });
     SkipErrors([] {
         if (MainForm::exists()) {
             MainForm::instance().FilterTimer->stop();

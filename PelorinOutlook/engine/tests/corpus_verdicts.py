@@ -5,7 +5,8 @@ Reads the lists, rules and settings the C++ test used (a JSON file), reads every
 corpus message with Python's email package, runs the check stages in their
 fixed order and writes, for each message, the deciding filter name, the comment
 and the folder the message must be in: once for the new-mail check and once for
-a following batch run with the fast check. The hit counter of every list entry
+a following batch run with the fast check (or only the runs the config's
+"runs" lists: true for a new-mail check, false for a batch check). The hit counter of every list entry
 and rule is written too.
 
 Usage: corpus_verdicts.py CONFIG.json OUTPUT.tsv
@@ -485,7 +486,7 @@ def main():
         mail = Mail(os.path.join(config["corpus"], name))
         folder = config["inbox"]
         row = [name]
-        for new_mail in (True, False):
+        for new_mail in config.get("runs", [True, False]):
             verdict, filter_name, comment, target = check_mail(lists, mail, new_mail)
             if target is not None:
                 folder = target

@@ -1,0 +1,255 @@
+#include "PelorinOutlook/host/batch_run.h"
+
+#include <exception>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "PelorinCommon/pl_mapi_message.h"
+#include "PelorinOutlook/engine/check_mail.h"
+#include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/spam_folders.h"
+#include "PelorinOutlook/engine/utility.h"
+#include "PelorinOutlook/host/filtering_progress.h"
+#include "PelorinOutlook/host/main_module.h"
+#include "PelorinOutlook/host/skip_errors.h"
+#include "mailclient/model/application.h"
+#include "mailclient/model/explorers.h"
+#include "mailclient/model/folders.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/items.h"
+#include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/name_space.h"
+#include "platform/gui/message_box_service.h"
+
+namespace host {
+namespace {
+
+namespace model = mailclient::model;
+using FolderPtr = std::shared_ptr<model::MAPIFolder>;
+using ItemPtr = std::shared_ptr<model::Item>;
+
+constexpr int kMailFolderType = 0;
+
+// EntryIDs of the mail the current run has checked. A re-check run would
+// otherwise check a mail again in each later folder the check moves it to,
+// and count it each time.
+std::unordered_set<std::string> checkedThisRun;
+
+bool on(int16_t value) {
+    return value != vb::False;
+}
+
+// A call on the progress window; the window may be gone (closed by the
+// user), and its display failures never stop the run.
+template <class Call>
+void report(Call&& call) {
+    SkipErrors([&] {
+        if (FilteringProgress* window = FilteringProgressWindow(false)) call(*window);
+    });
+}
+
+void beginRun() {
+    checkedThisRun.clear();
+    FilteringProgressWindow(true)->ShowProcess();
+    while (BatchRunning == vb::False) gui::DoEvents();
+}
+
+void endRun() {
+    if (FilteringProgress* window = FilteringProgressWindow(false))
+        window->EndFiltering();
+    else
+        BatchRunning = vb::False;
+}
+
+// The run ends with the error box; the progress window stays as it is, so
+// the user sees how far it came and closes it.
+void showRunFailure(const std::exception& e) {
+    vb::recordError(e);
+    engine::ShowErrorMessage(QStringLiteral("검사도중 오류가 발생했습니다."));
+}
+
+FolderPtr currentFolder() {
+    std::shared_ptr<model::Explorer> explorer =
+        OutlookApplication ? OutlookApplication->ActiveExplorer() : nullptr;
+    FolderPtr folder = explorer ? explorer->CurrentFolder() : nullptr;
+    if (!folder) throw vb::Error(91, QStringLiteral("Object variable not set"));
+    return folder;
+}
+
+void countChecked() {
+    int16_t& checked = engine::Counters().checked;
+    if (checked < INT16_MAX) ++checked;
+}
+
+// Checks one mail; a mail the reader cannot open is counted nowhere.
+void checkMail(PLMapiMessage& reader, const std::shared_ptr<model::Item>& item) {
+    if (!checkedThisRun.insert(item->entryId()).second) return;
+    if (reader.GetMailInfo(item)) {
+        engine::CheckMail(reader, false);
+        countChecked();
+        UpdateRunCounters();
+    }
+    reader.ReleaseMailInfo();
+}
+
+// True while the item is in the folder and inside the run's restriction.
+bool stillToCheck(const ItemPtr& item, const std::string& folderId) {
+    try {
+        const FolderPtr parent = item->Parent();
+        if (!parent || parent->entryId() != folderId) return false;
+        if (!on(engine::Option_Filtering_Again) &&
+            item->Mileage() == QLatin1String(engine::kCheckedMileage))
+            return false;
+        if (!on(engine::Option_Filtering_ReadMail) && !item->UnRead()) return false;
+        return true;
+    } catch (const std::exception& e) {
+        vb::recordError(e);  // deleted meanwhile
+        return false;
+    }
+}
+
+}  // namespace
+
+QString BatchRestriction(bool again, bool readMail) {
+    if (!again && !readMail) return QStringLiteral("[Mileage]<>\"PL\" And [UnRead]=true");
+    if (!again) return QStringLiteral("[Mileage]<>\"PL\"");
+    if (!readMail) return QStringLiteral("[UnRead]=true");
+    return {};
+}
+
+void ResetRunCounters() {
+    engine::Counters() = engine::RunCounters{};
+}
+
+void StartFiltering() {
+    ResetRunCounters();
+    if (engine::Option_Filtering_Folder != 0)
+        FilterAllFolders();
+    else
+        FilterCurrentFolder();
+}
+
+void FilterCurrentFolder() {
+    try {
+        beginRun();
+        const FolderPtr folder = currentFolder();
+        if (on(engine::Option_Filtering_SubFolder)) {
+            int32_t count = 0;
+            CountMailFolders(count, folder->Folders());
+            report([&](FilteringProgress& p) { p.SetFolderMaximum(count + 1); });
+            // The chosen folder itself is checked whatever it holds.
+            FilterFolder(folder);
+            report([](FilteringProgress& p) { p.SetFolderCount(1); });
+            int32_t number = 1;
+            FilterFolderTree(number, folder->Folders());
+        } else {
+            report([](FilteringProgress& p) { p.SetFolderMaximum(1); });
+            FilterFolder(folder);
+            report([](FilteringProgress& p) { p.SetFolderCount(1); });
+        }
+        endRun();
+    } catch (const std::exception& e) {
+        showRunFailure(e);
+    }
+}
+
+void FilterAllFolders() {
+    try {
+        beginRun();
+        const auto stores = engine::OutlookNameSpace->Folders();
+        int32_t count = 0;
+        CountMailFolders(count, stores);
+        report([&](FilteringProgress& p) { p.SetFolderMaximum(count); });
+        int32_t number = 0;
+        FilterFolderTree(number, stores);
+        endRun();
+    } catch (const std::exception& e) {
+        showRunFailure(e);
+    }
+}
+
+void CountMailFolders(int32_t& count, const std::shared_ptr<model::Folders>& folders) {
+    for (int f = 1; f <= folders->Count(); ++f) {
+        const FolderPtr folder = folders->Item(f);
+        if (folder->DefaultItemType() != kMailFolderType) continue;
+        ++count;
+        if (auto sub = folder->Folders()) CountMailFolders(count, sub);
+    }
+}
+
+bool FilterFolderTree(int32_t& folderNumber, const std::shared_ptr<model::Folders>& folders) {
+    for (int f = 1; f <= folders->Count(); ++f) {
+        if (BatchRunning == vb::False) return false;
+        const FolderPtr folder = folders->Item(f);
+        if (folder->DefaultItemType() != kMailFolderType) continue;
+        ++folderNumber;
+        if (!engine::IsSpamFolder(folder)) FilterFolder(folder);
+        report([&](FilteringProgress& p) { p.SetFolderCount(folderNumber); });
+        if (auto sub = folder->Folders())
+            if (!FilterFolderTree(folderNumber, sub)) return false;
+    }
+    return true;
+}
+
+void FilterFolder(const FolderPtr& folder) {
+    PLMapiMessage reader;
+    std::shared_ptr<model::Items> items;
+    try {
+        items = folder->Items();
+        const bool again = on(engine::Option_Filtering_Again);
+        const QString filter = BatchRestriction(again, on(engine::Option_Filtering_ReadMail));
+        // Without re-check an empty folder is left unrestricted.
+        if (!filter.isEmpty() && !(!again && items->Count() == 0)) items = items->Restrict(filter);
+    } catch (const std::exception& e) {
+        // A folder whose items can't be taken is skipped without a word.
+        vb::recordError(e);
+        return;
+    }
+    const QString path = engine::GetFolderPath(folder);
+    report([&](FilteringProgress& p) { p.SetCurrentFolderName(path); });
+    // The restricted items as they are now. Reading the collection again
+    // after every check would re-read the whole folder each time; what the
+    // walk needs of it is only that each item is still there and still
+    // inside the restriction when its turn comes.
+    std::vector<ItemPtr> snapshot;
+    for (ItemPtr item = items->GetFirst(); item; item = items->GetNext()) snapshot.push_back(item);
+    const int32_t n = int32_t(snapshot.size());
+    if (n == 0) {
+        report([](FilteringProgress& p) { p.SetNoMailCount(); });
+        UpdateRunCounters();
+        return;
+    }
+    report([&](FilteringProgress& p) { p.SetMailMaximum(n); });
+    // From the last item to the first: a checked mail that leaves the folder
+    // or the restriction lies behind the walk, and mail arriving meanwhile
+    // lies beyond it.
+    for (int32_t i = n; i >= 1; --i) {
+        if (BatchRunning == vb::False) break;
+        const ItemPtr& item = snapshot[size_t(i - 1)];
+        // Mail deleted or moved away while the event loop ran is passed by.
+        if (stillToCheck(item, folder->entryId()) && item->Class() == model::olMail)
+            checkMail(reader, item);
+        report([&](FilteringProgress& p) { p.SetMailCount(n - i + 1); });
+        gui::DoEvents();
+    }
+}
+
+void UpdateRunCounters() {
+    const engine::RunCounters c = engine::Counters();
+    report([&](FilteringProgress& p) { p.SetFilterVariable(c.checked, c.pass, c.normal, c.spam); });
+}
+
+void CloseFilteringProgress() {
+    // Closing by itself at the end may already have taken the window away.
+    SkipErrors([] {
+        if (FilteringProgress* window = FilteringProgressWindow(false)) window->EndFiltering();
+    });
+    SkipErrors([] {
+        if (FilteringProgress* window = FilteringProgressWindow(false)) window->Unload();
+    });
+    BatchRunning = vb::False;
+}
+
+}  // namespace host
