@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "PelorinOutlook/engine/mail_marks.h"
 #include "PelorinOutlook/engine/settings.h"
@@ -56,8 +57,8 @@ RunCounters& Counters() {
     return counters;
 }
 
-void SetFilterResultSink(FilterResultSink s) {
-    sink() = std::move(s);
+FilterResultSink SetFilterResultSink(FilterResultSink s) {
+    return std::exchange(sink(), std::move(s));
 }
 
 std::vector<FilterResultRow>& RecordedFilterResults() {

@@ -92,8 +92,10 @@ struct FilterResultRow {
 
 // Where ApplyFilterResult hands each row; the result-list form installs its
 // AddFilterResult here. Without a sink the rows are kept in RecordedFilterResults().
+// Returns the sink it replaces, so that an installer can hand rows on to it
+// and put it back.
 using FilterResultSink = std::function<void(const FilterResultRow&)>;
-void SetFilterResultSink(FilterResultSink sink);
+FilterResultSink SetFilterResultSink(FilterResultSink sink);
 std::vector<FilterResultRow>& RecordedFilterResults();
 
 // Names of the marks on a checked mail.

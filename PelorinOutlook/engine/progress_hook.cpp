@@ -1,5 +1,7 @@
 #include "PelorinOutlook/engine/progress_hook.h"
 
+#include <utility>
+
 namespace engine {
 namespace {
 
@@ -19,8 +21,8 @@ ProcessProgressFactory& factory() {
 
 }  // namespace
 
-void SetProcessProgressFactory(ProcessProgressFactory f) {
-    factory() = std::move(f);
+ProcessProgressFactory SetProcessProgressFactory(ProcessProgressFactory f) {
+    return std::exchange(factory(), std::move(f));
 }
 
 std::unique_ptr<ProcessProgress> CreateProcessProgress() {

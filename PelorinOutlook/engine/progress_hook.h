@@ -25,7 +25,8 @@ public:
 };
 
 using ProcessProgressFactory = std::function<std::unique_ptr<ProcessProgress>()>;
-void SetProcessProgressFactory(ProcessProgressFactory factory);
+// Returns the factory it replaces, for its installer to put back.
+ProcessProgressFactory SetProcessProgressFactory(ProcessProgressFactory factory);
 std::unique_ptr<ProcessProgress> CreateProcessProgress();
 
 }  // namespace engine

@@ -166,15 +166,18 @@ bool FilterResultForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-FilterResultFormHook::FilterResultFormHook() {
-    engine::SetFilterResultSink([](const engine::FilterResultRow& row) {
-        gui::Load<FilterResultForm>()->AddFilterResult(row.fromName, row.fromEmail, row.subject,
-                                                       row.filterName, row.comment, row.entryId);
-    });
+FilterResultFormHook::FilterResultFormHook()
+    : previous_(std::make_shared<engine::FilterResultSink>()) {
+    *previous_ =
+        engine::SetFilterResultSink([previous = previous_](const engine::FilterResultRow& row) {
+            gui::Load<FilterResultForm>()->AddFilterResult(
+                row.fromName, row.fromEmail, row.subject, row.filterName, row.comment, row.entryId);
+            if (*previous) (*previous)(row);
+        });
 }
 
 FilterResultFormHook::~FilterResultFormHook() {
-    engine::SetFilterResultSink(nullptr);
+    engine::SetFilterResultSink(std::move(*previous_));
 }
 
 }  // namespace forms

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "PelorinOutlook/engine/check_result.h"
+
 namespace Ui {
 class FilterResultForm;
 }
@@ -50,14 +52,18 @@ private:
 };
 
 // While it lives, every judged mail is added to the check log, which is
-// created (hidden) by the first one. The main module holds one from start-up
-// to shut-down.
+// created (hidden) by the first one, and then handed on to the sink that was
+// installed before; that one is back when the hook goes. The main module
+// holds one from start-up to shut-down.
 class FilterResultFormHook {
 public:
     FilterResultFormHook();
     ~FilterResultFormHook();
     FilterResultFormHook(const FilterResultFormHook&) = delete;
     FilterResultFormHook& operator=(const FilterResultFormHook&) = delete;
+
+private:
+    std::shared_ptr<engine::FilterResultSink> previous_;
 };
 
 }  // namespace forms

@@ -10,10 +10,12 @@
 
 #include "PelorinCommon/icon_handle.h"
 #include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/forms/filter_result_form.h"
 #include "PelorinOutlook/forms/main_form_pictures.h"
 #include "PelorinOutlook/host/new_mail_queue.h"
 #include "PelorinOutlook/host/not_built_yet.h"
 #include "PelorinOutlook/host/skip_errors.h"
+#include "platform/gui/form_list.h"
 #include "ui_main_form.h"
 
 namespace {
@@ -164,7 +166,12 @@ void MainForm::cmdRun_Click() {
 }
 
 void MainForm::cmdLog_Click() {
-    host::ShowNotBuiltYet(ui->cmdLog->text());
+    host::SkipErrors([] {
+        auto* log = gui::Load<forms::FilterResultForm>();
+        log->show();
+        log->raise();
+        log->activateWindow();
+    });
 }
 
 void MainForm::cmdOnline_Click() {

@@ -81,12 +81,12 @@ private:
 
 }  // namespace
 
-ProcessFormHook::ProcessFormHook() {
-    engine::SetProcessProgressFactory([] { return std::make_unique<ProcessFormProgress>(); });
-}
+ProcessFormHook::ProcessFormHook()
+    : previous_(engine::SetProcessProgressFactory(
+          [] { return std::make_unique<ProcessFormProgress>(); })) {}
 
 ProcessFormHook::~ProcessFormHook() {
-    engine::SetProcessProgressFactory(nullptr);
+    engine::SetProcessProgressFactory(std::move(previous_));
 }
 
 }  // namespace forms

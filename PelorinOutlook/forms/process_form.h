@@ -43,13 +43,17 @@ private:
 };
 
 // While it lives, the engine's folder operations show ProcessForm as their
-// progress window (the main module holds one from start-up to shut-down).
+// progress window; the factory installed before is back when it goes (the
+// main module holds one from start-up to shut-down).
 class ProcessFormHook {
 public:
     ProcessFormHook();
     ~ProcessFormHook();
     ProcessFormHook(const ProcessFormHook&) = delete;
     ProcessFormHook& operator=(const ProcessFormHook&) = delete;
+
+private:
+    engine::ProcessProgressFactory previous_;
 };
 
 }  // namespace forms

@@ -12,8 +12,11 @@
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/utility.h"
+#include "PelorinOutlook/forms/filter_result_form.h"
+#include "PelorinOutlook/forms/friend_form.h"
 #include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/forms/notice_form.h"
+#include "PelorinOutlook/forms/process_form.h"
 #include "PelorinOutlook/forms/update_info_form.h"
 #include "PelorinOutlook/host/batch_run.h"
 #include "PelorinOutlook/host/filtering_progress.h"
@@ -30,6 +33,11 @@ namespace host {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The check log takes every judged mail and the folder operations show the
+// progress window, from start-up to shut-down.
+std::unique_ptr<forms::FilterResultFormHook> checkLogHook;
+std::unique_ptr<forms::ProcessFormHook> progressHook;
 
 void publishLists() {
     engine::UserEmailList = UserEmail.get();
@@ -80,6 +88,10 @@ void ChangeToAppFolder() {
 
 void InitMainModule(PelorinMain* addIn,
                     std::shared_ptr<mailclient::model::Application> application) {
+    SkipErrors([] {
+        checkLogHook = std::make_unique<forms::FilterResultFormHook>();
+        progressHook = std::make_unique<forms::ProcessFormHook>();
+    });
     try {
         ChangeToAppFolder();
         MainAddIn = addIn;
@@ -109,8 +121,14 @@ void RunStartupTasks() {
         MainForm& form = MainForm::instance();
         if (Util) Util->RegistTrayIcon(form.hWnd(), form.iconHandle());
     });
-    // The first-run friend setup comes with its window; until then
-    // "Option_Start_FriendForm" stays unset, so the setup still runs once.
+    // The first-run friend setup, once: the option reaches the registry at
+    // shut-down.
+    SkipErrors([] {
+        if (engine::Option_Start_FriendForm == vb::False) {
+            SkipErrors([] { gui::Load<forms::FriendForm>()->ShowGuide(UserEmail.get()); });
+            engine::Option_Start_FriendForm = vb::True;
+        }
+    });
 }
 
 void ShutdownMainModule() {
@@ -138,6 +156,10 @@ void ShutdownMainModule() {
     SkipErrors([] { NoticeForm::unload(); });
     SkipErrors([] { UpdateInfoForm::unload(); });
     SkipErrors([] { MainForm::unload(); });
+    SkipErrors([] {
+        checkLogHook.reset();
+        progressHook.reset();
+    });
     // Every other window still loaded goes with it.
     SkipErrors([] { gui::UnloadAllForms(); });
     SkipErrors([] {

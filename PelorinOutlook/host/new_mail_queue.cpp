@@ -10,10 +10,12 @@
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/forms/main_form.h"
+#include "PelorinOutlook/forms/new_mail_form.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
+#include "platform/gui/form_list.h"
 #include "platform/gui/message_box_service.h"
 #include "platform/vb/vb.h"
 
@@ -26,13 +28,17 @@ using ItemPtr = std::shared_ptr<mailclient::model::Item>;
 std::array<ItemPtr, kMailQueueSlots + 1> queue;
 bool busy = false;
 
-// The new-mail pop-up shows the subjects while a run works; until its window
-// exists a run has no pop-up to show.
-void popupStart() {}
-bool popupVisible() {
-    return false;
+// The new-mail pop-up shows the subjects while a run works.
+void popupStart() {
+    gui::Load<forms::NewMailForm>()->NewMailStart();
 }
-void popupSubject(const QString&) {}
+bool popupVisible() {
+    auto* popup = gui::Loaded<forms::NewMailForm>();
+    return popup && popup->isVisible();
+}
+void popupSubject(const QString& subject) {
+    if (auto* popup = gui::Loaded<forms::NewMailForm>()) popup->SetSubject(subject);
+}
 
 bool isChecked(const ItemPtr& item) {
     return item->Mileage() == QLatin1String(engine::kCheckedMileage);
@@ -171,6 +177,8 @@ bool MailQueueBusy() {
     return busy;
 }
 
-void NewMailPopupEnd() {}
+void NewMailPopupEnd() {
+    if (auto* popup = gui::Loaded<forms::NewMailForm>()) popup->NewMailEnd();
+}
 
 }  // namespace host
