@@ -5,10 +5,10 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 
+#include "PelorinOutlook/actions/sender_actions.h"
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/utility.h"
-#include "PelorinOutlook/forms/sender_actions.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/name_space.h"
 #include "platform/gui/form_list.h"
@@ -112,18 +112,14 @@ void FilterResultForm::cmdSpammer_Click() {
 }
 
 void FilterResultForm::addSelectedSenders(bool toFriends) {
-    const SenderActions& actions = InstalledSenderActions();
-    const SenderAction& action = toFriends ? actions.addToFriends : actions.addToSpammers;
-    if (!action) {
-        engine::ShowInfoMessage(
-            QStringLiteral("'%1' 기능은 아직 만들어지지 않았습니다.")
-                .arg(toFriends ? QStringLiteral("친구로 추가") : QStringLiteral("스패머로 추가")));
-        return;
-    }
     bool added = false;
     try {
-        for (QTreeWidgetItem* row : gui::listview::SelectedRows(ui->ResultListView))
-            if (action(mailOfRow(row))) added = true;
+        for (QTreeWidgetItem* row : gui::listview::SelectedRows(ui->ResultListView)) {
+            const auto mail = mailOfRow(row);
+            if ((toFriends ? actions::AddSenderToFriendList(mail)
+                           : actions::AddSenderToSpammerList(mail)) != vb::False)
+                added = true;
+        }
     } catch (const std::exception& e) {
         // Rows handled before the failure stay handled.
         vb::recordError(e);

@@ -5,11 +5,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "PelorinCommon/pelorin_email.h"
 #include "PelorinControl/pl_image_button.h"
 #include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
-#include "PelorinOutlook/forms/sender_actions.h"
 #include "PelorinOutlook/forms/tests/form_profile.h"
 #include "mailclient/model/inspectors.h"
 #include "platform/gui/form_list.h"
@@ -60,9 +61,9 @@ private Q_SLOTS:
 
     // A judged mail goes through the engine into the log.
     formtest::ItemPtr judge(const QString& subject, const QString& filter = QString(),
-                            const QString& comment = QString()) {
-        auto mail = profile_->deliver(
-            formtest::FormProfile::message(subject.toStdString(), "Kim <kim@example.com>"));
+                            const QString& comment = QString(),
+                            const std::string& from = "Kim <kim@example.com>") {
+        auto mail = profile_->deliver(formtest::FormProfile::message(subject.toStdString(), from));
         engine::CheckResult result = engine::NewCheckResult();
         result.filterName = filter;
         result.comment = comment;
@@ -165,48 +166,44 @@ private Q_SLOTS:
         QCOMPARE(list()->topLevelItemCount(), 0);
     }
 
-    void friendAndSpammerButtonsWalkTheSelectedRows() {
-        auto a = judge(QStringLiteral("a"));
-        auto b = judge(QStringLiteral("b"));
-        auto c = judge(QStringLiteral("c"));
-        QStringList calls;
-        bool fail = false;
-        forms::SenderActionsHook actions({
-            [&](const formtest::ItemPtr& mail) {
-                calls << "friend " + mail->Subject();
-                return true;
-            },
-            [&](const formtest::ItemPtr& mail) {
-                calls << "spammer " + mail->Subject();
-                if (fail) throw vb::Error(5, QStringLiteral("Invalid procedure call"));
-                return true;
-            },
-        });
+    void friendAndSpammerButtonsAddTheSendersOfTheSelectedRows() {
+        PelorinEmail emails;
+        emails.InitPelorinEmail(QString::fromStdString((profile_->home() / "email.dat").string()));
+        engine::UserEmailList = &emails;
+        engine::Option_ToFriend_Ask = engine::Option_ToSpammer_Ask = vb::False;
+        engine::Option_ToFriend_Format = engine::ToSpammerFormat = 0;
+        engine::Option_ToFriend_Name = engine::ToSpammerName = vb::False;
+        judge(QStringLiteral("a"), {}, {}, "A <a@example.com>");
+        auto b = judge(QStringLiteral("b"), {}, {}, "B <b@example.com>");
+        judge(QStringLiteral("c"), {}, {}, "C <c@example.com>");
         auto* form = gui::Loaded<FilterResultForm>();
         list()->topLevelItem(2)->setSelected(true);  // a
         list()->topLevelItem(0)->setSelected(true);  // c
 
         gui::ScriptedMessageBoxes boxes;
         boxes.expect(gui::vbOK, QStringLiteral("선택한 메일을 친구로 추가하였습니다."));
-        form->cmdFriend_Click();
-        QCOMPARE(calls, (QStringList{"friend c", "friend a"}));  // first row to last
+        QTest::mouseClick(form->findChild<PLImageButton*>("cmdFriend"), Qt::LeftButton);
+        QStringList friends;
+        emails.MoveFirst();
+        while (emails.GetNextData() != vb::False)
+            friends << QString::number(emails.Filter_Flag()) + " " + emails.Filter_Email();
+        QCOMPARE(friends, (QStringList{"1 c@example.com", "1 a@example.com"}));  // first row first
 
-        calls.clear();
-        fail = true;
+        // A listed mail that is gone since: the error box, the rows before it stay done.
+        list()->clearSelection();
+        list()->topLevelItem(0)->setSelected(true);  // c
+        list()->topLevelItem(1)->setSelected(true);  // b, deleted below
+        b->Delete();
         boxes.expect(gui::vbOK, QStringLiteral("스패머로 추가하는데 실패했습니다."));
         form->cmdSpammer_Click();
-        QCOMPARE(calls, QStringList{"spammer c"});  // stops at the failure
-        QVERIFY(boxes.shown().back().prompt.contains("Invalid procedure call"));
+        QStringList spammers;
+        emails.MoveFirst();
+        while (emails.GetNextData() != vb::False)
+            if (emails.Filter_Del() == vb::False && emails.Filter_Flag() == 0)
+                spammers << emails.Filter_Email();
+        QCOMPARE(spammers, QStringList{"c@example.com"});
         QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
-    }
-
-    void withoutSenderActionsTheButtonsSaySo() {
-        judge(QStringLiteral("a"));
-        list()->topLevelItem(0)->setSelected(true);
-        gui::ScriptedMessageBoxes boxes;
-        boxes.expect(gui::vbOK, QStringLiteral("아직 만들어지지 않았습니다"));
-        gui::Loaded<FilterResultForm>()->cmdFriend_Click();
-        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+        engine::UserEmailList = nullptr;
     }
 
     void withoutTheHookNothingIsListed() {
