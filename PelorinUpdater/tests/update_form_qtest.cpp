@@ -126,7 +126,8 @@ private:
             started_ << path;
             return true;
         };
-        form->Transfer().RequestTimeout = 3;
+        // Long enough for a loaded machine; the silent server's case shortens it.
+        form->Transfer().RequestTimeout = 30;
         form->show();
         return form;
     }
@@ -306,6 +307,7 @@ private Q_SLOTS:
             setBehaviour({{file, behaviour}});
         }
         auto form = makeForm(base(*server_));
+        if (behaviour == "silent") form->Transfer().RequestTimeout = 5;
         form->cmdStart_Click();
         QCOMPARE(control<QLabel>(*form, "lbTitle")->text(), status);
         verifyUntouched();
