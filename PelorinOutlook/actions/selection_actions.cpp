@@ -4,6 +4,7 @@
 
 #include "PelorinCommon/pl_mapi_message.h"
 #include "PelorinOutlook/actions/sender_actions.h"
+#include "PelorinOutlook/forms/mail_info_form.h"
 #include "PelorinOutlook/forms/send_mail_form.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/mail_item.h"
@@ -65,6 +66,15 @@ void SendWarningToFirstSender(const Selection& selection) {
             throw;
         }
         reader.ReleaseMailInfo();
+    });
+}
+
+void ShowFirstMailInfo(const Selection& selection) {
+    if (selection.empty()) return;
+    const auto& first = selection.front();
+    endQuietlyOnError([&] {
+        if (first && first->Class() == model::olMail)
+            gui::Load<forms::MailInfoForm>()->ShowMailInfo(first);
     });
 }
 

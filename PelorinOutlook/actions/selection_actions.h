@@ -23,5 +23,8 @@ void BlockSelectedSubjects(const Selection& selection);
 // "경고메일": the warning-mail dialog for the sender of the first selected
 // item, when it is a mail.
 void SendWarningToFirstSender(const Selection& selection);
+// "메일정보": the mail-information window for the first selected item, when
+// it is a mail.
+void ShowFirstMailInfo(const Selection& selection);
 
 }  // namespace actions

@@ -50,9 +50,12 @@ public:
     FormProfile(const FormProfile&) = delete;
     FormProfile& operator=(const FormProfile&) = delete;
 
-    // Puts a message into the Inbox and returns its item.
-    ItemPtr deliver(const std::string& bytes) {
-        auto info = app_->session().profile().addMessage(inbox_->entryId(), bytes, false);
+    // Puts a message into the folder (the Inbox when none is given) and
+    // returns its item.
+    ItemPtr deliver(const std::string& bytes,
+                    std::shared_ptr<mailclient::model::MAPIFolder> folder = nullptr) {
+        if (!folder) folder = inbox_;
+        auto info = app_->session().profile().addMessage(folder->entryId(), bytes, false);
         return engine::OutlookNameSpace->GetItemFromID(QString::fromStdString(info.entryId));
     }
 

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "PelorinControl/pl_image_button.h"
+#include "PelorinOutlook/actions/selection_actions.h"
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/mail_marks.h"
 #include "PelorinOutlook/engine/progress_hook.h"
@@ -167,6 +168,20 @@ private Q_SLOTS:
         QCOMPARE(textOf(form, "tbSubject"), QStringLiteral("second"));
         QCOMPARE(textOf(form, "tbFilter"), kNoInformation);
         QCOMPARE(textOf(form, "tbComment"), kNoInformation);
+    }
+
+    void toolbarOpensItForTheFirstSelectedMailOnly() {
+        auto contacts =
+            engine::OutlookNameSpace->GetDefaultFolder(mailclient::model::olFolderContacts);
+        auto contact = profile_->deliver(
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Kim\r\nEMAIL:kim@example.com\r\nEND:VCARD\r\n",
+            contacts);
+        auto mail = profile_->deliver(formtest::FormProfile::message("toolbar"));
+        actions::ShowFirstMailInfo({contact, mail});
+        QVERIFY(!gui::Loaded<MailInfoForm>() || gui::Loaded<MailInfoForm>()->isHidden());
+        actions::ShowFirstMailInfo({mail, contact});
+        QVERIFY(gui::Loaded<MailInfoForm>() && gui::Loaded<MailInfoForm>()->isVisible());
+        QCOMPARE(textOf(gui::Loaded<MailInfoForm>(), "tbSubject"), QStringLiteral("toolbar"));
     }
 
     void mailTheReaderCannotOpenShowsNothing() {
