@@ -10,6 +10,7 @@ named in ROOT/behaviour.json (read at every request) behaves as told:
   "gated"    sends half the file, waits until ROOT/gate exists (at most 20 s,
              else drops the connection), then the rest
   "get404"   answers HEAD normally but GET with 404
+  "redirect:URL"  answers GET with 302 to URL
 """
 import http.server
 import json
@@ -45,6 +46,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.close_connection = True
         elif how == "get404":
             self.send_error(404)
+        elif how and how.startswith("redirect:"):
+            self.send_response(302)
+            self.send_header("Location", how[len("redirect:"):])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
         elif how in ("drop", "gated"):
             self.partial(how)
         else:

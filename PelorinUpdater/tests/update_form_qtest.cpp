@@ -82,6 +82,7 @@ private:
     std::unique_ptr<testpeer::TrustTestAuthority> trust_;
     std::unique_ptr<testpeer::Peer> server_;
     std::unique_ptr<testpeer::Peer> rogue_;
+    std::unique_ptr<testpeer::Peer> plain_;  // http only
     std::unique_ptr<QTemporaryDir> program_;
     std::unique_ptr<ActingBoxes> boxes_;
     QStringList started_;
@@ -167,7 +168,9 @@ private Q_SLOTS:
         rogue_ = std::make_unique<testpeer::Peer>(
             "/usr/bin/python3", QStringList{peer, serverRoot_.path(), certificates_->rogueCert(),
                                             certificates_->rogueKey()});
-        QVERIFY(server_->port() != 0 && rogue_->port() != 0);
+        plain_ = std::make_unique<testpeer::Peer>("/usr/bin/python3",
+                                                  QStringList{peer, serverRoot_.path()});
+        QVERIFY(server_->port() != 0 && rogue_->port() != 0 && plain_->port() != 0);
     }
 
     void init() {
@@ -327,6 +330,8 @@ private Q_SLOTS:
         QTest::newRow("certificate of another authority")
             << "rogue"
             << "업데이트 서버의 인증서를 확인할 수 없어 연결을 끊었습니다.";
+        QTest::newRow("redirected to plain http") << "redirect"
+                                                  << "";
         QTest::newRow("plain http")
             << "http"
             << "보안 연결(https)이 아닌 주소에서는 업데이트 파일을 받지 않습니다.";
@@ -337,9 +342,15 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         // The man in the middle hands out a list naming a program of his own.
         writeFile(updateDir() + "/update.dat", "[PELORIN]\r\n9999\r\nPelorinHelper/9//exe\r\n");
-        auto form = makeForm(peer == "rogue" ? base(*rogue_) : base(*server_, "http"));
+        if (peer == "redirect")
+            setBehaviour({{"/pelorin/pelorin20/outlook/update/update.dat",
+                           "redirect:" + base(*plain_, "http") + "update.dat"}});
+        auto form = makeForm(peer == "rogue"  ? base(*rogue_)
+                             : peer == "http" ? base(*plain_, "http")
+                                              : base(*server_));
         form->cmdStart_Click();
-        QCOMPARE(control<QLabel>(*form, "lbTitle")->text(), kListFailed + "\n" + reason);
+        QCOMPARE(control<QLabel>(*form, "lbTitle")->text(),
+                 reason.isEmpty() ? kListFailed : kListFailed + "\n" + reason);
         verifyUntouched();
     }
 
@@ -402,6 +413,7 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() {
+        plain_.reset();
         rogue_.reset();
         server_.reset();
         trust_.reset();
