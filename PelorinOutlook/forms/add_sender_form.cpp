@@ -32,6 +32,7 @@ void AddSenderForm::Form_Load() {
     ui->lbDomain->setText(u'[' + domain_ + u']');
     ui->lbName->setText(u'[' + name_ + u']');
     optFormat(options_.format == 1 ? 1 : 0)->setChecked(true);
+    optFormat(options_.format == 1 ? 1 : 0)->setFocus();
     DataModule::SetCheckValue(ui->cbName, options_.withName);
     accepted_ = vb::False;
     ComposeEntry();
