@@ -31,3 +31,17 @@ function(pelorin_qtest name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
+
+# pelorin_fuzz(name SOURCES sources... LIBS libs...): a libFuzzer target,
+# made only in the fuzz build (PELORIN_FUZZ); scripts/run-fuzzers runs every
+# target named fuzz_* for a few seconds.
+function(pelorin_fuzz name)
+  if(NOT PELORIN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
