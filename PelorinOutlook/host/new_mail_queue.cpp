@@ -62,6 +62,14 @@ QTimer* filterTimer() {
     return MainForm::instance().FilterTimer;
 }
 
+// Enabling a timer that runs already leaves its tick where it was: mail
+// arriving faster than the interval must not put the next tick off until
+// the arrivals pause (by then the queue could be full and mail dropped).
+void enableFilterTimer() {
+    QTimer* timer = filterTimer();
+    if (!timer->isActive()) timer->start();
+}
+
 }  // namespace
 
 void QueueNewMail(const ItemPtr& item) {
@@ -71,7 +79,7 @@ void QueueNewMail(const ItemPtr& item) {
             queue[slot] = engine::OutlookNameSpace->GetItemFromID(item->EntryID());
             break;
         }
-        filterTimer()->start();
+        enableFilterTimer();
     } catch (const std::exception& e) {
         vb::recordError(e);
     }
@@ -107,7 +115,7 @@ void ProcessMailQueue() {
     }
     try {
         if (processed) {
-            filterTimer()->start();
+            enableFilterTimer();
         } else if (popupVisible()) {
             NewMailPopupEnd();
         }
@@ -155,7 +163,7 @@ void ScanWatchedFolders() {
     }
     try {
         if (processed) {
-            filterTimer()->start();
+            enableFilterTimer();
         } else {
             filterTimer()->stop();
             if (popupVisible()) NewMailPopupEnd();

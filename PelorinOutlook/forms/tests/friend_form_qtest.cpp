@@ -12,6 +12,7 @@
 #include "PelorinOutlook/forms/friend_form.h"
 #include "platform/core/paths.h"
 #include "platform/gui/form_list.h"
+#include "platform/gui/headless.h"
 #include "platform/testing/test_support.h"
 
 using forms::FriendForm;
@@ -133,6 +134,7 @@ private Q_SLOTS:
     }
 
     void nobodyToAnswerAddsNothing() {
+        if (!gui::IsHeadless()) QSKIP("a display is there: the dialog would wait for a user");
         writeBook({vcard("Lee", "lee@example.org")});
         gui::Load<FriendForm>()->ShowGuide(list_.get());  // headless: not shown
         QCOMPARE(friendsOf(*list_), QStringList{});
