@@ -2,6 +2,7 @@
 // folder and reading each item's subject, sender and read state, and the
 // Restrict the new-mail scan and batch runs use.
 #include "mailclient/model/application.h"
+#include "mailclient/model/folders.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
@@ -143,6 +144,62 @@ void BM_RestrictUnchecked(benchmark::State& state) {
     state.counters["matches"] = count;
 }
 BENCHMARK(BM_RestrictUnchecked)->Unit(benchmark::kMillisecond);
+
+// A folder of `count` small mails, as a batch run meets it.
+fs::path profileWithMails(int count) {
+    fs::path dir = freshDir();
+    store::createDefaultProfile(dir, store::kDefaultStoreName);
+    store::Profile profile(dir);
+    auto inbox = profile.subFolders(profile.stores().at(0).entryId).at(0);
+    store::MessageBatch batch(profile, inbox.entryId);
+    for (int i = 0; i < count; ++i)
+        batch.add("From: Sender " + std::to_string(i) + " <s" + std::to_string(i) +
+                      "@example.com>\r\nSubject: mail " + std::to_string(i) + "\r\n\r\nbody\r\n",
+                  false);
+    batch.commit();
+    return dir;
+}
+
+// The batch run's walk: from the last mail down to the first, each mail is
+// marked and every third is moved to a spam folder, with the event loop
+// turning between mails. The figure is the time per mail; it must not grow
+// with the folder.
+void BM_WalkDownMarkingAndMoving(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::path dir = profileWithMails(count);
+        auto app = Application::create(dir);
+        auto ns = app->GetNamespace("MAPI");
+        auto inbox = ns->GetDefaultFolder(olFolderInbox);
+        auto spam = ns->GetDefaultFolder(olFolderDeletedItems)->Folders()->Add("[스팸함]");
+        auto spamItems = spam->Items();  // watched, as the add-in watches it
+        auto items = inbox->Items();
+        state.ResumeTiming();
+        for (int i = items->Count(); i >= 1; --i) {
+            auto item = items->Item(i);
+            item->setMileage("PL");
+            if (i % 3 == 0) item->Move(spam);
+            QCoreApplication::processEvents();
+        }
+        state.PauseTiming();
+        if (spamItems->Count() != count / 3) state.SkipWithError("wrong number of moved mails");
+        items.reset();
+        spamItems.reset();
+        app.reset();
+        fs::remove_all(dir);
+        state.ResumeTiming();
+    }
+    state.counters["per_mail"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WalkDownMarkingAndMoving)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

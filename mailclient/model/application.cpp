@@ -36,7 +36,8 @@ QString Application::Version() const {
 
 std::shared_ptr<NameSpace> Application::GetNamespace(const QString& type) {
     if (type.compare(QStringLiteral("MAPI"), Qt::CaseInsensitive) != 0)
-        raise(vb::kInvalidProcedureCall, QStringLiteral("Unknown name space: %1").arg(type));
+        raise(vb::kInvalidProcedureCall,
+              QStringLiteral("알 수 없는 이름 공간입니다: %1").arg(type));
     return session_->nameSpace();
 }
 

@@ -24,10 +24,10 @@ std::shared_ptr<Attachment> Attachments::Add(const QString& source, int type, in
                                              const QString& displayName) {
     if (type != olByValue && type != 0)
         raise(vb::kInvalidProcedureCall,
-              QStringLiteral("Only attachments by value are supported."));
+              QStringLiteral("파일 자체를 첨부하는 방식만 쓸 수 있습니다."));
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
-        raise(kOperationFailed, QStringLiteral("Cannot read the file %1").arg(source));
+        raise(kOperationFailed, QStringLiteral("파일을 읽을 수 없습니다: %1").arg(source));
     QByteArray bytes = file.readAll();
     auto& mime = item_->mime();
     mime.addAttachment(QFileInfo(source).fileName().toStdString(),
@@ -48,7 +48,7 @@ Attachment::Attachment(std::shared_ptr<MailItem> item, int index)
 
 void Attachment::check() const {
     if (index_ < 1 || index_ > int(item_->mime().attachments().size()))
-        raise(kNotFound, QStringLiteral("The attachment no longer exists."));
+        raise(kNotFound, QStringLiteral("첨부 파일이 더 이상 없습니다."));
 }
 
 QString Attachment::FileName() const {
@@ -78,7 +78,7 @@ void Attachment::SaveAsFile(const QString& path) const {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-        raise(kOperationFailed, QStringLiteral("Cannot save the attachment as %1").arg(path));
+        raise(kOperationFailed, QStringLiteral("첨부 파일을 저장할 수 없습니다: %1").arg(path));
 }
 
 void Attachment::Delete() {

@@ -17,7 +17,7 @@ std::shared_ptr<CommandBar> CommandBars::Item(int index) const {
 std::shared_ptr<CommandBar> CommandBars::Item(const QString& name) const {
     for (const auto& bar : bars_)
         if (bar->Name().compare(name, Qt::CaseInsensitive) == 0) return bar;
-    raise(vb::kInvalidProcedureCall, QStringLiteral("No command bar \"%1\".").arg(name));
+    raise(vb::kInvalidProcedureCall, QStringLiteral("명령 모음 \"%1\"이(가) 없습니다.").arg(name));
 }
 
 std::shared_ptr<CommandBar> CommandBars::Add(const QString& name, int position, bool,
@@ -25,7 +25,7 @@ std::shared_ptr<CommandBar> CommandBars::Add(const QString& name, int position, 
     for (const auto& bar : bars_)
         if (!name.isEmpty() && bar->Name().compare(name, Qt::CaseInsensitive) == 0)
             raise(vb::kInvalidProcedureCall,
-                  QStringLiteral("A command bar named \"%1\" already exists.").arg(name));
+                  QStringLiteral("이름이 \"%1\"인 명령 모음이 이미 있습니다.").arg(name));
     auto bar = std::make_shared<CommandBar>(this, name, position, temporary);
     bars_.push_back(bar);
     Q_EMIT BarAdded(bar);
@@ -65,9 +65,9 @@ std::shared_ptr<CommandBarButton> CommandBarControls::Item(int index) const {
 
 std::shared_ptr<CommandBarButton> CommandBarControls::Add(int type, int, const QVariant&,
                                                           int before, bool temporary) {
-    if (bar_->isDeleted()) raise(kOperationFailed, QStringLiteral("The command bar was deleted."));
+    if (bar_->isDeleted()) raise(kOperationFailed, QStringLiteral("명령 모음이 삭제되었습니다."));
     if (type != msoControlButton)
-        raise(vb::kInvalidProcedureCall, QStringLiteral("Only buttons are supported."));
+        raise(vb::kInvalidProcedureCall, QStringLiteral("단추만 추가할 수 있습니다."));
     auto button = std::make_shared<CommandBarButton>(bar_, temporary);
     bar_->insertButton(button, before);
     return button;
@@ -114,7 +114,7 @@ ModelServices* CommandBar::services() const {
 }
 
 void CommandBar::Delete() {
-    if (!bars_) raise(kOperationFailed, QStringLiteral("The command bar was deleted."));
+    if (!bars_) raise(kOperationFailed, QStringLiteral("명령 모음이 삭제되었습니다."));
     auto keep = shared_from_this();
     auto buttons = buttons_;
     for (const auto& b : buttons) b->Delete();
@@ -127,7 +127,7 @@ CommandBarButton::CommandBarButton(CommandBar* bar, bool temporary)
     : bar_(bar), temporary_(temporary) {}
 
 void CommandBarButton::check() const {
-    if (!bar_) raise(kOperationFailed, QStringLiteral("The button was deleted."));
+    if (!bar_) raise(kOperationFailed, QStringLiteral("단추가 삭제되었습니다."));
 }
 
 void CommandBarButton::setCaption(const QString& c) {
@@ -180,7 +180,7 @@ void CommandBarButton::PasteFace() {
     ModelServices* services = bar_->services();
     QVariant picture = services ? services->clipboardPicture() : QVariant();
     if (!picture.isValid() || picture.isNull())
-        raise(kOperationFailed, QStringLiteral("The clipboard holds no picture."));
+        raise(kOperationFailed, QStringLiteral("클립보드에 그림이 없습니다."));
     if (face_ == picture) return;
     face_ = picture;
     Q_EMIT FaceChanged();

@@ -82,7 +82,7 @@ void Explorer::setSelection(std::vector<std::shared_ptr<Item>> items) {
 }
 
 std::shared_ptr<model::CommandBars> Explorer::CommandBars() {
-    if (!open_) raise(kOperationFailed, QStringLiteral("The explorer is closed."));
+    if (!open_) raise(kOperationFailed, QStringLiteral("탐색기 창이 닫혔습니다."));
     if (!bars_) {
         ModelServices* services = nullptr;
         if (auto explorers = explorers_.lock())
@@ -93,7 +93,7 @@ std::shared_ptr<model::CommandBars> Explorer::CommandBars() {
 }
 
 void Explorer::Activate() {
-    if (!open_) raise(kOperationFailed, QStringLiteral("The explorer is closed."));
+    if (!open_) raise(kOperationFailed, QStringLiteral("탐색기 창이 닫혔습니다."));
     if (auto explorers = explorers_.lock()) explorers->activated(shared_from_this());
     auto self = shared_from_this();
     QMetaObject::invokeMethod(

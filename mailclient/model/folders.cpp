@@ -57,7 +57,7 @@ std::shared_ptr<MAPIFolder> Folders::Item(const QString& name) {
     for (const store::FolderInfo& f : folders)
         if (QString::fromStdString(f.name).compare(name, Qt::CaseInsensitive) == 0)
             return session_->folderObject(f);
-    raise(kNotFound, QStringLiteral("The folder \"%1\" could not be found.").arg(name));
+    raise(kNotFound, QStringLiteral("\"%1\" 폴더를 찾을 수 없습니다.").arg(name));
 }
 
 std::shared_ptr<MAPIFolder> Folders::Add(const QString& name, int type) {
@@ -79,8 +79,14 @@ std::shared_ptr<MAPIFolder> Folders::Add(const QString& name, int type) {
 
 void Folders::Remove(int index) {
     if (parentId_.empty())
-        raise(kOperationFailed, QStringLiteral("A store can't be removed here."));
+        raise(kOperationFailed, QStringLiteral("메시지 저장소는 여기에서 삭제할 수 없습니다."));
     Item(index)->Delete();
+}
+
+EventBinding Folders::BindFolderRemove(std::function<void()> handler, QObject* context) {
+    auto connection =
+        connect(this, &Folders::FolderRemove, context ? context : this, std::move(handler));
+    return EventBinding(shared_from_this(), std::move(connection));
 }
 
 }  // namespace mailclient::model

@@ -1,9 +1,11 @@
 // The sub-folders of a folder (or the top folders of the name space).
 #pragma once
 
+#include "mailclient/model/event_binding.h"
 #include "mailclient/model/model_object.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,9 @@ public:
     // the parent's item type.
     std::shared_ptr<MAPIFolder> Add(const QString& name, int type = -1);
     void Remove(int index);
+
+    // Binds the handler to FolderRemove until the binding ends (see EventBinding).
+    EventBinding BindFolderRemove(std::function<void()> handler, QObject* context = nullptr);
 
     const std::string& parentId() const { return parentId_; }
 

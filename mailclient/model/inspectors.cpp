@@ -29,6 +29,8 @@ Inspector::Inspector(std::weak_ptr<Inspectors> inspectors, std::shared_ptr<Item>
     : inspectors_(std::move(inspectors)), item_(std::move(item)) {}
 
 void Inspector::Close() {
+    if (!open_) return;
+    open_ = false;
     Q_EMIT CloseEvent();
     if (auto inspectors = inspectors_.lock()) inspectors->closed(this);
 }

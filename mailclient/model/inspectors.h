@@ -34,7 +34,9 @@ public:
     Inspector(std::weak_ptr<Inspectors> inspectors, std::shared_ptr<Item> item);
     int Class() const override { return olInspector; }
     std::shared_ptr<Item> CurrentItem() const { return item_; }
+    // Raises Close once and leaves the inspectors; later calls do nothing.
     void Close();
+    bool isOpen() const { return open_; }
 
 Q_SIGNALS:
     void CloseEvent();
@@ -42,6 +44,7 @@ Q_SIGNALS:
 private:
     std::weak_ptr<Inspectors> inspectors_;
     std::shared_ptr<Item> item_;
+    bool open_ = true;
 };
 
 }  // namespace mailclient::model

@@ -26,7 +26,7 @@ QString Item::Mileage() const {
 void Item::setMileage(const QString& mileage) {
     auto info = fromStore([&] { return session_->profile().message(entryId_); });
     fromStore([&] { session_->profile().setMileage(entryId_, mileage.toStdString()); });
-    session_->touch(info.folderId);
+    session_->messageChanged(info, info);
 }
 
 bool Item::UnRead() const {
@@ -34,8 +34,9 @@ bool Item::UnRead() const {
 }
 
 void Item::setUnRead(bool unread) {
-    auto info = fromStore([&] { return session_->profile().setSeen(entryId_, !unread); });
-    session_->touch(info.folderId);
+    auto before = fromStore([&] { return session_->profile().message(entryId_); });
+    auto after = fromStore([&] { return session_->profile().setSeen(entryId_, !unread); });
+    session_->messageChanged(before, after);
 }
 
 std::shared_ptr<model::UserProperties> Item::UserProperties() {
@@ -44,17 +45,20 @@ std::shared_ptr<model::UserProperties> Item::UserProperties() {
 }
 
 std::shared_ptr<Item> Item::Move(const std::shared_ptr<MAPIFolder>& folder) {
-    if (!folder) raise(vb::kInvalidProcedureCall, QStringLiteral("No destination folder."));
+    if (!folder) raise(vb::kInvalidProcedureCall, QStringLiteral("옮길 폴더가 없습니다."));
     auto before = fromStore([&] { return session_->profile().message(entryId_); });
-    fromStore([&] { session_->profile().moveMessage(entryId_, folder->entryId()); });
-    session_->messageMoved(entryId_, before.folderId, folder->entryId());
+    // Already there: nothing changes and nothing is announced.
+    if (before.folderId == folder->entryId()) return shared_from_this();
+    auto after =
+        fromStore([&] { return session_->profile().moveMessage(entryId_, folder->entryId()); });
+    session_->messageMoved(before, after);
     return shared_from_this();
 }
 
 void Item::Delete() {
     auto info = fromStore([&] { return session_->profile().message(entryId_); });
     fromStore([&] { session_->profile().deleteMessage(entryId_); });
-    session_->touch(info.folderId);
+    session_->messageDeleted(info);
 }
 
 }  // namespace mailclient::model

@@ -26,34 +26,60 @@ bool Items::accepts(const store::MessageInfo& info) {
     return filter_->matches(!info.seen, mileage);
 }
 
-const std::vector<store::MessageInfo>& Items::list() {
-    uint64_t generation = session_->generation(folderId());
-    if (listGeneration_ == generation && listGeneration_ != 0) return list_;
+bool Items::listIsCurrent() {
+    return listGeneration_ != 0 && listGeneration_ == session_->generation(folderId());
+}
+
+ItemListing& Items::list() {
+    if (listIsCurrent()) return list_;
     auto all = fromStore([&] { return session_->profile().messages(folderId()); });
     if (filter_) {
         auto mileages = fromStore([&] { return session_->profile().mileages(folderId()); });
-        list_.clear();
+        std::vector<store::MessageInfo> kept;
         for (auto& m : all) {
             auto it = mileages.find(m.entryId);
             if (filter_->matches(!m.seen, it == mileages.end() ? std::string() : it->second))
-                list_.push_back(std::move(m));
+                kept.push_back(std::move(m));
         }
+        list_.assign(std::move(kept));
     } else {
-        list_ = std::move(all);
+        list_.assign(std::move(all));
     }
     // Reading the folder may itself have found changes; take the generation after it.
     listGeneration_ = session_->generation(folderId());
     return list_;
 }
 
+void Items::listRemoved(const std::string& entryId) {
+    if (listIsCurrent()) list_.remove(entryId);
+}
+
+void Items::listAppended(const store::MessageInfo& info) {
+    if (listIsCurrent() && accepts(info)) list_.append(info);
+}
+
+void Items::listChanged(const store::MessageInfo& info) {
+    if (!listIsCurrent()) return;
+    store::MessageInfo* listed = list_.find(info.entryId);
+    if (listed) *listed = info;
+    if (!filter_) return;
+    const bool wanted = accepts(info);
+    if (listed && !wanted) {
+        list_.remove(info.entryId);
+    } else if (!listed && wanted) {
+        // Its place among the others is not known here: read the folder again.
+        listGeneration_ = 0;
+    }
+}
+
 int Items::Count() {
-    return int(list().size());
+    return list().size();
 }
 
 std::shared_ptr<model::Item> Items::Item(int index) {
-    const auto& items = list();
-    if (index < 1 || index > int(items.size())) raiseOutOfBounds(index, int(items.size()));
-    return session_->itemObject(items[std::size_t(index - 1)]);
+    const ItemListing& items = list();
+    if (index < 1 || index > items.size()) raiseOutOfBounds(index, items.size());
+    return session_->itemObject(items.at(index - 1));
 }
 
 void Items::Remove(int index) {
@@ -73,9 +99,15 @@ std::shared_ptr<model::Item> Items::GetFirst() {
 }
 
 std::shared_ptr<model::Item> Items::GetNext() {
-    const auto& items = list();
-    if (cursor_ >= int(items.size())) return nullptr;
-    return session_->itemObject(items[std::size_t(cursor_++)]);
+    const ItemListing& items = list();
+    if (cursor_ >= items.size()) return nullptr;
+    return session_->itemObject(items.at(cursor_++));
+}
+
+EventBinding Items::BindItemAdd(std::function<void(std::shared_ptr<model::Item>)> handler,
+                                QObject* context) {
+    auto connection = connect(this, &Items::ItemAdd, context ? context : this, std::move(handler));
+    return EventBinding(shared_from_this(), std::move(connection));
 }
 
 }  // namespace mailclient::model

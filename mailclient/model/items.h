@@ -1,12 +1,21 @@
 // The items of a folder, optionally restricted; raises ItemAdd for every
 // item that appears in the folder (moved there or delivered from outside).
+//
+// The listing is read from the folder once and then follows the model's own
+// changes in place (a mark, a move, a delete costs O(log n)), so walking a
+// folder while marking and moving its mails costs the same per mail in a
+// small and a large folder. A change by another program makes it read the
+// folder again.
 #pragma once
 
+#include "mailclient/model/event_binding.h"
+#include "mailclient/model/item_listing.h"
 #include "mailclient/model/model_object.h"
 #include "mailclient/model/restrict_filter.h"
 #include "mailclient/model/store/profile.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +43,12 @@ public:
     std::shared_ptr<model::Item> GetNext();
     std::shared_ptr<MAPIFolder> Parent() const { return folder_; }
 
+    // Binds the handler to ItemAdd of this collection until the binding is
+    // unbound or destroyed (see EventBinding). `context`, when given, ends
+    // the binding too when it is destroyed, and the handler runs in its thread.
+    EventBinding BindItemAdd(std::function<void(std::shared_ptr<model::Item>)> handler,
+                             QObject* context = nullptr);
+
     const std::string& folderId() const;
     bool accepts(const store::MessageInfo& info);
 
@@ -42,12 +57,17 @@ Q_SIGNALS:
 
 private:
     friend class Session;
-    const std::vector<store::MessageInfo>& list();
+    ItemListing& list();
+    bool listIsCurrent();
+    // The model's own changes, followed in place while the listing is current.
+    void listRemoved(const std::string& entryId);
+    void listAppended(const store::MessageInfo& info);
+    void listChanged(const store::MessageInfo& info);
 
     std::shared_ptr<Session> session_;
     std::shared_ptr<MAPIFolder> folder_;
     std::optional<RestrictFilter> filter_;
-    std::vector<store::MessageInfo> list_;
+    ItemListing list_;
     uint64_t listGeneration_ = 0;
     int cursor_ = 0;
 };

@@ -93,7 +93,7 @@ int32_t MailItem::Size() const {
     if (dirty_ && mime_) return int32_t(mime_->serialize().size());
     std::error_code ec;
     auto size = std::filesystem::file_size(currentPath(), ec);
-    if (ec) raise(kNotFound, QStringLiteral("The message file is gone."));
+    if (ec) raise(kNotFound, QStringLiteral("메일 파일이 없어졌습니다."));
     return int32_t(std::min<uintmax_t>(size, INT32_MAX));
 }
 
@@ -141,7 +141,7 @@ void MailItem::Save() {
     loadedPath_ = currentPath();
     loadedTime_ = std::filesystem::last_write_time(loadedPath_, ec);
     summary_.reset();
-    session_->touch(fromStore([&] { return session_->profile().message(entryId_); }).folderId);
+    session_->messageRewritten(fromStore([&] { return session_->profile().message(entryId_); }));
 }
 
 void MailItem::SaveAs(const QString& path, int type) {
@@ -149,12 +149,12 @@ void MailItem::SaveAs(const QString& path, int type) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-        raise(kOperationFailed, QStringLiteral("Cannot save the item as %1").arg(path));
+        raise(kOperationFailed, QStringLiteral("항목을 저장할 수 없습니다: %1").arg(path));
 }
 
 void MailItem::Display() {
     Application* app = session_->application();
-    if (!app) raise(kOperationFailed, QStringLiteral("No application to display the item."));
+    if (!app) raise(kOperationFailed, QStringLiteral("항목을 보여 줄 프로그램이 없습니다."));
     app->Inspectors()->Add(shared_from_this());
 }
 

@@ -66,10 +66,11 @@ std::shared_ptr<model::Items> MAPIFolder::Items() {
 }
 
 void MAPIFolder::MoveTo(const std::shared_ptr<MAPIFolder>& destination) {
-    if (!destination) raise(vb::kInvalidProcedureCall, QStringLiteral("No destination folder."));
+    if (!destination) raise(vb::kInvalidProcedureCall, QStringLiteral("옮길 폴더가 없습니다."));
     auto before = fromStore([&] { return session_->profile().folder(entryId_); });
+    if (before.parentId == destination->entryId_) return;  // already there
     fromStore([&] { session_->profile().moveFolder(entryId_, destination->entryId_); });
-    session_->folderRemoved(before.parentId);
+    session_->folderMoved(before.parentId, destination->entryId_);
 }
 
 void MAPIFolder::Delete() {

@@ -19,6 +19,7 @@ enum ObjectClass : int {
     olInspector = 35,
     olContact = 40,
     olMail = 43,
+    olMeetingRequest = 53,
     olUserProperties = 38,
     olUserProperty = 59,
 };

@@ -4,6 +4,7 @@
 #include "mailclient/model/item.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/model_error.h"
+#include "mailclient/model/scripted_folder_picker.h"
 #include "mailclient/model/session.h"
 
 #include <vector>
@@ -38,15 +39,15 @@ std::shared_ptr<MAPIFolder> NameSpace::GetDefaultFolder(int folderType) {
             break;
         default:
             raise(vb::kInvalidProcedureCall,
-                  QStringLiteral("No default folder of type %1").arg(folderType));
+                  QStringLiteral("기본 폴더 종류 %1은(는) 없습니다.").arg(folderType));
     }
     auto stores = fromStore([&] { return session_->profile().stores(); });
-    if (stores.empty()) raise(kNotFound, QStringLiteral("The profile has no message store."));
+    if (stores.empty()) raise(kNotFound, QStringLiteral("프로필에 메시지 저장소가 없습니다."));
     auto children = fromStore([&] { return session_->profile().subFolders(stores[0].entryId); });
     for (const std::string& name : names)
         for (const store::FolderInfo& f : children)
             if (f.name == name) return session_->folderObject(f);
-    raise(kNotFound, QStringLiteral("The default folder %1 does not exist.").arg(folderType));
+    raise(kNotFound, QStringLiteral("기본 폴더 %1이(가) 없습니다.").arg(folderType));
 }
 
 std::shared_ptr<MAPIFolder> NameSpace::GetFolderFromID(const QString& entryId, const QString&) {
@@ -58,6 +59,7 @@ std::shared_ptr<Item> NameSpace::GetItemFromID(const QString& entryId, const QSt
 }
 
 std::shared_ptr<MAPIFolder> NameSpace::PickFolder() {
+    if (auto* script = ScriptedFolderPicker::current()) return script->pick(*this);
     return session_->services().pickFolder(*this);
 }
 

@@ -7,8 +7,8 @@ namespace {
 
 [[noreturn]] void refuse(const QString& filter, const QString& why) {
     raise(kOperationFailed,
-          QStringLiteral("Cannot parse condition \"%1\": %2. Supported are [UnRead]=true|false "
-                         "and [Mileage]=\"text\" or <>\"text\", joined with And.")
+          QStringLiteral("조건 \"%1\"을(를) 해석할 수 없습니다: %2. [UnRead]=true|false와 "
+                         "[Mileage]=\"텍스트\" 또는 <>\"텍스트\"를 And로 이어 쓸 수 있습니다.")
               .arg(filter, why));
 }
 
@@ -52,9 +52,9 @@ RestrictFilter RestrictFilter::parse(const QString& filter) {
     RestrictFilter result;
     for (QString part : splitAtAnd(filter)) {
         part = part.trimmed();
-        if (!part.startsWith(u'[')) refuse(filter, QStringLiteral("expected [property]"));
+        if (!part.startsWith(u'[')) refuse(filter, QStringLiteral("[속성]이 와야 합니다"));
         int close = part.indexOf(u']');
-        if (close < 0) refuse(filter, QStringLiteral("missing ]"));
+        if (close < 0) refuse(filter, QStringLiteral("]가 없습니다"));
         QString property = part.mid(1, close - 1).trimmed();
         QString rest = part.mid(close + 1).trimmed();
         Condition condition{};
@@ -65,7 +65,7 @@ RestrictFilter RestrictFilter::parse(const QString& filter) {
             condition.equal = true;
             rest = rest.mid(1).trimmed();
         } else {
-            refuse(filter, QStringLiteral("only = and <> compare"));
+            refuse(filter, QStringLiteral("비교는 =와 <>만 쓸 수 있습니다"));
         }
         if (property.compare(QStringLiteral("UnRead"), Qt::CaseInsensitive) == 0) {
             condition.property = Condition::UnRead;
@@ -76,15 +76,15 @@ RestrictFilter RestrictFilter::parse(const QString& filter) {
                      rest == u"0")
                 condition.flag = false;
             else
-                refuse(filter, QStringLiteral("[UnRead] compares with true or false"));
+                refuse(filter, QStringLiteral("[UnRead]는 true나 false와 비교합니다"));
         } else if (property.compare(QStringLiteral("Mileage"), Qt::CaseInsensitive) == 0) {
             condition.property = Condition::Mileage;
             if (rest.size() < 2 || !(rest.front() == u'"' || rest.front() == u'\'') ||
                 rest.back() != rest.front())
-                refuse(filter, QStringLiteral("[Mileage] compares with a quoted text"));
+                refuse(filter, QStringLiteral("[Mileage]는 따옴표로 묶은 텍스트와 비교합니다"));
             condition.text = rest.mid(1, rest.size() - 2).toStdString();
         } else {
-            refuse(filter, QStringLiteral("unsupported property [%1]").arg(property));
+            refuse(filter, QStringLiteral("지원하지 않는 속성 [%1]").arg(property));
         }
         result.conditions_.push_back(std::move(condition));
     }

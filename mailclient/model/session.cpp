@@ -5,10 +5,18 @@
 #include "mailclient/model/items.h"
 #include "mailclient/model/mail_item.h"
 #include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/meeting_item.h"
 #include "mailclient/model/model_error.h"
 #include "mailclient/model/name_space.h"
+#include "mailclient/model/store/meeting_request.h"
 
 namespace mailclient::model {
+
+namespace {
+// More unmatched notices than this means some never came; forget them all
+// (the worst that follows is one needless read of a folder).
+constexpr std::size_t kMaxExpected = 100000;
+}  // namespace
 
 Session::Session(const std::filesystem::path& profileDir, std::shared_ptr<ModelServices> services)
     : services_(services ? std::move(services) : std::make_shared<ModelServices>()) {
@@ -16,12 +24,16 @@ Session::Session(const std::filesystem::path& profileDir, std::shared_ptr<ModelS
     rescanTimer_.setSingleShot(true);
     // Deliveries come in bursts (a fetch of many mails); read the folder once.
     rescanTimer_.setInterval(30);
-    connect(&rescanTimer_, &QTimer::timeout, this, [this] {
-        auto folders = std::move(pending_);
-        pending_.clear();
-        for (const std::string& id : folders) rescan(id);
+    connect(&rescanTimer_, &QTimer::timeout, this, &Session::flushPending);
+    connect(&watcher_, &DirectoryWatcher::entryChanged, this, &Session::onEntryChanged);
+    connect(&watcher_, &DirectoryWatcher::eventsLost, this, [this] {
+        expected_.clear();
+        for (auto& [id, watch] : watches_) {
+            touch(id);
+            scheduleRescan(id);
+        }
+        for (auto& [id, watch] : folderWatches_) scheduleFolderCheck(id);
     });
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &Session::onDirectoryChanged);
 }
 
 Session::~Session() = default;
@@ -57,6 +69,8 @@ std::shared_ptr<Item> Session::itemObject(const store::MessageInfo& info) {
     std::shared_ptr<Item> created;
     if (isContactFolder(info.folderId))
         created = std::make_shared<ContactItem>(shared_from_this(), info.entryId);
+    else if (store::isMeetingRequest(info.path))
+        created = std::make_shared<MeetingItem>(shared_from_this(), info.entryId);
     else
         created = std::make_shared<MailItem>(shared_from_this(), info.entryId);
     slot = created;
@@ -78,6 +92,8 @@ void Session::touch(const std::string& folderId) {
     generations_[folderId] = nextGeneration_++;
 }
 
+// Watching ---------------------------------------------------------------
+
 void Session::watchItems(const std::shared_ptr<Items>& items) {
     const std::string& folderId = items->folderId();
     auto [it, added] = watches_.try_emplace(folderId);
@@ -85,19 +101,110 @@ void Session::watchItems(const std::shared_ptr<Items>& items) {
     watch.collections.push_back(items);
     if (!added) return;
     // What is there now is not new; only what appears from here on is.
-    for (const store::MessageInfo& m : profile_->messages(folderId)) watch.known.insert(m.entryId);
-    auto info = profile_->folder(folderId);
-    watch.dir = QString::fromStdString(info.dir.string());
-    watcher_.addPath(watch.dir + QStringLiteral("/new"));
-    watcher_.addPath(watch.dir + QStringLiteral("/cur"));
+    for (const store::MessageInfo& m : profile_->messages(folderId))
+        watch.known.emplace(m.entryId, m.seen);
+    watch.dir = profile_->folder(folderId).dir.string();
+    watchItemDirs(folderId, watch);
+}
+
+void Session::watchItemDirs(const std::string& folderId, Watch& watch) {
+    for (const char* sub : {"/new", "/cur"}) {
+        const std::string path = watch.dir + sub;
+        watcher_.addPath(path);
+        itemDirs_[path] = folderId;
+    }
+}
+
+void Session::unwatchItemDirs(Watch& watch) {
+    for (const char* sub : {"/new", "/cur"}) {
+        const std::string path = watch.dir + sub;
+        watcher_.removePath(path);
+        itemDirs_.erase(path);
+    }
 }
 
 void Session::watchFolders(const std::string& parentId, const std::shared_ptr<Folders>& folders) {
-    folderWatches_[parentId].push_back(folders);
+    auto [it, added] = folderWatches_.try_emplace(parentId);
+    FolderWatch& watch = it->second;
+    // Drop collections nobody holds any more.
+    std::erase_if(watch.collections, [](const auto& weak) { return weak.expired(); });
+    watch.collections.push_back(folders);
+    if (!added) return;
+    watch.children = childIds(parentId);
+    auto info =
+        parentId.empty() ? std::optional<store::FolderInfo>() : profile_->findFolder(parentId);
+    watch.dir = info ? info->dir.string() : profile_->dir().string();
+    watcher_.addPath(watch.dir);
+    folderDirs_[watch.dir] = parentId;
+}
+
+std::set<std::string> Session::childIds(const std::string& parentId) {
+    std::set<std::string> ids;
+    auto list = parentId.empty() ? profile_->stores() : profile_->subFolders(parentId);
+    for (const store::FolderInfo& f : list) ids.insert(f.entryId);
+    return ids;
+}
+
+std::vector<std::shared_ptr<Items>> Session::liveCollections(const std::string& folderId) {
+    std::vector<std::shared_ptr<Items>> live;
+    auto it = watches_.find(folderId);
+    if (it == watches_.end()) return live;
+    for (auto& weak : it->second.collections)
+        if (auto items = weak.lock()) live.push_back(items);
+    return live;
+}
+
+// The model's own changes --------------------------------------------------
+
+void Session::expectChange(const std::filesystem::path& file) {
+    const std::string dir = file.parent_path().string();
+    if (!watcher_.isWatched(dir)) return;
+    if (expected_.size() >= kMaxExpected) expected_.clear();
+    expected_.insert(dir + '/' + file.filename().string());
+}
+
+void Session::messageMoved(const store::MessageInfo& before, const store::MessageInfo& after) {
+    if (before.folderId == after.folderId) return;
+    expectChange(before.path);
+    expectChange(after.path);
+    if (auto it = watches_.find(before.folderId); it != watches_.end())
+        it->second.known.erase(before.entryId);
+    for (auto& items : liveCollections(before.folderId)) items->listRemoved(before.entryId);
+    auto to = watches_.find(after.folderId);
+    if (to == watches_.end()) return;
+    to->second.known[after.entryId] = after.seen;
+    for (auto& items : liveCollections(after.folderId)) items->listAppended(after);
+    // Announced on the event loop, after the call returned, as the client does.
+    movedIn_[after.folderId].push_back(after.entryId);
+    if (!rescanTimer_.isActive()) rescanTimer_.start(0);
+}
+
+void Session::messageChanged(const store::MessageInfo& before, const store::MessageInfo& after) {
+    if (before.path != after.path) {
+        expectChange(before.path);
+        expectChange(after.path);
+    }
+    auto it = watches_.find(after.folderId);
+    if (it == watches_.end()) return;
+    if (auto known = it->second.known.find(after.entryId); known != it->second.known.end())
+        known->second = after.seen;
+    for (auto& items : liveCollections(after.folderId)) items->listChanged(after);
+}
+
+void Session::messageDeleted(const store::MessageInfo& before) {
+    expectChange(before.path);
+    if (auto it = watches_.find(before.folderId); it != watches_.end())
+        it->second.known.erase(before.entryId);
+    for (auto& items : liveCollections(before.folderId)) items->listRemoved(before.entryId);
+}
+
+void Session::messageRewritten(const store::MessageInfo& info) {
+    expectChange(info.path);
 }
 
 void Session::messageMoved(const std::string& entryId, const std::string& from,
                            const std::string& to) {
+    if (from == to) return;
     touch(from);
     touch(to);
     if (auto it = watches_.find(from); it != watches_.end()) it->second.known.erase(entryId);
@@ -107,13 +214,67 @@ void Session::messageMoved(const std::string& entryId, const std::string& from,
 void Session::folderRemoved(const std::string& parentId) {
     auto it = folderWatches_.find(parentId);
     if (it == folderWatches_.end()) return;
+    // The notice of the directory's change finds nothing more to report.
+    try {
+        it->second.children = childIds(parentId);
+    } catch (const std::exception&) {
+    }
+    raiseFolderRemove(parentId, 1);
+}
+
+void Session::folderMoved(const std::string& oldParentId, const std::string& newParentId) {
+    folderRemoved(oldParentId);
+    if (auto it = folderWatches_.find(newParentId); it != folderWatches_.end()) {
+        try {
+            it->second.children = childIds(newParentId);
+        } catch (const std::exception&) {
+        }
+    }
+    // Directories under the moved folder have new paths.
+    for (auto& [id, watch] : watches_) {
+        auto info = profile_->findFolder(id);
+        if (!info || info->dir.string() == watch.dir) continue;
+        unwatchItemDirs(watch);
+        watch.dir = info->dir.string();
+        watchItemDirs(id, watch);
+    }
+    for (auto& [id, watch] : folderWatches_) {
+        if (id.empty()) continue;
+        auto info = profile_->findFolder(id);
+        if (!info || info->dir.string() == watch.dir) continue;
+        watcher_.removePath(watch.dir);
+        folderDirs_.erase(watch.dir);
+        watch.dir = info->dir.string();
+        watcher_.addPath(watch.dir);
+        folderDirs_[watch.dir] = id;
+    }
+}
+
+void Session::raiseFolderRemove(const std::string& parentId, int times) {
+    auto it = folderWatches_.find(parentId);
+    if (it == folderWatches_.end()) return;
     std::vector<std::shared_ptr<Folders>> live;
-    for (auto& weak : it->second)
+    for (auto& weak : it->second.collections)
         if (auto f = weak.lock()) live.push_back(f);
     // Raised after the call returns, on the event loop, as the client does.
-    for (auto& f : live)
-        QMetaObject::invokeMethod(
-            f.get(), [f] { Q_EMIT f->FolderRemove(); }, Qt::QueuedConnection);
+    for (int i = 0; i < times; ++i)
+        for (auto& f : live)
+            QMetaObject::invokeMethod(
+                f.get(), [f] { Q_EMIT f->FolderRemove(); }, Qt::QueuedConnection);
+}
+
+// Changes from outside -------------------------------------------------------
+
+void Session::onEntryChanged(const std::string& dir, const std::string& name) {
+    if (!name.empty()) {
+        auto own = expected_.find(dir + '/' + name);
+        if (own != expected_.end()) {
+            expected_.erase(own);
+            return;
+        }
+    }
+    if (auto it = itemDirs_.find(dir); it != itemDirs_.end()) scheduleRescan(it->second);
+    if (auto it = folderDirs_.find(dir); it != folderDirs_.end()) scheduleFolderCheck(it->second);
 }
 
 void Session::rescanWatchedFolders() {
@@ -126,13 +287,34 @@ void Session::scheduleRescan(const std::string& folderId) {
     if (!rescanTimer_.isActive()) rescanTimer_.start();
 }
 
-void Session::onDirectoryChanged(const QString& path) {
-    for (auto& [id, watch] : watches_) {
-        if (path == watch.dir + QStringLiteral("/new") ||
-            path == watch.dir + QStringLiteral("/cur")) {
-            touch(id);
-            scheduleRescan(id);
-        }
+void Session::scheduleFolderCheck(const std::string& parentId) {
+    pendingFolderChecks_.insert(parentId);
+    if (!rescanTimer_.isActive()) rescanTimer_.start();
+}
+
+void Session::flushPending() {
+    auto movedIn = std::move(movedIn_);
+    movedIn_.clear();
+    auto folders = std::move(pending_);
+    pending_.clear();
+    auto parents = std::move(pendingFolderChecks_);
+    pendingFolderChecks_.clear();
+    for (const auto& [id, entryIds] : movedIn) announceMovedIn(id, entryIds);
+    for (const std::string& id : folders) rescan(id);
+    for (const std::string& id : parents) checkFolders(id);
+}
+
+void Session::announceMovedIn(const std::string& folderId,
+                              const std::vector<std::string>& entryIds) {
+    auto live = liveCollections(folderId);
+    if (live.empty()) return;
+    for (const std::string& id : entryIds) {
+        auto info = profile_->findMessage(id);
+        // Moved on or deleted since: it is not in this folder any more.
+        if (!info || info->folderId != folderId) continue;
+        std::shared_ptr<Item> item = itemObject(*info);
+        for (auto& items : live)
+            if (items->accepts(*info)) Q_EMIT items->ItemAdd(item);
     }
 }
 
@@ -140,12 +322,9 @@ void Session::rescan(const std::string& folderId) {
     auto it = watches_.find(folderId);
     if (it == watches_.end()) return;
     Watch& watch = it->second;
-    std::vector<std::shared_ptr<Items>> live;
-    for (auto& weak : watch.collections)
-        if (auto items = weak.lock()) live.push_back(items);
+    auto live = liveCollections(folderId);
     if (live.empty()) {
-        watcher_.removePath(watch.dir + QStringLiteral("/new"));
-        watcher_.removePath(watch.dir + QStringLiteral("/cur"));
+        unwatchItemDirs(watch);
         watches_.erase(it);
         return;
     }
@@ -155,21 +334,44 @@ void Session::rescan(const std::string& folderId) {
     } catch (const std::exception&) {
         return;  // the folder went away; its collections stay silent
     }
-    std::set<std::string> present;
+    bool changed = false;
+    std::unordered_set<std::string> present;
     std::vector<store::MessageInfo> added;
     for (const store::MessageInfo& m : messages) {
         present.insert(m.entryId);
-        if (watch.known.insert(m.entryId).second) added.push_back(m);
+        auto [known, isNew] = watch.known.emplace(m.entryId, m.seen);
+        if (isNew) {
+            added.push_back(m);
+            changed = true;
+        } else if (known->second != m.seen) {
+            known->second = m.seen;
+            changed = true;
+        }
     }
     // Forget what left, so that a message moved back is announced again.
-    for (auto k = watch.known.begin(); k != watch.known.end();)
-        k = present.count(*k) ? std::next(k) : watch.known.erase(k);
-    if (!added.empty()) touch(folderId);
+    changed |=
+        std::erase_if(watch.known, [&](const auto& k) { return !present.count(k.first); }) > 0;
+    if (changed) touch(folderId);
     for (const store::MessageInfo& m : added) {
         std::shared_ptr<Item> item = itemObject(m);
         for (auto& items : live)
             if (items->accepts(m)) Q_EMIT items->ItemAdd(item);
     }
+}
+
+void Session::checkFolders(const std::string& parentId) {
+    auto it = folderWatches_.find(parentId);
+    if (it == folderWatches_.end()) return;
+    std::set<std::string> now;
+    try {
+        now = childIds(parentId);
+    } catch (const std::exception&) {
+        return;  // the parent itself went; its own parent reports that
+    }
+    int gone = 0;
+    for (const std::string& id : it->second.children) gone += now.count(id) ? 0 : 1;
+    it->second.children = std::move(now);
+    if (gone > 0) raiseFolderRemove(parentId, gone);
 }
 
 }  // namespace mailclient::model

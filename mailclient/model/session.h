@@ -1,18 +1,25 @@
 // The shared state behind one application's objects: the store, the object
 // caches that keep identities stable, and the watch on folders that raises
-// ItemAdd for mail that appears in them.
+// ItemAdd for mail that appears in them and FolderRemove for folders that go.
+//
+// Changes the model makes itself (marks, moves, deletes) update the live item
+// collections in place and are told apart from other programs' changes by the
+// file names the watch reports, so they never make a collection read its
+// whole folder again. Changes from outside make the folder be read anew.
 #pragma once
 
+#include "mailclient/model/directory_watcher.h"
 #include "mailclient/model/model_services.h"
 #include "mailclient/model/store/profile.h"
 
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace mailclient::model {
@@ -44,26 +51,58 @@ public:
     std::shared_ptr<Item> itemById(const std::string& entryId);  // throws
     bool isContactFolder(const std::string& folderId);
 
-    // A counter that changes whenever the folder's messages may have changed;
-    // item collections re-read the folder when it moved on.
+    // A counter that changes whenever the folder's messages may have changed
+    // in a way the collections did not follow; they re-read the folder then.
     uint64_t generation(const std::string& folderId);
     void touch(const std::string& folderId);
 
     // Item collections register for ItemAdd; folder collections for FolderRemove.
     void watchItems(const std::shared_ptr<Items>& items);
     void watchFolders(const std::string& parentId, const std::shared_ptr<Folders>& folders);
-    // Called after the model itself moved a message into or out of a folder.
+
+    // The model's own changes to a message, after the store made them.
+    // `before` and `after` are where the message was and is.
+    void messageMoved(const store::MessageInfo& before, const store::MessageInfo& after);
+    void messageChanged(const store::MessageInfo& before, const store::MessageInfo& after);
+    void messageDeleted(const store::MessageInfo& before);
+    void messageRewritten(const store::MessageInfo& info);
+    // The same for a caller that knows only the folders: the collections of
+    // both folders read them again.
     void messageMoved(const std::string& entryId, const std::string& from, const std::string& to);
+    // A folder was removed from (or moved out of) `parentId` by the model.
     void folderRemoved(const std::string& parentId);
+    // A folder moved under another parent; the watch follows its directories.
+    void folderMoved(const std::string& oldParentId, const std::string& newParentId);
 
     // Reads every watched folder now (for programs that deliver and want
     // the events without waiting for the file-system notice).
     void rescanWatchedFolders();
 
 private:
+    struct Watch {
+        std::vector<std::weak_ptr<Items>> collections;
+        std::unordered_map<std::string, bool> known;  // EntryID -> read, announced or present
+        std::string dir;
+    };
+    struct FolderWatch {
+        std::vector<std::weak_ptr<Folders>> collections;
+        std::set<std::string> children;  // EntryIDs of the sub-folders last seen
+        std::string dir;
+    };
+
     void scheduleRescan(const std::string& folderId);
+    void scheduleFolderCheck(const std::string& parentId);
+    void flushPending();
     void rescan(const std::string& folderId);
-    void onDirectoryChanged(const QString& path);
+    void announceMovedIn(const std::string& folderId, const std::vector<std::string>& entryIds);
+    void checkFolders(const std::string& parentId);
+    std::set<std::string> childIds(const std::string& parentId);
+    void onEntryChanged(const std::string& dir, const std::string& name);
+    void expectChange(const std::filesystem::path& file);
+    void watchItemDirs(const std::string& folderId, Watch& watch);
+    void unwatchItemDirs(Watch& watch);
+    std::vector<std::shared_ptr<Items>> liveCollections(const std::string& folderId);
+    void raiseFolderRemove(const std::string& parentId, int times);
 
     std::unique_ptr<store::Profile> profile_;
     std::shared_ptr<ModelServices> services_;
@@ -74,15 +113,16 @@ private:
     std::map<std::string, uint64_t> generations_;
     uint64_t nextGeneration_ = 1;
 
-    struct Watch {
-        std::vector<std::weak_ptr<Items>> collections;
-        std::set<std::string> known;  // EntryIDs already announced or present
-        QString dir;
-    };
     std::map<std::string, Watch> watches_;
-    std::map<std::string, std::vector<std::weak_ptr<Folders>>> folderWatches_;
-    QFileSystemWatcher watcher_;
+    std::unordered_map<std::string, std::string> itemDirs_;  // new/ and cur/ -> folder
+    std::map<std::string, FolderWatch> folderWatches_;
+    std::unordered_map<std::string, std::string> folderDirs_;  // folder directory -> its id
+    // Notices of the model's own file changes still to come ("dir/name").
+    std::unordered_multiset<std::string> expected_;
+    DirectoryWatcher watcher_;
     std::set<std::string> pending_;
+    std::set<std::string> pendingFolderChecks_;
+    std::map<std::string, std::vector<std::string>> movedIn_;  // folder -> EntryIDs to announce
     QTimer rescanTimer_;
 };
 

@@ -26,7 +26,7 @@ std::shared_ptr<UserProperty> UserProperties::Item(int index) {
 
 std::shared_ptr<UserProperty> UserProperties::Item(const QString& name) {
     auto found = Find(name);
-    if (!found) raise(kNotFound, QStringLiteral("No user property \"%1\".").arg(name));
+    if (!found) raise(kNotFound, QStringLiteral("사용자 속성 \"%1\"이(가) 없습니다.").arg(name));
     return found;
 }
 
@@ -40,10 +40,10 @@ std::shared_ptr<UserProperty> UserProperties::Find(const QString& name) {
 
 std::shared_ptr<UserProperty> UserProperties::Add(const QString& name, int type, bool, int) {
     if (name.trimmed().isEmpty())
-        raise(vb::kInvalidProcedureCall, QStringLiteral("A user property needs a name."));
+        raise(vb::kInvalidProcedureCall, QStringLiteral("사용자 속성에는 이름이 있어야 합니다."));
     if (Find(name))
         raise(kOperationFailed,
-              QStringLiteral("The user property \"%1\" already exists.").arg(name));
+              QStringLiteral("사용자 속성 \"%1\"이(가) 이미 있습니다.").arg(name));
     fromStore([&] {
         item_->session().profile().setUserProperty(item_->entryId(),
                                                    {name.toStdString(), type, std::string()});
@@ -58,7 +58,7 @@ QVariant UserProperty::Value() const {
     auto p = fromStore([&] {
         return item_->session().profile().findUserProperty(item_->entryId(), name_.toStdString());
     });
-    if (!p) raise(kNotFound, QStringLiteral("The user property \"%1\" was removed.").arg(name_));
+    if (!p) raise(kNotFound, QStringLiteral("사용자 속성 \"%1\"은(는) 삭제되었습니다.").arg(name_));
     QString text = QString::fromStdString(p->value);
     switch (p->type) {
         case olNumber:
@@ -82,7 +82,8 @@ void UserProperty::setValue(const QVariant& value) {
             bool ok = false;
             double d = value.toDouble(&ok);
             if (!ok)
-                raise(vb::kTypeMismatch, QStringLiteral("Type mismatch: a number is expected."));
+                raise(vb::kTypeMismatch,
+                      QStringLiteral("형식이 일치하지 않습니다: 숫자여야 합니다."));
             text = QString::number(d, 'g', 17);
             break;
         }
@@ -90,7 +91,8 @@ void UserProperty::setValue(const QVariant& value) {
             bool ok = false;
             int i = value.toInt(&ok);
             if (!ok)
-                raise(vb::kTypeMismatch, QStringLiteral("Type mismatch: a number is expected."));
+                raise(vb::kTypeMismatch,
+                      QStringLiteral("형식이 일치하지 않습니다: 숫자여야 합니다."));
             text = QString::number(i);
             break;
         }

@@ -14,73 +14,22 @@
 #include "mailclient/model/store/profile.h"
 #include "mailclient/model/store/vcard.h"
 #include "mailclient/model/user_properties.h"
+#include "model_fixture.h"
 #include "platform/core/paths.h"
 #include "test_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <fstream>
 
 using namespace mailclient::model;
-using mailclient::testing::sampleMessage;
-using mailclient::testing::TempDir;
+using namespace mailclient::testing;
 namespace store = mailclient::store;
-
-namespace {
-
-QCoreApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "mailclient_model_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-class PictureServices : public ModelServices {
-public:
-    QVariant picture;
-    std::shared_ptr<MAPIFolder> picked;
-    QVariant clipboardPicture() override { return picture; }
-    std::shared_ptr<MAPIFolder> pickFolder(NameSpace&) override { return picked; }
-};
-
-class ModelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        qtApp();
-        platform::paths::setHome(temp.path() / "home");
-        store::createDefaultProfile(temp.path() / "mail", store::kDefaultStoreName);
-        services = std::make_shared<PictureServices>();
-        app = Application::create(temp.path() / "mail", services);
-        ns = app->GetNamespace("MAPI");
-        inbox = ns->GetDefaultFolder(olFolderInbox);
-    }
-    std::shared_ptr<Item> deliver(const std::shared_ptr<MAPIFolder>& folder,
-                                  const std::string& bytes, bool seen = false) {
-        auto info = app->session().profile().addMessage(folder->entryId(), bytes, seen);
-        return ns->GetItemFromID(QString::fromStdString(info.entryId));
-    }
-    TempDir temp;
-    std::shared_ptr<PictureServices> services;
-    std::shared_ptr<Application> app;
-    std::shared_ptr<NameSpace> ns;
-    std::shared_ptr<MAPIFolder> inbox;
-};
-
-int errorNumber(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-}  // namespace
 
 TEST_F(ModelTest, FoldersHaveStableIdentityParentsAndIds) {
     EXPECT_EQ(inbox->Name(), "받은 편지함");
@@ -159,7 +108,7 @@ TEST_F(ModelTest, RestrictFiltersByReadStateAndMileage) {
             items->Restrict(bad);
             ADD_FAILURE() << "accepted: " << bad;
         } catch (const vb::Error& e) {
-            EXPECT_TRUE(e.description().contains("Cannot parse condition")) << bad;
+            EXPECT_TRUE(e.description().contains(QStringLiteral("해석할 수 없습니다"))) << bad;
         }
     }
     // The restriction follows changes made through the model.
@@ -317,4 +266,40 @@ TEST_F(ModelTest, ExplorersCommandBarsAndButtons) {
     EXPECT_EQ(ns->PickFolder(), inbox);
     services->picked = nullptr;
     EXPECT_FALSE(ns->PickFolder());
+}
+
+// The add-in shows descriptions after its own Korean text: they are Korean
+// too, with no English sentence from the store behind them.
+TEST_F(ModelTest, ErrorDescriptionsAreInKorean) {
+    auto top = std::dynamic_pointer_cast<MAPIFolder>(inbox->Parent());
+    auto sub = inbox->Folders()->Add("하위");
+    auto mail = deliver(inbox, sampleMessage("지울 메일"));
+    mail->Delete();
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"unknown folder", [&] { ns->GetFolderFromID("00FF"); }},
+        {"unknown item", [&] { ns->GetItemFromID("00FF"); }},
+        {"folder by name", [&] { top->Folders()->Item("없음"); }},
+        {"index", [&] { top->Folders()->Item(99); }},
+        {"folder exists", [&] { inbox->Folders()->Add("하위"); }},
+        {"bad folder name", [&] { inbox->Folders()->Add("a/b"); }},
+        {"move into itself", [&] { inbox->MoveTo(sub); }},
+        {"store's top folder", [&] { top->Delete(); }},
+        {"deleted mail", [&] { mail->Subject(); }},
+        {"member a contact lacks", [&] { mail->Email1Address(); }},
+        {"restrict", [&] { inbox->Items()->Restrict("[Subject]=\"x\""); }},
+        {"default folder", [&] { ns->GetDefaultFolder(42); }},
+    };
+    const QRegularExpression englishWords("[A-Za-z]{3,} [A-Za-z]{3,}");
+    const QRegularExpression hangul("[\\x{AC00}-\\x{D7A3}]");
+    for (const auto& [what, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << what << ": no error";
+        } catch (const vb::Error& e) {
+            EXPECT_TRUE(e.description().contains(hangul))
+                << what << ": " << e.description().toStdString();
+            EXPECT_FALSE(e.description().contains(englishWords))
+                << what << ": " << e.description().toStdString();
+        }
+    }
 }
