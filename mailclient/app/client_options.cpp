@@ -18,7 +18,7 @@ std::optional<ClientOptions> parseClientOptions(const QStringList& args, QString
         QString text;
         if (arg == QLatin1String("--home")) {
             if (!value(&options.home) || options.home.isEmpty())
-                return fail(QStringLiteral("--home needs a directory"));
+                return fail(QStringLiteral("--home 다음에 폴더를 적으십시오"));
         } else if (arg == QLatin1String("--demo")) {
             options.demo = true;
         } else if (arg == QLatin1String("--headless")) {
@@ -27,14 +27,14 @@ std::optional<ClientOptions> parseClientOptions(const QStringList& args, QString
             bool ok = false;
             if (value(&text)) options.quitAfter = text.toDouble(&ok);
             if (!ok || options.quitAfter < 0)
-                return fail(QStringLiteral("--quit-after needs a number of seconds"));
+                return fail(QStringLiteral("--quit-after 다음에 초 수를 적으십시오"));
         } else if (arg == QLatin1String("--screenshot")) {
             if (!value(&options.screenshot) || options.screenshot.isEmpty())
-                return fail(QStringLiteral("--screenshot needs a file name"));
+                return fail(QStringLiteral("--screenshot 다음에 파일 이름을 적으십시오"));
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             options.help = true;
         } else {
-            return fail(QStringLiteral("unknown argument: %1").arg(arg));
+            return fail(QStringLiteral("알 수 없는 인수입니다: %1").arg(arg));
         }
     }
     return options;
@@ -42,15 +42,17 @@ std::optional<ClientOptions> parseClientOptions(const QStringList& args, QString
 
 QString clientUsage() {
     return QStringLiteral(
-        "usage: pelorin-mailclient [--home DIR] [--demo] [--headless] [--quit-after SECONDS]\n"
-        "                          [--screenshot FILE]\n"
-        "  --home DIR          the Pelorin home (default $PELORIN_HOME); the mail profile is\n"
-        "                      DIR/mail unless the registry names another\n"
-        "  --demo              create the demo mailbox when the home has no profile yet\n"
-        "  --headless          run without windows (chosen by itself without a display)\n"
-        "  --quit-after SECS   shut down after that many seconds\n"
-        "  --screenshot FILE   save a picture of the first explorer window once started\n"
-        "SIGINT and SIGTERM shut the client down in order.\n");
+        "사용법: pelorin-mailclient [--home 폴더] [--demo] [--headless] [--quit-after 초]\n"
+        "                          [--screenshot 파일]\n"
+        "  --home 폴더         펠로린 홈 (기본값 $PELORIN_HOME, 없으면\n"
+        "                      ~/.local/share/pelorin). 메일 프로필은 레지스트리가 다른 곳을\n"
+        "                      가리키지 않으면 폴더/mail입니다. pelorin-profile create 폴더가\n"
+        "                      만드는 홈과 같습니다\n"
+        "  --demo              홈에 메일 폴더가 없으면 데모 메일함을 만듭니다\n"
+        "  --headless          창 없이 실행합니다 (화면이 없으면 저절로 이렇게 됩니다)\n"
+        "  --quit-after 초     그 시간이 지나면 끝냅니다\n"
+        "  --screenshot 파일   시작한 뒤 첫 탐색기 창의 그림을 저장합니다\n"
+        "SIGINT나 SIGTERM을 받으면 차례대로 끝냅니다.\n");
 }
 
 }  // namespace mailclient::app

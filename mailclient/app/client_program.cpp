@@ -4,15 +4,20 @@
 #include "mailclient/app/command_bar_toolbars.h"
 #include "mailclient/app/demo/demo_mailbox.h"
 #include "mailclient/app/explorer_window.h"
+#include "mailclient/app/header_elide.h"
+#include "mailclient/app/home_check.h"
 #include "mailclient/app/mail_watch.h"
+#include "mailclient/app/reading_window.h"
 #include "mailclient/mapi/profile_location.h"
 #include "mailclient/model/application.h"
 #include "mailclient/model/explorers.h"
 #include "mailclient/model/folders.h"
+#include "mailclient/model/inspectors.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
 #include "platform/core/paths.h"
+#include "platform/vb/vb.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -51,6 +56,15 @@ bool ClientProgram::start() {
         // library) and programs started from here see the same home.
         ::setenv("PELORIN_HOME", options_.home.toLocal8Bit().constData(), 1);
     }
+    if (!options_.demo) {
+        // Only the demo is made here; any other home is made on purpose, by the profile tool.
+        const HomeCheck check = checkHome(platform::paths::homeLocation(), mapi::profileLocation());
+        if (check.state != HomeState::Ready) {
+            startProblem_ = homeProblemText(check);
+            status(startProblem_, true);
+            return false;
+        }
+    }
     try {
         profileDir_ = mapi::profileDirectory();
         if (options_.demo) {
@@ -63,9 +77,14 @@ bool ClientProgram::start() {
         services_ = std::make_shared<ClientServices>(windowsMode_);
         application_ = model::Application::create(profileDir_, services_);
         nameSpace_ = application_->GetNamespace(QStringLiteral("MAPI"));
+    } catch (const vb::Error& e) {
+        startProblem_ = QStringLiteral("프로필을 열 수 없습니다: %1").arg(e.description());
+        status(startProblem_, true);
+        return false;
     } catch (const std::exception& e) {
-        status(QStringLiteral("프로필을 열 수 없습니다: %1").arg(QString::fromUtf8(e.what())),
-               true);
+        startProblem_ =
+            QStringLiteral("프로필을 열 수 없습니다: %1").arg(QString::fromUtf8(e.what()));
+        status(startProblem_, true);
         return false;
     }
 
@@ -80,6 +99,10 @@ bool ClientProgram::start() {
             [this](std::shared_ptr<model::Explorer> explorer) {
                 if (windowsMode_ && !stopping_ && explorer->isOpen()) windowFor(explorer);
             });
+
+    // A displayed mail opens its reading window.
+    connect(application_->Inspectors().get(), &model::Inspectors::NewInspector, this,
+            [this](std::shared_ptr<model::Inspector> inspector) { openReadingWindow(inspector); });
 
     host_.loadRegistered();
     host_.connectAll(application_);
@@ -147,6 +170,12 @@ ExplorerWindow* ClientProgram::windowFor(const std::shared_ptr<model::Explorer>&
     connect(window, &ExplorerWindow::quitRequested, this, &ClientProgram::shutdown,
             Qt::QueuedConnection);
     connect(window, &ExplorerWindow::windowClosed, this, &ClientProgram::windowClosed);
+    connect(window, &ExplorerWindow::foldersChanged, this,
+            [this](std::shared_ptr<model::MAPIFolder> fallback) {
+                for (ExplorerWindow* each : windows_) each->reloadFolders(fallback);
+                // A folder moved or deleted: the delivery watch binds the tree as it is now.
+                if (mailWatch_) mailWatch_->watchAll();
+            });
     connect(window, &ExplorerWindow::windowActivated, this, [this](ExplorerWindow* w) {
         // A window the user brings forward raises Activate once.
         if (!application_ || application_->ActiveExplorer() == w->explorer()) return;
@@ -171,6 +200,18 @@ void ClientProgram::windowClosed(ExplorerWindow* window) {
         QMetaObject::invokeMethod(this, &ClientProgram::shutdown, Qt::QueuedConnection);
 }
 
+void ClientProgram::openReadingWindow(const std::shared_ptr<model::Inspector>& inspector) {
+    if (!windowsMode_ || stopping_ || !inspector->isOpen()) return;
+    auto* window = new ReadingWindow(inspector);
+    connect(window, &ReadingWindow::windowClosed, this,
+            [this](ReadingWindow* closed) { std::erase(readers_, closed); });
+    if (!windows_.empty()) window->move(windows_.front()->pos() + QPoint(60, 60));
+    readers_.push_back(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void ClientProgram::mailArrived(const std::shared_ptr<model::MAPIFolder>& folder,
                                 const std::shared_ptr<model::Item>& item) {
     QString subject;
@@ -178,7 +219,7 @@ void ClientProgram::mailArrived(const std::shared_ptr<model::MAPIFolder>& folder
         subject = item->Subject();
     } catch (const std::exception&) {
     }
-    status(QStringLiteral("새 메일: %1 (%2)").arg(subject, folder->Name()));
+    status(QStringLiteral("새 메일: %1 (%2)").arg(elidedHeaderText(subject, 80), folder->Name()));
     for (ExplorerWindow* window : windows_) window->folderChanged(folder->entryId());
 }
 
@@ -192,6 +233,9 @@ void ClientProgram::shutdown() {
         return;
     }
     status(QStringLiteral("끝내는 중입니다"));
+    const auto reading = readers_;
+    for (ReadingWindow* window : reading) window->close();
+    readers_.clear();
     const auto open = windows_;
     for (ExplorerWindow* window : open) window->close();
     windows_.clear();

@@ -16,6 +16,7 @@
 namespace mailclient::model {
 class Application;
 class Explorer;
+class Inspector;
 class Item;
 class MAPIFolder;
 class NameSpace;
@@ -26,6 +27,7 @@ namespace mailclient::app {
 class ClientServices;
 class ExplorerWindow;
 class MailWatch;
+class ReadingWindow;
 
 class ClientProgram : public QObject {
     Q_OBJECT
@@ -43,10 +45,14 @@ public:
 
     std::shared_ptr<model::Application> application() const { return application_; }
     const std::vector<ExplorerWindow*>& windows() const { return windows_; }
+    // The open reading windows (one per displayed mail), oldest first.
+    const std::vector<ReadingWindow*>& readingWindows() const { return readers_; }
     ExplorerWindow* openExplorer(std::shared_ptr<model::MAPIFolder> folder);
     const QStringList& statusLog() const { return statusLog_; }
     bool isShutDown() const { return finished_; }
     std::filesystem::path profileDirectory() const { return profileDir_; }
+    // Why start() failed, for the user (empty when it did not).
+    const QString& startProblem() const { return startProblem_; }
 
 Q_SIGNALS:
     void statusChanged(const QString& text);
@@ -58,6 +64,7 @@ private:
     void mailArrived(const std::shared_ptr<model::MAPIFolder>& folder,
                      const std::shared_ptr<model::Item>& item);
     void windowClosed(ExplorerWindow* window);
+    void openReadingWindow(const std::shared_ptr<model::Inspector>& inspector);
     ExplorerWindow* windowFor(const std::shared_ptr<model::Explorer>& explorer);
     void startupComplete();
     void takeScreenshot();
@@ -71,7 +78,9 @@ private:
     MailWatch* mailWatch_ = nullptr;
     AddInHost host_;
     std::vector<ExplorerWindow*> windows_;
+    std::vector<ReadingWindow*> readers_;
     QStringList statusLog_;
+    QString startProblem_;
     QTimer quitTimer_;
     bool stopping_ = false;
     bool finished_ = false;

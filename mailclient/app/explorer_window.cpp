@@ -1,6 +1,7 @@
 #include "mailclient/app/explorer_window.h"
 
 #include "mailclient/app/command_bar_toolbars.h"
+#include "mailclient/app/folder_actions.h"
 #include "mailclient/app/folder_tree.h"
 #include "mailclient/app/message_list.h"
 #include "mailclient/app/message_preview.h"
@@ -67,6 +68,14 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<model::Explorer> explorer,
     quitAction->setShortcut(QKeySequence::Quit);
     connect(quitAction, &QAction::triggered, this, [this] { Q_EMIT quitRequested(); });
 
+    folderActions_ = new FolderActions(nameSpace_, folderTree_, this);
+    QMenu* folderMenu = menuBar()->addMenu(QStringLiteral("폴더(&O)"));
+    folderMenu->addAction(folderActions_->moveAction());
+    folderMenu->addAction(folderActions_->deleteAction());
+    connect(
+        folderActions_, &FolderActions::foldersChanged, this,
+        [this](std::shared_ptr<model::MAPIFolder> fallback) { Q_EMIT foldersChanged(fallback); });
+
     statusBar()->showMessage(QStringLiteral("준비"));
     toolbars_ = new CommandBarToolbars(this, commandBarsOf(*explorer_));
 
@@ -97,6 +106,24 @@ void ExplorerWindow::folderChanged(const std::string& folderId) {
     auto current = explorer_->CurrentFolder();
     if (current && current->entryId() == folderId) messageList_->reload();
     folderTree_->refreshCounts();
+}
+
+void ExplorerWindow::reloadFolders(const std::shared_ptr<model::MAPIFolder>& fallback) {
+    folderTree_->reload();
+    auto shown = explorer_->isOpen() ? explorer_->CurrentFolder() : nullptr;
+    bool stillThere = false;
+    try {
+        stillThere = shown && !shown->Name().isEmpty();
+    } catch (const std::exception&) {
+        stillThere = false;  // deleted for good
+    }
+    if (stillThere) {
+        folderTree_->select(shown);
+        updateTitle();  // a moved folder keeps its place in the list, not its path
+    } else if (fallback) {
+        folderTree_->select(fallback);
+        switchFolder(fallback);
+    }
 }
 
 void ExplorerWindow::switchFolder(const std::shared_ptr<model::MAPIFolder>& folder) {

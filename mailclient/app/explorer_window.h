@@ -18,6 +18,7 @@ class NameSpace;
 namespace mailclient::app {
 
 class CommandBarToolbars;
+class FolderActions;
 class FolderTree;
 class MessageList;
 class MessagePreview;
@@ -35,16 +36,21 @@ public:
     MessagePreview* preview() const { return preview_; }
     CommandBarToolbars* toolbars() const { return toolbars_; }
     QAction* newWindowAction() const { return newWindowAction_; }
+    FolderActions* folderActions() const { return folderActions_; }
 
     void showStatus(const QString& text);
     // Mail appeared in or left the folder.
     void folderChanged(const std::string& folderId);
+    // Folders were deleted or moved: the tree is read again; when the shown
+    // folder is gone, `fallback` is shown.
+    void reloadFolders(const std::shared_ptr<model::MAPIFolder>& fallback = nullptr);
 
 Q_SIGNALS:
     void newWindowRequested(std::shared_ptr<mailclient::model::MAPIFolder> folder);
     void quitRequested();
     void windowClosed(mailclient::app::ExplorerWindow* window);
     void windowActivated(mailclient::app::ExplorerWindow* window);
+    void foldersChanged(std::shared_ptr<mailclient::model::MAPIFolder> fallback);
 
 protected:
     bool event(QEvent* event) override;
@@ -61,6 +67,7 @@ private:
     MessageList* messageList_;
     MessagePreview* preview_;
     CommandBarToolbars* toolbars_;
+    FolderActions* folderActions_;
     QAction* newWindowAction_;
     bool closing_ = false;
 };

@@ -2,6 +2,7 @@
 #include "mailclient/app/client_options.h"
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/stop_signals.h"
+#include "platform/gui/message_box_service.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     if (!hasDisplay()) {
         // Widgets, timers, tray icons and pop-up menus of the add-ins still
         // work; they live on the offscreen platform.
-        if (windows) std::fprintf(stderr, "pelorin-mailclient: no display; running headless\n");
+        if (windows) std::fputs("pelorin-mailclient: 화면이 없어 창 없이 실행합니다\n", stderr);
         windows = false;
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -56,6 +57,13 @@ int main(int argc, char** argv) {
                      [&program](int) { program.shutdown(); });
     QObject::connect(&program, &mailclient::app::ClientProgram::finished, &application,
                      &QCoreApplication::quit, Qt::QueuedConnection);
-    if (!program.start()) return 1;
+    if (!program.start()) {
+        // Standard error already has it; a user who started the client from a
+        // menu sees it in a box.
+        if (windows && !program.startProblem().isEmpty())
+            gui::MsgBox(program.startProblem(), gui::vbOKOnly + gui::vbExclamation,
+                        QStringLiteral("펠로린 메일"));
+        return 1;
+    }
     return application.exec();
 }

@@ -1,5 +1,7 @@
 #include "mailclient/app/message_list.h"
 
+#include "mailclient/app/header_elide.h"
+
 #include "mailclient/model/item.h"
 #include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
@@ -106,8 +108,11 @@ void MessageList::fillRow(QTreeWidgetItem* row, const std::shared_ptr<model::Ite
     if (sender.isEmpty()) sender = orDefault([&] { return item->SenderEmailAddress(); }, QString());
     if (sender.isEmpty()) sender = orDefault([&] { return item->FullName(); }, QString());
     QString subject = orDefault([&] { return item->Subject(); }, QString());
-    if (subject.isEmpty() && item->Class() != 43)
+    if (subject.isEmpty() && item->Class() != model::olMail &&
+        item->Class() != model::olMeetingRequest)
         subject = orDefault([&] { return item->Email1Address(); }, QString());
+    sender = elidedHeaderText(sender);
+    subject = elidedHeaderText(subject);
     const QDateTime received = orDefault([&] { return item->ReceivedTime(); }, QDateTime());
 
     row->setText(ReadColumn, unread ? QStringLiteral("●") : QString());

@@ -1,7 +1,10 @@
 #include "mailclient/app/message_preview.h"
 
+#include "mailclient/app/header_elide.h"
+
 #include "mailclient/model/attachments.h"
 #include "mailclient/model/item.h"
+#include "mailclient/model/model_object.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -25,6 +28,7 @@ public:
 MessagePreview::MessagePreview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("messagePreview"));
     subject_ = new QLabel(this);
+    subject_->setObjectName(QStringLiteral("subject"));
     QFont big = subject_->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.2);
@@ -65,17 +69,18 @@ void MessagePreview::showItem(const std::shared_ptr<model::Item>& item) {
     clearItem();
     if (!item) return;
     try {
-        if (item->Class() != 43) {
-            subject_->setText(item->FullName());
-            sender_->setText(item->Email1Address());
+        if (item->Class() != model::olMail && item->Class() != model::olMeetingRequest) {
+            subject_->setText(elidedHeaderText(item->FullName()));
+            sender_->setText(elidedHeaderText(item->Email1Address()));
             return;
         }
-        subject_->setText(item->Subject());
+        subject_->setText(elidedHeaderText(item->Subject()));
         const QString name = item->SenderName(), address = item->SenderEmailAddress();
-        sender_->setText(QStringLiteral("보낸 사람: %1")
-                             .arg(name.isEmpty() || name == address
-                                      ? address
-                                      : QStringLiteral("%1 <%2>").arg(name, address)));
+        sender_->setText(
+            QStringLiteral("보낸 사람: %1")
+                .arg(elidedHeaderText(name.isEmpty() || name == address
+                                          ? address
+                                          : QStringLiteral("%1 <%2>").arg(name, address))));
         const QDateTime received = item->ReceivedTime();
         if (received.isValid())
             received_->setText(
@@ -86,11 +91,12 @@ void MessagePreview::showItem(const std::shared_ptr<model::Item>& item) {
             QStringList names;
             for (int i = 1; i <= attachments->Count(); ++i) {
                 auto a = attachments->Item(i);
-                names << QStringLiteral("%1 (%2)").arg(a->DisplayName(),
+                names << QStringLiteral("%1 (%2)").arg(elidedHeaderText(a->DisplayName(), 100),
                                                        QLocale().formattedDataSize(a->Size()));
             }
-            attachments_->setText(
-                QStringLiteral("첨부 파일: %1").arg(names.join(QStringLiteral(", "))));
+            attachments_->setText(QStringLiteral("첨부 파일: %1")
+                                      .arg(elidedHeaderText(names.join(QStringLiteral(", ")),
+                                                            2 * kShownHeaderLength)));
             attachments_->show();
         }
         const QString html = item->HTMLBody();
@@ -102,6 +108,18 @@ void MessagePreview::showItem(const std::shared_ptr<model::Item>& item) {
         body_->setPlainText(
             QStringLiteral("메일을 읽을 수 없습니다: %1").arg(QString::fromUtf8(e.what())));
     }
+}
+
+QString MessagePreview::subjectText() const {
+    return subject_->text();
+}
+
+QString MessagePreview::senderText() const {
+    return sender_->text();
+}
+
+QString MessagePreview::receivedText() const {
+    return received_->text();
 }
 
 QString MessagePreview::bodyText() const {

@@ -21,6 +21,9 @@ public:
     void showItem(const std::shared_ptr<model::Item>& item);
     void clearItem();
 
+    QString subjectText() const;
+    QString senderText() const;
+    QString receivedText() const;
     QString bodyText() const;
     QString attachmentsText() const;
 

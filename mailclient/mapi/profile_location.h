@@ -13,5 +13,8 @@ inline constexpr const char* kProfileValue = "Profile";
 
 // The environment's profile, else the registry's, else the default profile.
 std::filesystem::path profileDirectory();
+// The same without creating anything: a home without a registry yet names
+// its default profile.
+std::filesystem::path profileLocation();
 
 }  // namespace mailclient::mapi

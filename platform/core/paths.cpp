@@ -18,15 +18,19 @@ std::filesystem::path ensure(const std::filesystem::path& dir) {
 
 }  // namespace
 
-std::filesystem::path home() {
+std::filesystem::path homeLocation() {
     {
         std::lock_guard lock(gMutex);
-        if (!gOverride.empty()) return ensure(gOverride);
+        if (!gOverride.empty()) return gOverride;
     }
-    if (const char* env = std::getenv("PELORIN_HOME"); env && *env) return ensure(env);
+    if (const char* env = std::getenv("PELORIN_HOME"); env && *env) return env;
     const char* userHome = std::getenv("HOME");
     std::filesystem::path base = userHome && *userHome ? userHome : "/tmp";
-    return ensure(base / ".local/share/pelorin");
+    return base / ".local/share/pelorin";
+}
+
+std::filesystem::path home() {
+    return ensure(homeLocation());
 }
 
 void setHome(const std::filesystem::path& dir) {
@@ -34,8 +38,20 @@ void setHome(const std::filesystem::path& dir) {
     gOverride = dir.empty() ? dir : std::filesystem::absolute(dir);
 }
 
-std::filesystem::path appDir() { return ensure(home() / "app"); }
-std::filesystem::path registryDir() { return ensure(home() / "registry"); }
-std::filesystem::path mailDir() { return ensure(home() / "mail"); }
+std::filesystem::path appDir() {
+    return ensure(home() / "app");
+}
+std::filesystem::path registryDir() {
+    return ensure(home() / "registry");
+}
+std::filesystem::path mailDir() {
+    return ensure(home() / "mail");
+}
+std::filesystem::path registryLocation() {
+    return homeLocation() / "registry";
+}
+std::filesystem::path mailLocation() {
+    return homeLocation() / "mail";
+}
 
 }  // namespace platform::paths

@@ -18,4 +18,10 @@ std::filesystem::path appDir();
 std::filesystem::path registryDir();
 std::filesystem::path mailDir();
 
+// The same places without creating anything, for programs that must first
+// tell whether a home is there at all.
+std::filesystem::path homeLocation();
+std::filesystem::path registryLocation();
+std::filesystem::path mailLocation();
+
 }  // namespace platform::paths

@@ -5,9 +5,13 @@
 #include "mailclient/app/addin_interface.h"
 #include "test_home.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
@@ -20,6 +24,9 @@ private Q_SLOTS:
     void lifeCycle_data();
     void lifeCycle();
     void badCommandLine();
+    void homeMadeByTheProfileTool();
+    void homeMissingOrWithoutMailIsReported_data();
+    void homeMissingOrWithoutMailIsReported();
 };
 
 namespace {
@@ -134,7 +141,7 @@ void ProcessTest::lifeCycle() {
 
     // Both bad registrations are reported and skipped; the disabled one is silent.
     QVERIFY2(errors.contains(QStringLiteral("Missing.AddIn")) &&
-                 errors.contains(QStringLiteral("does not exist")),
+                 errors.contains(QStringLiteral("이(가) 없습니다")),
              qPrintable(errors));
     QVERIFY2(errors.contains(QStringLiteral("NoEntry.AddIn")) &&
                  errors.contains(QLatin1String(mailclient::addin::kCreateAddInSymbol)),
@@ -149,7 +156,90 @@ void ProcessTest::badCommandLine() {
                  {QStringLiteral("--quit-after"), QStringLiteral("soon")});
     QVERIFY(client.waitForFinished(10000));
     QCOMPARE(client.exitCode(), 2);
-    QVERIFY(client.readAllStandardError().contains("usage: pelorin-mailclient"));
+    QVERIFY(QString::fromUtf8(client.readAllStandardError())
+                .contains(QStringLiteral("사용법: pelorin-mailclient")));
+}
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString errors;
+};
+
+Run runClient(const QStringList& args) {
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("PELORIN_MAIL_PROFILE"));
+    client.setProcessEnvironment(env);
+    client.start(QStringLiteral(CLIENT_PATH), args);
+    if (!client.waitForFinished(30000)) client.kill();
+    return {client.exitCode(), QString::fromUtf8(client.readAllStandardError())};
+}
+
+QStringList filesUnder(const QString& dir) {
+    QStringList files;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next().mid(dir.size() + 1);
+    return files;
+}
+
+}  // namespace
+
+// The profile tool and the client mean the same by a home: the client opens
+// the folders the tool made and writes no second profile of its own.
+void ProcessTest::homeMadeByTheProfileTool() {
+    QTemporaryDir temp;
+    const QString home = temp.path() + QStringLiteral("/새 홈");
+    QProcess tool;
+    tool.start(QStringLiteral(PROFILE_TOOL_PATH), {QStringLiteral("create"), home});
+    QVERIFY(tool.waitForFinished(20000));
+    QCOMPARE(tool.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(tool.readAllStandardOutput())
+                .contains(QStringLiteral("pelorin-mailclient --home ") + home));
+
+    const Run run = runClient({QStringLiteral("--home"), home, QStringLiteral("--headless"),
+                               QStringLiteral("--quit-after"), QStringLiteral("1")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    // The store's four mail folders are watched: the tool's folders were opened.
+    QVERIFY2(run.errors.contains(QStringLiteral("메일 폴더 4개를 지켜봅니다")),
+             qPrintable(run.errors));
+    QStringList databases;
+    for (const QString& file : filesUnder(home))
+        if (file.endsWith(QStringLiteral("profile.db"))) databases << file;
+    QCOMPARE(databases, QStringList{QStringLiteral("mail/profile.db")});
+}
+
+void ProcessTest::homeMissingOrWithoutMailIsReported_data() {
+    QTest::addColumn<QString>("homeName");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("no such home") << QStringLiteral("없는 홈") << false
+                                  << QStringLiteral("이(가) 없습니다");
+    QTest::newRow("an empty folder")
+        << QStringLiteral("빈 폴더") << true << QStringLiteral("메일 폴더가 없습니다");
+}
+
+// Nothing is made behind the user's back; the message says how to make a home.
+void ProcessTest::homeMissingOrWithoutMailIsReported() {
+    QFETCH(QString, homeName);
+    QFETCH(bool, exists);
+    QFETCH(QString, problem);
+    QTemporaryDir temp;
+    const QString home = temp.path() + QLatin1Char('/') + homeName;
+    if (exists) QVERIFY(QDir().mkpath(home));
+
+    const Run run = runClient({QStringLiteral("--home"), home, QStringLiteral("--headless"),
+                               QStringLiteral("--quit-after"), QStringLiteral("1")});
+    QCOMPARE(run.exitCode, 1);
+    for (const QString& part :
+         {home, problem, QStringLiteral("./run"), QStringLiteral("pelorin-profile create ") + home})
+        QVERIFY2(run.errors.contains(part),
+                 qPrintable(part + QStringLiteral(" in:\n") + run.errors));
+    QCOMPARE(QFileInfo::exists(home), exists);
+    if (exists) QCOMPARE(filesUnder(home), QStringList());
 }
 
 QTEST_MAIN(ProcessTest)

@@ -1,0 +1,221 @@
+// The client's windows for what the add-in and the user do beside the mail
+// list: a displayed mail opens its reading window, the folder tree deletes
+// and moves folders (the add-in sees FolderRemove), and a huge subject is
+// cut short in the preview instead of freezing it.
+#include "mailclient/app/client_options.h"
+#include "mailclient/app/client_program.h"
+#include "mailclient/app/explorer_window.h"
+#include "mailclient/app/folder_actions.h"
+#include "mailclient/app/folder_tree.h"
+#include "mailclient/app/message_list.h"
+#include "mailclient/app/message_preview.h"
+#include "mailclient/app/reading_window.h"
+#include "mailclient/model/application.h"
+#include "mailclient/model/folders.h"
+#include "mailclient/model/inspectors.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/name_space.h"
+#include "mailclient/model/scripted_folder_picker.h"
+#include "mailclient/model/session.h"
+#include "platform/gui/message_box_service.h"
+#include "test_home.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace mailclient::app;
+using mailclient::app::testing::TestHome;
+namespace model = mailclient::model;
+
+class ReadingAndFoldersTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void displayOpensOneReadingWindowEach();
+    void folderTreeDeletesAndMovesFolders();
+    void hugeSubjectIsCutShortInThePreview();
+
+private:
+    std::shared_ptr<model::Item> deliver(const std::shared_ptr<model::MAPIFolder>& folder,
+                                         const std::string& bytes);
+    std::unique_ptr<TestHome> home_;
+    std::unique_ptr<ClientProgram> program_;
+    ExplorerWindow* window_ = nullptr;
+    std::shared_ptr<model::NameSpace> ns_;
+};
+
+namespace {
+
+const std::string kMailWithAttachment =
+    "From: 김철수 <kim@example.com>\nTo: me@example.org\nSubject: 회의 자료 보내드립니다\n"
+    "Date: Mon, 02 Nov 2026 10:00:00 +0900\nMIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain; charset=UTF-8\n\n"
+    "내일 회의 자료입니다.\n--b\nContent-Type: application/pdf; name=\"자료.pdf\"\n"
+    "Content-Disposition: attachment; filename=\"자료.pdf\"\nContent-Transfer-Encoding: base64\n\n"
+    "JVBERi0xLjQK\n--b--\n";
+
+}  // namespace
+
+void ReadingAndFoldersTest::init() {
+    home_ = std::make_unique<TestHome>();
+    ClientOptions options;
+    options.home = home_->path();
+    program_ = std::make_unique<ClientProgram>(options, /*windows=*/true);
+    QSignalSpy started(program_.get(), &ClientProgram::started);
+    QVERIFY(program_->start());
+    QVERIFY(started.wait(10000));
+    window_ = program_->windows().front();
+    ns_ = program_->application()->GetNamespace(QStringLiteral("MAPI"));
+}
+
+void ReadingAndFoldersTest::cleanup() {
+    ns_.reset();
+    program_.reset();
+    home_.reset();
+}
+
+std::shared_ptr<model::Item> ReadingAndFoldersTest::deliver(
+    const std::shared_ptr<model::MAPIFolder>& folder, const std::string& bytes) {
+    auto info =
+        program_->application()->session().profile().addMessage(folder->entryId(), bytes, false);
+    return ns_->GetItemFromID(QString::fromStdString(info.entryId));
+}
+
+void ReadingAndFoldersTest::displayOpensOneReadingWindowEach() {
+    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
+    auto mail = deliver(inbox, kMailWithAttachment);
+    auto inspectors = program_->application()->Inspectors();
+
+    mail->Display();
+    QTRY_COMPARE(program_->readingWindows().size(), std::size_t(1));
+    ReadingWindow* reading = program_->readingWindows().front();
+    QVERIFY(reading->isVisible());
+    QCOMPARE(reading->inspector()->CurrentItem(), mail);
+    QVERIFY(reading->windowTitle().startsWith(QStringLiteral("회의 자료 보내드립니다")));
+    MessagePreview* preview = reading->preview();
+    QCOMPARE(preview->subjectText(), QStringLiteral("회의 자료 보내드립니다"));
+    QCOMPARE(preview->senderText(), QStringLiteral("보낸 사람: 김철수 <kim@example.com>"));
+    QVERIFY(preview->receivedText().startsWith(QStringLiteral("받은 날짜: 2026-11-02")));
+    QVERIFY(preview->attachmentsText().contains(QStringLiteral("자료.pdf")));
+    QVERIFY(preview->bodyText().contains(QStringLiteral("내일 회의 자료입니다.")));
+    reading->resize(640, 420);
+    QVERIFY(reading->grab().save(QStringLiteral(SCREENSHOT_DIR "/mailclient-reading-window.png")));
+
+    // Each Display is a window of its own.
+    mail->Display();
+    QTRY_COMPARE(program_->readingWindows().size(), std::size_t(2));
+    QCOMPARE(inspectors->Count(), 2);
+
+    // Closed by the user: its inspector closes (Close raised once).
+    auto firstInspector = reading->inspector();
+    QSignalSpy closed(firstInspector.get(), &model::Inspector::CloseEvent);
+    reading->close();
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(inspectors->Count(), 1);
+    QCOMPARE(program_->readingWindows().size(), std::size_t(1));
+
+    // Closed through the model (by an add-in): the window goes.
+    inspectors->Item(1)->Close();
+    QTRY_VERIFY(program_->readingWindows().empty());
+    QCOMPARE(inspectors->Count(), 0);
+}
+
+void ReadingAndFoldersTest::folderTreeDeletesAndMovesFolders() {
+    auto store = std::dynamic_pointer_cast<model::MAPIFolder>(
+        ns_->GetDefaultFolder(model::olFolderInbox)->Parent());
+    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
+    auto deleted = ns_->GetDefaultFolder(model::olFolderDeletedItems);
+    auto project = inbox->Folders()->Add(QStringLiteral("프로젝트"));
+    auto archive = store->Folders()->Add(QStringLiteral("보관"));
+    auto spam = deleted->Folders()->Add(QStringLiteral("[스팸함]"));
+    window_->reloadFolders();
+    // The add-in watches the folders under Deleted Items.
+    int removedUnderDeleted = 0;
+    auto binding = deleted->Folders()->BindFolderRemove([&] { ++removedUnderDeleted; });
+
+    FolderTree* tree = window_->folderTree();
+    FolderActions* actions = window_->folderActions();
+    gui::ScriptedMessageBoxes boxes;
+    model::ScriptedFolderPicker picker;
+
+    // Default folders and the store stay where they are.
+    for (const auto& fixed : {inbox, deleted, store}) {
+        tree->select(fixed);
+        QVERIFY2(!actions->deleteAction()->isEnabled(), qPrintable(fixed->Name()));
+        QVERIFY(!actions->moveAction()->isEnabled());
+    }
+
+    // Deleting a folder elsewhere moves it into Deleted Items.
+    tree->select(project);
+    QVERIFY(actions->deleteAction()->isEnabled());
+    boxes.expect(gui::vbYes, QStringLiteral("'프로젝트' 폴더를 지운 편지함으로 옮기시겠습니까?"));
+    actions->deleteAction()->trigger();
+    QCOMPARE(project->Parent(), std::static_pointer_cast<model::ModelObject>(deleted));
+    QCOMPARE(tree->currentFolder(), project);  // still shown, in its new place
+
+    // Moving it out again: the destination comes from the folder picker.
+    picker.expectFolderPath(QStringLiteral("보관"));
+    actions->moveAction()->trigger();
+    QCOMPARE(project->Parent(), std::static_pointer_cast<model::ModelObject>(archive));
+    QTRY_COMPARE(removedUnderDeleted, 1);
+
+    // A cancelled pick and a move into itself change nothing.
+    picker.expectCancel();
+    QVERIFY(!actions->moveFolder(archive));
+    picker.expectFolderPath(QStringLiteral("보관/프로젝트"));
+    boxes.expect(gui::vbOK, QStringLiteral("'보관' 폴더를 옮기지 못했습니다."));
+    QVERIFY(!actions->moveFolder(archive));
+    QCOMPARE(archive->Parent(), std::static_pointer_cast<model::ModelObject>(store));
+    QVERIFY2(
+        boxes.shown().back().prompt.contains(QStringLiteral("그 안의 폴더로 옮길 수 없습니다")),
+        qPrintable(boxes.shown().back().prompt));
+
+    // Deleting inside Deleted Items removes the folder for good, after asking.
+    const QString spamId = spam->EntryID();
+    tree->select(spam);
+    boxes.expect(gui::vbNo, QStringLiteral("완전히"));
+    actions->deleteAction()->trigger();
+    QCOMPARE(ns_->GetFolderFromID(spamId), spam);
+    boxes.expect(gui::vbYes, QStringLiteral("'[스팸함]' 폴더와 그 안의 메일을 모두 완전히"));
+    actions->deleteAction()->trigger();
+    bool gone = false;
+    try {
+        ns_->GetFolderFromID(spamId);
+    } catch (const std::exception&) {
+        gone = true;
+    }
+    QVERIFY(gone);
+    QTRY_COMPARE(removedUnderDeleted, 2);
+    QCOMPARE(tree->currentFolder(), deleted);  // the window shows its parent now
+    QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join(QLatin1Char('\n'))));
+    QVERIFY2(picker.failures().isEmpty(), qPrintable(picker.failures().join(QLatin1Char('\n'))));
+}
+
+void ReadingAndFoldersTest::hugeSubjectIsCutShortInThePreview() {
+    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
+    const std::string huge(1 << 20, 'A');
+    deliver(inbox, "From: spam@example.com\nSubject: " + huge +
+                       "\nDate: Mon, 02 Nov 2026 10:00:00 +0900\n\n본문은 보여야 합니다.\n");
+    window_->folderChanged(inbox->entryId());
+    MessageList* list = window_->messageList();
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    QVERIFY(list->topLevelItem(0)->text(MessageList::SubjectColumn).size() <= 301);
+    list->setCurrentItem(list->topLevelItem(0));
+    MessagePreview* preview = window_->preview();
+    QTRY_VERIFY(preview->bodyText().contains(QStringLiteral("본문은 보여야 합니다.")));
+    QVERIFY(preview->subjectText().size() <= 301);
+    QVERIFY(preview->subjectText().endsWith(QChar(0x2026)));
+    // The body keeps a useful share of the window.
+    auto* body = preview->findChild<QTextBrowser*>(QStringLiteral("body"));
+    QVERIFY(body);
+    QTRY_VERIFY(body->isVisible() && body->height() > preview->height() / 3);
+    QVERIFY(window_->grab().save(QStringLiteral(SCREENSHOT_DIR "/mailclient-huge-subject.png")));
+}
+
+QTEST_MAIN(ReadingAndFoldersTest)
+#include "reading_and_folders_qtest.moc"
