@@ -103,9 +103,18 @@ void ExplorerWindow::showStatus(const QString& text) {
 }
 
 void ExplorerWindow::folderChanged(const std::string& folderId) {
-    auto current = explorer_->CurrentFolder();
-    if (current && current->entryId() == folderId) messageList_->reload();
-    folderTree_->refreshCounts();
+    changedFolders_.insert(folderId);
+    if (refreshQueued_) return;
+    refreshQueued_ = true;
+    QTimer::singleShot(150, this, [this] {
+        refreshQueued_ = false;
+        const auto changed = std::move(changedFolders_);
+        changedFolders_.clear();
+        if (!explorer_->isOpen()) return;
+        auto current = explorer_->CurrentFolder();
+        if (current && changed.count(current->entryId())) messageList_->reload();
+        folderTree_->refreshCounts();
+    });
 }
 
 void ExplorerWindow::reloadFolders(const std::shared_ptr<model::MAPIFolder>& fallback) {

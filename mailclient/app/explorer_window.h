@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ public:
     FolderActions* folderActions() const { return folderActions_; }
 
     void showStatus(const QString& text);
-    // Mail appeared in or left the folder.
+    // Mail appeared in or left the folder. The list and the counts follow a
+    // moment later, once for a burst (a batch run moving mail announces each one).
     void folderChanged(const std::string& folderId);
     // Folders were deleted or moved: the tree is read again; when the shown
     // folder is gone, `fallback` is shown.
@@ -70,6 +72,8 @@ private:
     FolderActions* folderActions_;
     QAction* newWindowAction_;
     bool closing_ = false;
+    std::set<std::string> changedFolders_;
+    bool refreshQueued_ = false;
 };
 
 }  // namespace mailclient::app
