@@ -1,24 +1,13 @@
 #include "PelorinCommon/help_forms.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
-
-// Screen twips per pixel along one axis (15 at 96 dots per inch).
-double twipsPerPixel(bool horizontal) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = !screen      ? 96.0
-                       : horizontal ? screen->logicalDotsPerInchX()
-                                    : screen->logicalDotsPerInchY();
-    return 1440.0 / (dpi > 0 ? dpi : 96.0);
-}
-
-}  // namespace
+#include "platform/gui/form_list.h"
+#include "platform/gui/modal_dialog.h"
+#include "platform/gui/twips.h"
 
 HelpPopup::HelpPopup(const QStringList& lines, const QString& objectName)
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
@@ -35,11 +24,9 @@ HelpPopup::HelpPopup(const QStringList& lines, const QString& objectName)
 }
 
 void HelpPopup::showAtTwips(float X, float Y) {
-    move(qRound(X / twipsPerPixel(true)), qRound(Y / twipsPerPixel(false)));
-    exec();
+    move(gui::TwipsToPixelsX(X), gui::TwipsToPixelsY(Y));
+    gui::ShowModal(this);
 }
-
-QPointer<FriendHelpForm> FriendHelpForm::instance_;
 
 FriendHelpForm::FriendHelpForm() : HelpPopup(Lines(), QStringLiteral("FriendHelpForm")) {}
 
@@ -57,12 +44,11 @@ const QStringList& FriendHelpForm::Lines() {
 }
 
 FriendHelpForm* FriendHelpForm::Load() {
-    if (!instance_) instance_ = new FriendHelpForm;
-    return instance_;
+    return gui::Load<FriendHelpForm>();
 }
 
 void FriendHelpForm::Unload() {
-    delete instance_.data();
+    gui::Unload<FriendHelpForm>();
 }
 
 void FriendHelpForm::ShowAt(float X, float Y) {
@@ -73,8 +59,6 @@ bool FriendHelpForm::event(QEvent* e) {
     if (e->type() == QEvent::WindowDeactivate && isVisible()) close();
     return HelpPopup::event(e);
 }
-
-QPointer<PrivateHelpForm> PrivateHelpForm::instance_;
 
 PrivateHelpForm::PrivateHelpForm() : HelpPopup(Lines(), QStringLiteral("PrivateHelpForm")) {}
 
@@ -96,12 +80,11 @@ const QStringList& PrivateHelpForm::Lines() {
 }
 
 PrivateHelpForm* PrivateHelpForm::Load() {
-    if (!instance_) instance_ = new PrivateHelpForm;
-    return instance_;
+    return gui::Load<PrivateHelpForm>();
 }
 
 void PrivateHelpForm::Unload() {
-    delete instance_.data();
+    gui::Unload<PrivateHelpForm>();
 }
 
 void PrivateHelpForm::ShowAt(float X, float Y) {

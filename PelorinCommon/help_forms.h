@@ -1,10 +1,11 @@
 // The two help pop-ups of the settings pages: small borderless forms of fixed
-// labels with a close button `pbClose`. Each is one instance for the library,
+// labels with a close button `pbClose`. Each is one instance (gui::Load),
 // loaded when shown and unloaded when closed.
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
+
+#include "platform/gui/form_list.h"
 
 class QPushButton;
 
@@ -34,8 +35,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    friend FriendHelpForm* gui::Load<FriendHelpForm>();
     FriendHelpForm();
-    static QPointer<FriendHelpForm> instance_;
 };
 
 // How the three parts of the private rules page work together.
@@ -48,6 +49,6 @@ public:
     static const QStringList& Lines();
 
 private:
+    friend PrivateHelpForm* gui::Load<PrivateHelpForm>();
     PrivateHelpForm();
-    static QPointer<PrivateHelpForm> instance_;
 };

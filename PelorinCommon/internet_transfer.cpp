@@ -158,7 +158,7 @@ QString InternetTransfer::GetHeader(const QString& name) const {
     QStringList lines;
     for (const auto& [key, value] : reply_->rawHeaderPairs())
         lines << QString::fromLatin1(key) + QStringLiteral(": ") + QString::fromLatin1(value);
-    return lines.join(QStringLiteral("\r\n"));
+    return lines.join(vb::vbCrLf);
 }
 
 QString InternetTransfer::ResponseCharset() const {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "PelorinCommon/message_box_title.h"
 #include "platform/gui/message_box_service.h"
 #include "platform/vb/vb.h"
 
@@ -11,7 +12,6 @@ namespace pelorin::records {
 
 namespace {
 constexpr int32_t kSubscriptOutOfRange = 9;
-const QString kTitle = QStringLiteral("펠로린");
 }  // namespace
 
 void raiseSubscriptOutOfRange() {
@@ -21,7 +21,7 @@ void raiseSubscriptOutOfRange() {
 
 void showLoadError(const QString& path) {
     gui::MsgBox(path + QStringLiteral("파일을 로드하는데 에러가 발생했습니다."), gui::vbOKOnly,
-                kTitle);
+                kMessageBoxTitle);
 }
 
 QString moveAsideDamaged(const QString& path) {
@@ -37,12 +37,12 @@ void showLoadErrorMovedAside(const QString& path, const QString& keptAs) {
     QString text = path + QStringLiteral("파일을 로드하는데 에러가 발생했습니다.");
     if (!keptAs.isEmpty())
         text += QStringLiteral("\r\n읽지 못한 파일은 %1(으)로 옮겨 두었습니다.").arg(keptAs);
-    gui::MsgBox(text, gui::vbOKOnly, kTitle);
+    gui::MsgBox(text, gui::vbOKOnly, kMessageBoxTitle);
 }
 
 void showSaveError(const QString& path) {
     gui::MsgBox(path + QStringLiteral("파일을 저장하는데 에러가 발생했습니다."), gui::vbOKOnly,
-                kTitle);
+                kMessageBoxTitle);
 }
 
 }  // namespace pelorin::records

@@ -46,7 +46,7 @@ QString DotStuffed(const QString& content) {
         const QChar c = content[i];
         if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') ++i;
-            stuffed += QStringLiteral("\r\n");
+            stuffed += vb::vbCrLf;
             lineStart = true;
             continue;
         }
@@ -151,7 +151,7 @@ int16_t PelorinSmtp::SendSmtpMail(const QString& Smtp, int16_t pORT, const QStri
 }
 
 bool PelorinSmtp::SendSmtpCommand(const QString& command, const QString& expected) {
-    m_Socket->SendData(toSystem(command + QStringLiteral("\r\n")));
+    m_Socket->SendData(toSystem(command + vb::vbCrLf));
     return ReadSmtpReply().left(3) == expected;
 }
 

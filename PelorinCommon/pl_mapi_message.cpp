@@ -10,6 +10,8 @@
 #include "platform/core/codepage.h"
 #include "platform/core/library.h"
 #include "platform/core/paths.h"
+#include "platform/vb/skip_errors.h"
+#include "platform/vb/vb.h"
 
 namespace {
 
@@ -62,19 +64,10 @@ QString fromCodePage(const char* buffer, std::size_t size) {
     return QString::fromStdString(platform::codepage::cp949ToUtf8(bytes));
 }
 
-// Runs one step; a failure skips the step and the caller goes on.
-template <typename F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
-
 }  // namespace
 
 PLMapiMessage::PLMapiMessage() {
-    step([] {
+    vb::SkipErrors([] {
         std::error_code ec;
         std::filesystem::current_path(platform::paths::appDir(), ec);
     });
@@ -89,7 +82,7 @@ bool PLMapiMessage::libraryAvailable() {
 }
 
 void PLMapiMessage::ReadMailString(int32_t id, QString& text) {
-    step([&] {
+    vb::SkipErrors([&] {
         const MapiExports* api = mapi();
         if (!api) return;
         int32_t size = api->GetMailStringSize(m_Handle, id);
@@ -102,7 +95,7 @@ void PLMapiMessage::ReadMailString(int32_t id, QString& text) {
 
 bool PLMapiMessage::OpenMessage(const std::shared_ptr<mailclient::model::Item>& Mail) {
     m_Handle = -1;
-    step([&] {
+    vb::SkipErrors([&] {
         const MapiExports* api = mapi();
         if (!api || !Mail) return;
         std::string id = platform::codepage::utf8ToCp949(Mail->EntryID().toStdString());
@@ -145,7 +138,7 @@ bool PLMapiMessage::PLOpenRecipient() {
     if (m_Handle < 0) return false;
     if (IsOpenRecipient) return true;
     bool opened = false;
-    step([&] {
+    vb::SkipErrors([&] {
         const MapiExports* api = mapi();
         if (!api || api->OpenRecipients(m_Handle) != 1) return;
         RecipientCount counts;
@@ -160,7 +153,7 @@ bool PLMapiMessage::PLOpenRecipient() {
 }
 
 void PLMapiMessage::PLGotoFirstRecipients() {
-    step([&] {
+    vb::SkipErrors([&] {
         if (const MapiExports* api = mapi()) api->GotoFirstRecipients(m_Handle);
     });
 }
@@ -168,7 +161,7 @@ void PLMapiMessage::PLGotoFirstRecipients() {
 bool PLMapiMessage::PLGetNextRecipient(RecipientType RType, QString& Email, QString& Name) {
     if (m_Handle < 0) return false;
     int32_t result = 0;
-    step([&] {
+    vb::SkipErrors([&] {
         const MapiExports* api = mapi();
         if (!api) return;
         char email[100] = {};
@@ -186,7 +179,7 @@ void PLMapiMessage::ReleaseMailInfo() {
     if (m_Handle < 0) return;
     IsOpenMail = false;
     IsOpenRecipient = false;
-    step([&] {
+    vb::SkipErrors([&] {
         if (const MapiExports* api = mapi()) api->ReleaseMessage(m_Handle);
     });
     m_Handle = -1;
@@ -205,7 +198,7 @@ void PLMapiMessage::ReleaseMailInfo() {
 }
 
 void PLMapiMessage::MailHeaderParsing(const QString& Header, QString& SendServer) {
-    const QStringList lines = Header.split(QStringLiteral("\r\n"));
+    const QStringList lines = Header.split(vb::vbCrLf);
     for (const QString& line : lines) {
         if (line.left(9).toLower() == QLatin1String("received:"))
             SendServer += QLatin1Char(' ') + line.mid(14);

@@ -5,7 +5,7 @@
 #include "platform/vb/vb.h"
 
 std::optional<UpdateInfo> ParseUpdateInfoText(const QString& text) {
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const QStringList lines = text.split(vb::vbCrLf);
     if (lines.size() < 4) return std::nullopt;
     if (lines[0] != QLatin1String("[PELORIN]")) return std::nullopt;
     if (!lines[1].startsWith(QLatin1String("MEMBER_NOTICE"))) return std::nullopt;

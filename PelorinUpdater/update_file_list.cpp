@@ -40,7 +40,7 @@ QString fromSystemText(const QByteArray& bytes) {
 }  // namespace
 
 std::optional<RemoteUpdateList> ParseUpdateList(const QString& text) {
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const QStringList lines = text.split(vb::vbCrLf);
     if (lines.size() < 2 || lines[0] != QLatin1String("[PELORIN]")) return std::nullopt;
     static const QRegularExpression digest(QStringLiteral("^[0-9a-fA-F]{64}$"));
     RemoteUpdateList list;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "PelorinCommon/internet_transfer.h"
+#include "PelorinCommon/message_box_title.h"
 #include "platform/core/codepage.h"
 #include "platform/core/registry.h"
 #include "platform/gui/message_box_service.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int32_t kChunkSize = 2048;
-const QString kTitle = QStringLiteral("펠로린");
 // Suffix of a file copied beside its target, renamed over it once every
 // changed file has been copied.
 const QString kStagedSuffix = QStringLiteral(".pelorin-new");
@@ -88,8 +88,8 @@ void UpdateForm::cmdCancel_Click() {
         Unload();
         return;
     }
-    if (gui::MsgBox(QStringLiteral("업데이트를 취소하시겠습니까?"), gui::vbYesNo, kTitle, this) !=
-        gui::vbYes)
+    if (gui::MsgBox(QStringLiteral("업데이트를 취소하시겠습니까?"), gui::vbYesNo,
+                    pelorin::kMessageBoxTitle, this) != gui::vbYes)
         return;
     cancelFlag_ = true;
     ui->cmdStart->setEnabled(true);

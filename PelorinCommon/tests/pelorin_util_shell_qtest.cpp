@@ -15,6 +15,7 @@
 #include "PelorinCommon/resource_form.h"
 #include "PelorinCommon/shell_notify_icon.h"
 #include "platform/core/window.h"
+#include "platform/gui/headless.h"
 #include "platform/vb/vb.h"
 
 class PelorinUtilShellTest : public QObject {
@@ -112,6 +113,7 @@ struct PopupProbe {
 };
 
 void PelorinUtilShellTest::helpPopupsShowAtTheirPointAndUnload() {
+    gui::HeadlessAnswerer answerer;  // the probes below answer the pop-ups
     PelorinUtil util;
     PopupProbe privateProbe;
     privateProbe.closeWhenShown(QStringLiteral("PrivateHelpForm"));

@@ -4,25 +4,10 @@
 
 #include "PelorinLibrary/header/header_text.h"
 #include "platform/core/codepage.h"
+#include "platform/core/digit_values.h"
 
 namespace pelorin {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
 
 struct EncodedWord {
     std::string_view charset;
@@ -104,7 +89,7 @@ std::string DecodeBase64Word(std::string_view encoded) {
     int count = 0;
     for (char c : encoded) {
         if (c == '=') break;
-        int v = Base64Value(c);
+        int v = platform::Base64DigitValue(c);
         if (v < 0) continue;
         bits = (bits << 6) | static_cast<unsigned>(v);
         count += 6;
@@ -121,10 +106,10 @@ std::string DecodeQuotedWord(std::string_view encoded) {
     for (std::size_t i = 0; i < encoded.size(); ++i) {
         char c = encoded[i];
         if (c == '=') {
-            if (i + 2 < encoded.size() && HexValue(encoded[i + 1]) >= 0 &&
-                HexValue(encoded[i + 2]) >= 0) {
-                out.push_back(
-                    static_cast<char>(HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2])));
+            if (i + 2 < encoded.size() && platform::HexDigitValue(encoded[i + 1]) >= 0 &&
+                platform::HexDigitValue(encoded[i + 2]) >= 0) {
+                out.push_back(static_cast<char>(platform::HexDigitValue(encoded[i + 1]) * 16 +
+                                                platform::HexDigitValue(encoded[i + 2])));
                 i += 2;
             }
             continue;  // a lone "=" is dropped

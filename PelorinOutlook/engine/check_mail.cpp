@@ -18,6 +18,7 @@
 #include "mailclient/model/item.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
+#include "platform/vb/skip_errors.h"
 
 namespace engine {
 namespace {
@@ -31,17 +32,6 @@ bool isBlank(const QString& value) {
     for (QChar c : value)
         if (c != u' ') return false;
     return true;
-}
-
-// Runs one stage; an error ends the stage where it stood and the check goes
-// on with the next one.
-template <typename F>
-void runStage(F&& stage) {
-    try {
-        stage();
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
 }
 
 // The reader as the verdict's application sees it.
@@ -354,7 +344,7 @@ bool CheckMail(PLMapiMessage& reader, bool isNewMail) {
     // The first stage that hits decides; the later ones don't run.
     [&] {
         if (on(SpammerListUse) && !friendOnly && UserEmailList) {
-            runStage([&] {
+            vb::SkipErrors([&] {
                 CheckEmailList(*UserEmailList, SpammerEntry, reader.FromName, reader.FromEmail,
                                result);
             });
@@ -367,13 +357,13 @@ bool CheckMail(PLMapiMessage& reader, bool isNewMail) {
             if (decided(VerdictPass, kSpecialFilter)) return;
         }
         if (on(PassRuleUse) && !on(Option_OnlyFriend_Use) && UserFilterList) {
-            runStage([&] {
+            vb::SkipErrors([&] {
                 CheckFilterList(*UserFilterList, PassRule, reader, result, isNewMail, cache);
             });
             if (decided(VerdictPass, kPassRuleFilter)) return;
         }
         if (on(FriendListUse) && UserEmailList) {
-            runStage([&] {
+            vb::SkipErrors([&] {
                 CheckEmailList(*UserEmailList, FriendEntry, reader.FromName, reader.FromEmail,
                                result);
             });
@@ -382,23 +372,23 @@ bool CheckMail(PLMapiMessage& reader, bool isNewMail) {
         }
         if (friendOnly) return;
         if (on(BlockRuleUse) && UserFilterList) {
-            runStage([&] {
+            vb::SkipErrors([&] {
                 CheckFilterList(*UserFilterList, BlockRule, reader, result, isNewMail, cache);
             });
             if (decided(VerdictSpam, kBlockRuleFilter)) return;
         }
-        runStage([&] { CheckSpecialFilter(reader, result); });
+        vb::SkipErrors([&] { CheckSpecialFilter(reader, result); });
         if (decided(VerdictSpam, kSpecialFilter)) return;
         if (!on(Option_Online_Use)) return;
         if (OnlineBlackList) {
-            runStage([&] {
+            vb::SkipErrors([&] {
                 CheckEmailList(*OnlineBlackList, SpammerEntry, reader.FromName, reader.FromEmail,
                                result);
             });
             if (decided(VerdictSpam, kOnlineFilter)) return;
         }
         if (OnlineFilterList) {
-            runStage([&] {
+            vb::SkipErrors([&] {
                 CheckFilterList(*OnlineFilterList, BlockRule, reader, result, isNewMail, cache);
             });
             if (decided(VerdictSpam, kOnlineFilter)) return;

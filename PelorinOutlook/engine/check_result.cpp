@@ -14,19 +14,12 @@
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/store_write_group.h"
 #include "mailclient/model/user_properties.h"
+#include "platform/vb/skip_errors.h"
 
 namespace engine {
 namespace {
 
 using ItemPtr = std::shared_ptr<mailclient::model::Item>;
-
-void step(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
-}
 
 void countUp(int16_t& counter) {
     if (counter < INT16_MAX) ++counter;
@@ -68,7 +61,7 @@ std::vector<FilterResultRow>& RecordedFilterResults() {
 
 void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
     ItemPtr item;
-    step([&] { item = reader.Item(); });
+    vb::SkipErrors([&] { item = reader.Item(); });
 
     if (result.verdict == VerdictNormal && Option_OnlyFriend_Use != vb::False) {
         result.verdict = VerdictSpam;
@@ -85,13 +78,14 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
             break;
         case VerdictPass:
             if (result.targetFolder && item)
-                step([&] { moveItem(item, reader, result.targetFolder); });
+                vb::SkipErrors([&] { moveItem(item, reader, result.targetFolder); });
             countUp(Counters().pass);
             break;
         case VerdictSpam: {
-            if (Option_Spam_Read != vb::False && item) step([&] { item->setUnRead(false); });
+            if (Option_Spam_Read != vb::False && item)
+                vb::SkipErrors([&] { item->setUnRead(false); });
             const FolderPtr target = result.targetFolder ? result.targetFolder : DefaultSpamFolder;
-            step([&] {
+            vb::SkipErrors([&] {
                 if (!item || !target) return;
                 auto parent =
                     std::dynamic_pointer_cast<mailclient::model::MAPIFolder>(item->Parent());
@@ -116,18 +110,18 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
     if (item) {
         // The marks go to the database in one commit; each still fails alone.
         std::optional<mailclient::model::StoreWriteGroup> marks;
-        step([&] { marks.emplace(item->session()); });
-        step([&] { item->setMileage(QString::fromLatin1(kCheckedMileage)); });
-        step([&] {
+        vb::SkipErrors([&] { marks.emplace(item->session()); });
+        vb::SkipErrors([&] { item->setMileage(QString::fromLatin1(kCheckedMileage)); });
+        vb::SkipErrors([&] {
             SetUserProperty(item, QString::fromLatin1(kFilterProperty), mailclient::model::olText,
                             result.filterName);
         });
-        step([&] {
+        vb::SkipErrors([&] {
             SetUserProperty(item, QString::fromLatin1(kCommentProperty), mailclient::model::olText,
                             result.comment);
         });
-        step([&] { item->Save(); });
-        if (marks) step([&] { marks->commit(); });
+        vb::SkipErrors([&] { item->Save(); });
+        if (marks) vb::SkipErrors([&] { marks->commit(); });
     }
 
     // The result row; a failure here ends the procedure.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/scoped_hook.h"
 #include "platform/vb/vb.h"
 
 namespace mailclient::model {
@@ -92,10 +93,10 @@ struct FilterResultRow {
 
 // Where ApplyFilterResult hands each row; the result-list form installs its
 // AddFilterResult here. Without a sink the rows are kept in RecordedFilterResults().
-// Returns the sink it replaces, so that an installer can hand rows on to it
-// and put it back.
+// Returns the sink it replaced; FilterResultSinkScope installs one while it lives.
 using FilterResultSink = std::function<void(const FilterResultRow&)>;
 FilterResultSink SetFilterResultSink(FilterResultSink sink);
+using FilterResultSinkScope = platform::ScopedHook<FilterResultSink, &SetFilterResultSink>;
 std::vector<FilterResultRow>& RecordedFilterResults();
 
 // Names of the marks on a checked mail.

@@ -9,20 +9,13 @@
 #include "mailclient/model/attachments.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/user_properties.h"
+#include "platform/vb/skip_errors.h"
+#include "platform/vb/vb.h"
 
 namespace engine {
 namespace {
 
 using ItemPtr = std::shared_ptr<mailclient::model::Item>;
-
-// Runs one step; a failure is recorded and the next step runs.
-void step(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
-}
 
 void deleteAllAttachments(const ItemPtr& item) {
     auto attachments = item->Attachments();
@@ -76,7 +69,7 @@ void ApplyProcessOption(const ItemPtr& item, bool apply, int16_t option, const Q
     }
 
     int32_t current = 0;
-    step([&] { current = ReadChangeMark(item); });
+    vb::SkipErrors([&] { current = ReadChangeMark(item); });
     if (apply ? current != 0 : current == 0) return;  // a mail is processed once
     const int32_t acting = apply ? option : current - 1;
     // Only hidden images can be given back; undoing a deletion would
@@ -85,7 +78,7 @@ void ApplyProcessOption(const ItemPtr& item, bool apply, int16_t option, const Q
 
     switch (acting) {
         case ProcessHideHtmlImages:
-            step([&] {
+            vb::SkipErrors([&] {
                 if (apply && IsOutlook2000 != vb::False)
                     KeepOriginalAsAttachment(item, true);
                 else if (apply)
@@ -95,29 +88,29 @@ void ApplyProcessOption(const ItemPtr& item, bool apply, int16_t option, const Q
             });
             break;
         case ProcessDeleteAttachments:
-            step([&] { deleteAllAttachments(item); });
+            vb::SkipErrors([&] { deleteAllAttachments(item); });
             break;
         case ProcessDeleteContent: {
             QString note;
-            step([&] {
-                note = QStringLiteral("원래제목 : ") + item->Subject() + QStringLiteral("\r\n") +
+            vb::SkipErrors([&] {
+                note = QStringLiteral("원래제목 : ") + item->Subject() + vb::vbCrLf +
                        QStringLiteral("삭제이유 : ") + reason;
             });
-            step([&] { item->setBody(QString()); });
-            step([&] { item->setHTMLBody(QString()); });
-            step([&] {
+            vb::SkipErrors([&] { item->setBody(QString()); });
+            vb::SkipErrors([&] { item->setHTMLBody(QString()); });
+            vb::SkipErrors([&] {
                 item->setSubject(
                     QStringLiteral("스팸메일 삭제 처리 옵션에 의해서 삭제되었습니다."));
             });
-            step([&] { deleteAllAttachments(item); });
-            step([&] { item->setBody(note); });
+            vb::SkipErrors([&] { deleteAllAttachments(item); });
+            vb::SkipErrors([&] { item->setBody(note); });
             break;
         }
         default:
             break;
     }
 
-    step([&] {
+    vb::SkipErrors([&] {
         SetUserProperty(item, QString::fromLatin1(kChangeProperty), mailclient::model::olNumber,
                         apply ? acting + 1 : 0);
     });

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/scoped_hook.h"
+
 namespace engine {
 
 class ProcessProgress {
@@ -24,9 +26,12 @@ public:
     virtual void Unload() = 0;
 };
 
+// Returns the factory it replaced; ProcessProgressFactoryScope installs one
+// while it lives.
 using ProcessProgressFactory = std::function<std::unique_ptr<ProcessProgress>()>;
-// Returns the factory it replaces, for its installer to put back.
 ProcessProgressFactory SetProcessProgressFactory(ProcessProgressFactory factory);
+using ProcessProgressFactoryScope =
+    platform::ScopedHook<ProcessProgressFactory, &SetProcessProgressFactory>;
 std::unique_ptr<ProcessProgress> CreateProcessProgress();
 
 }  // namespace engine

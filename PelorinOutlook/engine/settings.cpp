@@ -7,11 +7,10 @@
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/system_text_file.h"
 #include "platform/core/paths.h"
+#include "platform/vb/vb.h"
 
 namespace engine {
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // One registry value of a group: its name, kind and the setting it holds.
 struct StoredValue {
@@ -282,7 +281,7 @@ void LoadWarnMailOptions() {
         if (!lines) return;
         WarnMailSubject = lines->isEmpty() ? QString() : lines->front();
         QString body;
-        for (qsizetype n = 1; n < lines->size(); ++n) body += lines->at(n) + kCrLf;
+        for (qsizetype n = 1; n < lines->size(); ++n) body += lines->at(n) + vb::vbCrLf;
         WarnMailBody = body;
     } catch (const std::exception& e) {
         // The first failure ends the load; the text keeps what it had.
@@ -293,11 +292,11 @@ void LoadWarnMailOptions() {
 void SaveWarnMailOptions() {
     try {
         for (const StoredValue& v : warnMailValues()) writeValue(v);
-        QString text = WarnMailSubject + kCrLf + WarnMailBody;
+        QString text = WarnMailSubject + vb::vbCrLf + WarnMailBody;
         // A body that does not end its last line gets the line end, so the
         // next load gives the same body. An empty body adds nothing, so it
         // stays empty.
-        if (!WarnMailBody.isEmpty() && !WarnMailBody.endsWith(kCrLf)) text += kCrLf;
+        if (!WarnMailBody.isEmpty() && !WarnMailBody.endsWith(vb::vbCrLf)) text += vb::vbCrLf;
         WriteSystemText(WarnFilePath, text);
     } catch (const std::exception& e) {
         vb::recordError(e);

@@ -13,11 +13,12 @@
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/vb/skip_errors.h"
+#include "platform/vb/vb.h"
 
 namespace engine {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kSeparator = QStringLiteral("//");
 constexpr int32_t kObjectNotSet = 91;
 
@@ -34,15 +35,6 @@ std::array<SpamKind, 4> kinds() {
             SpamKind{AdultSpamFolder, AdultEntryID, kAdultSpamFolderName},
             SpamKind{AdvSpamFolder, AdvEntryID, kAdvSpamFolderName},
             SpamKind{VirusSpamFolder, VirusEntryID, kVirusSpamFolderName}};
-}
-
-// Runs one step; an error is recorded and the next step runs.
-void step(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
 }
 
 FolderPtr folderFromId(const QString& entryId) {
@@ -75,19 +67,19 @@ bool readBoolean(const QString& text, int16_t& value) {
 
 void InitSpamFolders() {
     for (SpamKind kind : kinds())
-        step([&] {
+        vb::SkipErrors([&] {
             // A folder whose EntryID no longer resolves is gone: forget the
             // object so that it is made again below.
             kind.folder = folderFromId(kind.entryId);
         });
 
     if (Option_Folder_Manage == 0) {
-        step([] {
+        vb::SkipErrors([] {
             if (!DefaultSpamFolder) CreateSpamFolders();
         });
         for (SpamKind kind : kinds()) {
             if (&kind.folder == &DefaultSpamFolder) continue;
-            step([&] {
+            vb::SkipErrors([&] {
                 if (!kind.folder || !DefaultSpamFolder) return;
                 if (MoveFolderItems(kind.folder, DefaultSpamFolder) == vb::False) return;
                 RemoveFolder(kind.folder);
@@ -96,13 +88,13 @@ void InitSpamFolders() {
             });
         }
     } else if (Option_Folder_Manage == 1) {
-        step([] {
+        vb::SkipErrors([] {
             if (!DefaultSpamFolder || !AdultSpamFolder || !AdvSpamFolder || !VirusSpamFolder)
                 CreateSpamFolders();
         });
     }
 
-    for (SpamKind kind : kinds()) step([&] { PlaceSpamFolder(kind.folder); });
+    for (SpamKind kind : kinds()) vb::SkipErrors([&] { PlaceSpamFolder(kind.folder); });
 }
 
 void CreateSpamFolders() {
@@ -128,7 +120,7 @@ void CreateSpamFolders() {
         SaveSpamFolderIds();
     } catch (const std::exception& e) {
         vb::recordError(e);
-        ShowErrorMessage(QStringLiteral("스팸함을 생성할 수 없습니다.") + kCrLf +
+        ShowErrorMessage(QStringLiteral("스팸함을 생성할 수 없습니다.") + vb::vbCrLf +
                          QStringLiteral("펠로린이 정상적으로 동작하지 않습니다."));
     }
 }
@@ -234,15 +226,15 @@ void LoadInspectFolders() {
 
 void AddInboxesToInspectFolders() {
     if (!OutlookNameSpace) return;
-    step([] {
+    vb::SkipErrors([] {
         auto tops = OutlookNameSpace->Folders();
         const int topCount = tops->Count();
         for (int t = 1; t <= topCount; ++t) {
-            step([&] {
+            vb::SkipErrors([&] {
                 auto subs = tops->Item(t)->Folders();
                 const int subCount = subs->Count();
                 for (int n = 1; n <= subCount; ++n) {
-                    step([&] {
+                    vb::SkipErrors([&] {
                         FolderPtr folder = subs->Item(n);
                         const QString name = folder->Name();
                         if (name != QStringLiteral("받은 편지함") &&
@@ -271,7 +263,7 @@ void SaveInspectFolders() {
         const InspectFolderEntryType& entry = InspectFolderEntry[n];
         text += entry.EntryID + kSeparator + entry.Path + kSeparator +
                 (entry.Watched != vb::False ? QStringLiteral("True") : QStringLiteral("False")) +
-                kCrLf;
+                vb::vbCrLf;
     }
     WriteSystemText(InspectFileListPath, text);
 }

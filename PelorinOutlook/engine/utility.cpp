@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <array>
 #include <exception>
+#include <utility>
 
 #include "PelorinCommon/autostart_entry.h"
 #include "PelorinOutlook/engine/progress_hook.h"
@@ -25,8 +26,6 @@ using mailclient::model::MAPIFolder;
 using mailclient::model::olFolder;
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 std::shared_ptr<MAPIFolder> folderParent(const FolderPtr& folder) {
     auto parent = folder->Parent();
@@ -61,8 +60,9 @@ ShellOpener& shellOpener() {
 }  // namespace
 
 void ShowErrorMessage(const QString& text) {
-    gui::MsgBox(text + kCrLf + QStringLiteral(" ERROR : ") + kCrLf + vb::Err().Description,
-                gui::vbCritical, kMessageBoxTitle);
+    gui::MsgBox(
+        text + vb::vbCrLf + QStringLiteral(" ERROR : ") + vb::vbCrLf + vb::Err().Description,
+        gui::vbCritical, kMessageBoxTitle);
 }
 
 void ShowInfoMessage(const QString& text) {
@@ -169,8 +169,8 @@ void EmptySpamFolders() {
     if (progress) progress->Unload();
 }
 
-void SetShellOpener(ShellOpener opener) {
-    shellOpener() = std::move(opener);
+ShellOpener SetShellOpener(ShellOpener opener) {
+    return std::exchange(shellOpener(), opener ? std::move(opener) : ShellOpener(startDetached));
 }
 
 void ShowHelpFile() {

@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+#include "PelorinCommon/message_box_title.h"
+#include "platform/core/scoped_hook.h"
+
 namespace mailclient::model {
 class Folders;
 class MAPIFolder;
@@ -19,7 +22,7 @@ namespace engine {
 using FolderPtr = std::shared_ptr<mailclient::model::MAPIFolder>;
 
 // Title of the four shared boxes.
-inline const QString kMessageBoxTitle = QStringLiteral("펠로린");
+using pelorin::kMessageBoxTitle;
 
 // text, CR LF, " ERROR : ", CR LF and the description of the last error (vb::Err()).
 void ShowErrorMessage(const QString& text);
@@ -56,9 +59,12 @@ bool StartProgram(const QString& program, const QStringList& arguments = {});
 // .exe ending here).
 void RegisterUpdateManager();
 
-// Starts a program or document; replaceable for tests (nothing restores the
-// detached start). Returns false when it could not be started.
+// Starts a program or document (a detached process unless replaced). Returns
+// false when it could not be started. SetShellOpener returns the opener it
+// replaced; nullptr puts the detached start back. ShellOpenerScope replaces it
+// while it lives.
 using ShellOpener = std::function<bool(const QString& program, const QStringList& arguments)>;
-void SetShellOpener(ShellOpener opener);
+ShellOpener SetShellOpener(ShellOpener opener);
+using ShellOpenerScope = platform::ScopedHook<ShellOpener, &SetShellOpener>;
 
 }  // namespace engine

@@ -28,11 +28,10 @@
 #include "mailclient/model/name_space.h"
 #include "platform/core/paths.h"
 #include "platform/gui/form_list.h"
+#include "platform/vb/vb.h"
 
 namespace host {
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // The check log takes every judged mail and the folder operations show the
 // progress window, from start-up to shut-down.
@@ -50,8 +49,9 @@ void logOn() {
     const QString defaultMail = Util->GetDefaultMailName();
     Util->SetDefaultMailName(QStringLiteral("Microsoft Outlook"));
     if (native::OutlookLogon() == 0) {
-        engine::ShowInfoMessage(QStringLiteral("펠로린을 실행할 수 없었습니다.") + kCrLf +
-                                QStringLiteral("Outlook이 로그오프상태인지 확인하세요.") + kCrLf +
+        engine::ShowInfoMessage(QStringLiteral("펠로린을 실행할 수 없었습니다.") + vb::vbCrLf +
+                                QStringLiteral("Outlook이 로그오프상태인지 확인하세요.") +
+                                vb::vbCrLf +
                                 QStringLiteral("펠로린이 올바르게 동작하지 않을 것입니다. "
                                                "재실행해주세요."));
     }
@@ -105,7 +105,7 @@ void InitMainModule(PelorinMain* addIn,
         engine::InitOptions(OutlookApplication->Version());
     } catch (const std::exception& e) {
         vb::recordError(e);
-        engine::ShowErrorMessage(QStringLiteral("초기화에 실패했습니다.") + kCrLf +
+        engine::ShowErrorMessage(QStringLiteral("초기화에 실패했습니다.") + vb::vbCrLf +
                                  QStringLiteral("펠로린이 올바르게 실행되지 않을 수 있습니다."));
     }
 }

@@ -80,7 +80,7 @@ void PelorinMain::InitPelorin() {
     } catch (const std::exception& e) {
         vb::recordError(e);
         engine::ShowErrorMessage(QStringLiteral("펠로린 초기화 도중 에러가 발생했습니다.") +
-                                 QStringLiteral("\r\n") +
+                                 vb::vbCrLf +
                                  QStringLiteral("펠로린이 올바르게 실행되지 않을 수 있습니다."));
     }
 }

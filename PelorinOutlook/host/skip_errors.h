@@ -1,20 +1,10 @@
-// The guard of code that goes on past a failing statement: the step's error is
-// recorded in Err and the caller carries on with its next step.
+// The host's name for the one go-on guard (platform/vb/skip_errors.h).
 #pragma once
 
-#include <exception>
-
-#include "platform/vb/vb.h"
+#include "platform/vb/skip_errors.h"
 
 namespace host {
 
-template <class Step>
-void SkipErrors(Step&& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
-}
+using vb::SkipErrors;
 
 }  // namespace host

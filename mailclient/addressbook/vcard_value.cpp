@@ -1,24 +1,16 @@
 #include "mailclient/addressbook/vcard_value.h"
 
 #include "platform/core/codepage.h"
+#include "platform/core/digit_values.h"
 
 namespace wab::vcard {
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
+// vCard writers also use the URL-safe "-" and "_".
 int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+' || c == '-') return 62;
-    if (c == '/' || c == '_') return 63;
-    return -1;
+    if (c == '-') return 62;
+    if (c == '_') return 63;
+    return platform::Base64DigitValue(c);
 }
 
 bool isValidUtf8(std::string_view s) {
@@ -48,8 +40,10 @@ std::string decodeQuotedPrintable(std::string_view text) {
             out += text[i];
             continue;
         }
-        if (i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        if (i + 2 < text.size() && platform::HexDigitValue(text[i + 1]) >= 0 &&
+            platform::HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(platform::HexDigitValue(text[i + 1]) * 16 +
+                                     platform::HexDigitValue(text[i + 2]));
             i += 2;
         } else if (i + 1 == text.size()) {
             // A soft break left at the end of the value.

@@ -34,8 +34,13 @@ int TwipsToPixelsY(double twips, const QScreen* screen) {
 }
 
 QRect TwipsToPixels(double left, double top, double width, double height, const QScreen* screen) {
-    return QRect(TwipsToPixelsX(left, screen), TwipsToPixelsY(top, screen),
-                 TwipsToPixelsX(width, screen), TwipsToPixelsY(height, screen));
+    return TwipsToPixels(left, top, width, height, TwipsPerPixelX(screen), TwipsPerPixelY(screen));
+}
+
+QRect TwipsToPixels(double left, double top, double width, double height, double twipsPerPixelX,
+                    double twipsPerPixelY) {
+    return QRect(qRound(left / twipsPerPixelX), qRound(top / twipsPerPixelY),
+                 qRound(width / twipsPerPixelX), qRound(height / twipsPerPixelY));
 }
 
 }  // namespace gui

@@ -20,5 +20,8 @@ int TwipsToPixelsY(double twips, const QScreen* screen = nullptr);
 // left, top, width and height in twips to a pixel rectangle.
 QRect TwipsToPixels(double left, double top, double width, double height,
                     const QScreen* screen = nullptr);
+// The same with the screen's factors given (twips per pixel across and down).
+QRect TwipsToPixels(double left, double top, double width, double height, double twipsPerPixelX,
+                    double twipsPerPixelY);
 
 }  // namespace gui

@@ -11,7 +11,12 @@ namespace vb {
 // Booleans as Visual Basic stores them in records, files and return values.
 inline constexpr int16_t True = -1;
 inline constexpr int16_t False = 0;
-inline int16_t fromBool(bool b) { return b ? True : False; }
+inline int16_t fromBool(bool b) {
+    return b ? True : False;
+}
+
+// The line end of message texts, files and protocol lines.
+inline const QString vbCrLf = QStringLiteral("\r\n");
 
 // Comparison modes of InStr and StrComp.
 enum class Compare { Binary = 0, Text = 1 };
@@ -38,14 +43,17 @@ inline constexpr int32_t kFileNotFound = 53;
 struct ErrRecord {
     int32_t Number = 0;
     QString Description;
-    void Clear() { Number = 0; Description.clear(); }
+    void Clear() {
+        Number = 0;
+        Description.clear();
+    }
     void Raise(int32_t number, const QString& description);  // records, then throws Error
 };
 ErrRecord& Err();
 // Records an exception caught by code that goes on past errors.
 void recordError(const std::exception& e);
 
-QString Trim(const QString& s);   // spaces only, both ends
+QString Trim(const QString& s);  // spaces only, both ends
 QString LTrim(const QString& s);
 QString RTrim(const QString& s);
 QString LCase(const QString& s);

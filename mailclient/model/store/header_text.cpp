@@ -2,6 +2,7 @@
 #include "mailclient/model/store/charset_text.h"
 
 #include "platform/core/codepage.h"
+#include "platform/core/digit_values.h"
 
 #include <cctype>
 #include <optional>
@@ -9,21 +10,12 @@
 namespace mailclient::store {
 namespace {
 
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
 std::string decodeBase64(std::string_view text) {
     std::string out;
     unsigned buffer = 0;
     int bits = 0;
     for (char c : text) {
-        int v = base64Value(c);
+        int v = platform::Base64DigitValue(c);
         if (v < 0) continue;
         buffer = (buffer << 6) | unsigned(v);
         bits += 6;
@@ -35,22 +27,16 @@ std::string decodeBase64(std::string_view text) {
     return out;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::string decodeQ(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '_') {
             out += ' ';
-        } else if (c == '=' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        } else if (c == '=' && i + 2 < text.size() && platform::HexDigitValue(text[i + 1]) >= 0 &&
+                   platform::HexDigitValue(text[i + 2]) >= 0) {
+            out += char(platform::HexDigitValue(text[i + 1]) * 16 +
+                        platform::HexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += c;

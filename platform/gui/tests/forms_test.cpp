@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -12,6 +14,7 @@
 #include "platform/gui/message_box_service.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/gui/tree_view.h"
+#include "platform/gui/twips.h"
 #include "platform/testing/modal_dialog_driver.h"
 
 namespace {
@@ -153,6 +156,19 @@ private Q_SLOTS:
         QVERIFY(!gui::listview::Checked(a));
         gui::listview::SetChecked(a, true);
         QVERIFY(gui::listview::Checked(a));
+    }
+
+    // Across by the horizontal factor, down by the vertical one: on a screen
+    // of 96 by 144 dots per inch (15 and 10 twips per pixel) the two differ.
+    void twipsConvertEachAxisByItsOwnFactor() {
+        QCOMPARE(gui::TwipsToPixels(1500, 3000, 4500, 6000, 15.0, 10.0), QRect(100, 300, 300, 600));
+        QCOMPARE(gui::TwipsToPixels(1500, 3000, 4500, 6000, 10.0, 15.0), QRect(150, 200, 450, 400));
+        // The screen's own factors: 96 dots per inch offscreen.
+        QCOMPARE(gui::TwipsPerPixelX(),
+                 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX());
+        QCOMPARE(gui::TwipsToPixels(1500, 3000, 4500, 6000),
+                 gui::TwipsToPixels(1500, 3000, 4500, 6000, gui::TwipsPerPixelX(),
+                                    gui::TwipsPerPixelY()));
     }
 
     void treeNodesAreFoundByUniqueKeys() {
