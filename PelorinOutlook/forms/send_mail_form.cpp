@@ -15,7 +15,6 @@
 namespace forms {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kNoServer = QStringLiteral(
     "먼저 SMTP 서버정보를 입력하셔야 합니다.\r\n펠로린의 환경설정->경고메일에서 설정하세요");
 const QString kSendFailed = QStringLiteral("메일을 보내는데 실패했습니다.");
@@ -67,11 +66,11 @@ void SendMailForm::MailStatus() {
     ui->tbSubject->setText(engine::WarnMailSubject);
     QString content = engine::WarnMailBody;
     if (engine::Option_Warn_Inner != vb::False && mail_) {
-        content += kCrLf + kCrLf +
-                   QStringLiteral("-----------------------------------------------") + kCrLf +
-                   QStringLiteral("  보낸이 : ") + reader.FromName + kCrLf +
-                   QStringLiteral("  제목   : ") + mail_->Subject() + kCrLf + kCrLf +
-                   mail_->Body() + kCrLf + mail_->HTMLBody();
+        content += vb::vbCrLf + vb::vbCrLf +
+                   QStringLiteral("-----------------------------------------------") + vb::vbCrLf +
+                   QStringLiteral("  보낸이 : ") + reader.FromName + vb::vbCrLf +
+                   QStringLiteral("  제목   : ") + mail_->Subject() + vb::vbCrLf + vb::vbCrLf +
+                   mail_->Body() + vb::vbCrLf + mail_->HTMLBody();
     }
     setContentText(content);
     reader.ReleaseMailInfo();
@@ -85,15 +84,15 @@ void SendMailForm::SetErrorMail() {
     const QString subject = mail_ ? mail_->Subject() : QString();
     const QString received = mail_ ? vb::DateToText(mail_->ReceivedTime()) : QString();
     setContentText(
-        QStringLiteral("-----Original Message-----") + kCrLf + QStringLiteral("From:") +
-        recipient_ + kCrLf + QStringLiteral("To:") + reader.toEmail + kCrLf +
-        QStringLiteral("Subject:") + subject + kCrLf + kCrLf +
-        QStringLiteral("The original message was received at ") + received + kCrLf +
-        QStringLiteral("from ") + sendingHost_ + kCrLf + kCrLf + kCrLf +
+        QStringLiteral("-----Original Message-----") + vb::vbCrLf + QStringLiteral("From:") +
+        recipient_ + vb::vbCrLf + QStringLiteral("To:") + reader.toEmail + vb::vbCrLf +
+        QStringLiteral("Subject:") + subject + vb::vbCrLf + vb::vbCrLf +
+        QStringLiteral("The original message was received at ") + received + vb::vbCrLf +
+        QStringLiteral("from ") + sendingHost_ + vb::vbCrLf + vb::vbCrLf + vb::vbCrLf +
         QStringLiteral("----- The following addresses had permanent fatal errors -----<") + x +
-        u'>' + kCrLf + QStringLiteral("----- Transcript of session follows -----") + kCrLf + kCrLf +
-        QStringLiteral(">>> RCPT To:<") + x + u'>' + kCrLf +
-        QStringLiteral("<<< 550 5.1.1 Suspended user <") + x + u'>' + kCrLf +
+        u'>' + vb::vbCrLf + QStringLiteral("----- Transcript of session follows -----") +
+        vb::vbCrLf + vb::vbCrLf + QStringLiteral(">>> RCPT To:<") + x + u'>' + vb::vbCrLf +
+        QStringLiteral("<<< 550 5.1.1 Suspended user <") + x + u'>' + vb::vbCrLf +
         QStringLiteral("550 <") + x + QStringLiteral(">... User unknown"));
     reader.ReleaseMailInfo();
 }
@@ -103,14 +102,14 @@ void SendMailForm::SetErrorMail() {
 // too, as it does on the wire.
 void SendMailForm::setContentText(const QString& text) {
     QString lines = text;
-    lines.replace(kCrLf, QStringLiteral("\n")).replace(u'\r', u'\n');
+    lines.replace(vb::vbCrLf, QStringLiteral("\n")).replace(u'\r', u'\n');
     ui->tbContent->setPlainText(lines);
 }
 
 QString SendMailForm::ContentText() const {
     QString text = ui->tbContent->toPlainText();
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
-    return text.replace(u'\n', kCrLf);
+    return text.replace(u'\n', vb::vbCrLf);
 }
 
 void SendMailForm::cmdSend_Click() {
