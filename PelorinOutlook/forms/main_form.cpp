@@ -12,10 +12,12 @@
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
 #include "PelorinOutlook/forms/main_form_pictures.h"
+#include "PelorinOutlook/forms/start_filtering_form.h"
 #include "PelorinOutlook/host/new_mail_queue.h"
 #include "PelorinOutlook/host/not_built_yet.h"
 #include "PelorinOutlook/host/skip_errors.h"
 #include "platform/gui/form_list.h"
+#include "platform/gui/modal_dialog.h"
 #include "ui_main_form.h"
 
 namespace {
@@ -162,7 +164,7 @@ void MainForm::Form_MouseMove(int message) {
 }
 
 void MainForm::cmdRun_Click() {
-    host::ShowNotBuiltYet(ui->cmdRun->text());
+    gui::ShowModal(gui::Load<forms::StartFilteringForm>());
 }
 
 void MainForm::cmdLog_Click() {

@@ -14,6 +14,7 @@
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
 #include "PelorinOutlook/forms/friend_form.h"
+#include "PelorinOutlook/forms/filtering_progress_form.h"
 #include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/forms/notice_form.h"
 #include "PelorinOutlook/forms/process_form.h"
@@ -37,6 +38,8 @@ namespace {
 // progress window, from start-up to shut-down.
 std::unique_ptr<forms::FilterResultFormHook> checkLogHook;
 std::unique_ptr<forms::ProcessFormHook> progressHook;
+// The batch run reports to its progress window.
+std::unique_ptr<forms::FilteringProgressFormHook> filteringProgressHook;
 
 void publishLists() {
     engine::UserEmailList = UserEmail.get();
@@ -91,6 +94,7 @@ void InitMainModule(PelorinMain* addIn,
     SkipErrors([] {
         checkLogHook = std::make_unique<forms::FilterResultFormHook>();
         progressHook = std::make_unique<forms::ProcessFormHook>();
+        filteringProgressHook = std::make_unique<forms::FilteringProgressFormHook>();
     });
     try {
         ChangeToAppFolder();
@@ -159,6 +163,7 @@ void ShutdownMainModule() {
     SkipErrors([] {
         checkLogHook.reset();
         progressHook.reset();
+        filteringProgressHook.reset();
     });
     // Every other window still loaded goes with it.
     SkipErrors([] { gui::UnloadAllForms(); });

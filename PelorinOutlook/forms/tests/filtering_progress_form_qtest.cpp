@@ -1,0 +1,226 @@
+// The batch run's progress window: what each display call shows, a run on a
+// real profile cancelled from the window (answering Cancel to the question
+// lets it go on, OK stops it after the mail being checked), "닫기" closing
+// without a question, the auto-close box, Escape and the close box, and the
+// check-log button.
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "PelorinControl/pl_image_button.h"
+#include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/forms/filter_result_form.h"
+#include "PelorinOutlook/forms/filtering_progress_form.h"
+#include "PelorinOutlook/forms/tests/batch_window_profile.h"
+#include "PelorinOutlook/host/batch_run.h"
+#include "platform/gui/form_list.h"
+#include "platform/testing/test_support.h"
+
+using forms::FilteringProgressForm;
+using PelorinControl::PLImageButton;
+
+namespace {
+
+QString labelText(QWidget* form, const char* name) {
+    auto* label = form->findChild<QLabel*>(name);
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
+}
+
+PLImageButton* button(QWidget* form, const char* name) {
+    return form->findChild<PLImageButton*>(name);
+}
+
+QProgressBar* bar(QWidget* form, const char* name) {
+    return form->findChild<QProgressBar*>(name);
+}
+
+// Lets queued unloads and deferred deletions run.
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+class FilteringProgressFormTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        profile_ = std::make_unique<formtest::BatchWindowProfile>();
+        hook_ = std::make_unique<forms::FilteringProgressFormHook>();
+        engine::SetFilterResultSink([this](const engine::FilterResultRow&) {
+            ++judged_;
+            if (onJudged_) onJudged_(judged_);
+        });
+        judged_ = 0;
+        onJudged_ = nullptr;
+    }
+    void cleanup() {
+        engine::SetFilterResultSink(nullptr);
+        gui::UnloadAllForms();
+        hook_.reset();
+        profile_.reset();
+    }
+
+    void displayCallsShowBarsLabelsAndCounters() {
+        auto* form = gui::Load<FilteringProgressForm>();
+        QCOMPARE(form->windowTitle(), QStringLiteral("메일 검사"));
+        QCOMPARE(labelText(form, "lbComment"), QStringLiteral("필터 준비중"));
+        const std::pair<const char*, const char*> fixed[] = {{"Label1", "검사 메일"},
+                                                             {"Label2", ",통과 + 정상메일"},
+                                                             {"Label3", ", 차단메일"},
+                                                             {"Label4", "필터등급 : "},
+                                                             {"Label5", "사용필터 : "}};
+        for (const auto& [name, text] : fixed) QCOMPARE(labelText(form, name), QString(text));
+        QCOMPARE(form->findChild<QCheckBox*>("cbAutoClose")->text(),
+                 QStringLiteral("검사 종료시 자동 닫기"));
+
+        form->ShowProcess();
+        QVERIFY(form->isVisible());
+        QCOMPARE(host::BatchRunning, vb::True);
+        QCOMPARE(button(form, "cmdCancel")->Caption(), QStringLiteral("취소"));
+        QVERIFY(!button(form, "cmdDetail")->isUsable());
+        QCOMPARE(labelText(form, "lbGrade"), QStringLiteral("중간등급"));
+
+        form->SetFolderMaximum(4);
+        QCOMPARE(labelText(form, "lbFolderProgress"), QStringLiteral("(0/4)"));
+        QCOMPARE(bar(form, "pbFolderProgress")->value(), 1);
+        form->SetFolderCount(3);
+        QCOMPARE(labelText(form, "lbFolderProgress"), QStringLiteral("(3/4)"));
+        QCOMPARE(bar(form, "pbFolderProgress")->value(), 3);
+        // A folder of more mail than a 16-bit count holds.
+        form->SetMailMaximum(40000);
+        QCOMPARE(labelText(form, "lbMailProgress"), QStringLiteral("(0/40000)"));
+        form->SetMailCount(39999);
+        QCOMPARE(bar(form, "pbMailProgress")->value(), 39999);
+        form->SetMailCount(40001);  // beyond the bar: the bar keeps its value
+        QCOMPARE(bar(form, "pbMailProgress")->value(), 39999);
+        form->SetNoMailCount();
+        QCOMPARE(labelText(form, "lbMailProgress"), QStringLiteral("(0/0)"));
+        form->SetCurrentFolderName(QStringLiteral("개인 폴더\\받은 편지함\\"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("<개인 폴더\\받은 편지함\\> 검사중 "));
+        form->SetComment(QStringLiteral("메일 읽는 중"));
+        QCOMPARE(labelText(form, "lbComment"), QStringLiteral("메일 읽는 중"));
+        form->SetFilterVariable(12, 3, 7, 2);
+        QCOMPARE(labelText(form, "lbTotalCount"), QStringLiteral("12 개"));
+        QCOMPARE(labelText(form, "lbPassCount"), QStringLiteral("3+7 개"));
+        QCOMPARE(labelText(form, "lbBlockCount"), QStringLiteral("2 개"));
+
+        form->EndFiltering();
+        QCOMPARE(host::BatchRunning, vb::False);
+        QCOMPARE(button(form, "cmdCancel")->Caption(), QStringLiteral("닫기"));
+        QVERIFY(button(form, "cmdDetail")->isUsable());
+        QVERIFY(form->isVisible());
+    }
+
+    void cancelAsksAndStopsBetweenTwoMails() {
+        profile_->deliverMails(10, 4);
+        gui::ScriptedMessageBoxes boxes;
+        boxes.expect(gui::vbCancel, QStringLiteral("검사를 취소하시겠습니까?"));
+        boxes.expect(gui::vbOK, QStringLiteral("검사를 취소하시겠습니까?"));
+        onJudged_ = [](int judged) {
+            if (judged != 3 && judged != 12) return;
+            // The user presses the cancel button while the run lets events in.
+            QTimer::singleShot(0, [] {
+                if (auto* form = gui::Loaded<FilteringProgressForm>())
+                    QTest::mouseClick(button(form, "cmdCancel"), Qt::LeftButton);
+            });
+        };
+        host::StartFiltering();
+        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+        QCOMPARE(boxes.shown().size(), size_t(2));
+        QCOMPARE(boxes.shown()[0].title, QStringLiteral("펠로린"));
+        QCOMPARE(boxes.shown()[0].style, int(gui::vbOKCancel));
+        QCOMPARE(judged_, 12);
+        auto* form = gui::Loaded<FilteringProgressForm>();
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(labelText(form, "lbTotalCount"), QStringLiteral("12 개"));
+        QCOMPARE(labelText(form, "lbPassCount"), QStringLiteral("0+10 개"));
+        QCOMPARE(labelText(form, "lbBlockCount"), QStringLiteral("2 개"));
+        QCOMPARE(labelText(form, "lbMailProgress"), QStringLiteral("(12/14)"));
+        QCOMPARE(labelText(form, "lbFolderProgress"), QStringLiteral("(1/1)"));
+        QCOMPARE(button(form, "cmdCancel")->Caption(), QStringLiteral("닫기"));
+        testsupport::GrabPicture(form, QStringLiteral("filtering_progress_form_cancelled"));
+
+        // "닫기" closes without a question.
+        QTest::mouseClick(button(form, "cmdCancel"), Qt::LeftButton);
+        settle();
+        QVERIFY(!gui::Loaded<FilteringProgressForm>());
+        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+    }
+
+    void autoCloseClosesAtTheEndAndTheChoiceIsKept() {
+        profile_->deliverMails(2, 1);
+        engine::Option_Filtering_AutoClose = vb::True;
+        host::StartFiltering();
+        settle();
+        QVERIFY(!gui::Loaded<FilteringProgressForm>());
+        QCOMPARE(judged_, 3);
+        QCOMPARE(engine::Option_Filtering_AutoClose, vb::True);
+
+        // Unticked during a run: the window stays, and the choice is kept
+        // when the window is closed by its close box.
+        engine::Option_Filtering_Again = vb::True;
+        onJudged_ = [](int judged) {
+            if (judged != 4) return;
+            auto* form = gui::Loaded<FilteringProgressForm>();
+            QTest::mouseClick(form->findChild<QCheckBox*>("cbAutoClose"), Qt::LeftButton);
+        };
+        host::StartFiltering();
+        auto* form = gui::Loaded<FilteringProgressForm>();
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(judged_, 5);  // the spam of the first run left the Inbox
+        testsupport::GrabPicture(form, QStringLiteral("filtering_progress_form_done"));
+        form->close();
+        settle();
+        QVERIFY(!gui::Loaded<FilteringProgressForm>());
+        QCOMPARE(engine::Option_Filtering_AutoClose, vb::False);
+    }
+
+    void escapeIsTheCancelButtonAndTheCloseBoxEndsTheRun() {
+        auto* form = gui::Load<FilteringProgressForm>();
+        form->ShowProcess();
+        gui::ScriptedMessageBoxes boxes;
+        boxes.expect(gui::vbCancel, QStringLiteral("검사를 취소하시겠습니까?"));
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+        QCOMPARE(boxes.shown().size(), size_t(1));
+        QCOMPARE(host::BatchRunning, vb::True);
+        form->close();
+        QCOMPARE(host::BatchRunning, vb::False);
+        settle();
+        QVERIFY(!gui::Loaded<FilteringProgressForm>());
+    }
+
+    void theDetailButtonShowsTheCheckLog() {
+        auto* form = gui::Load<FilteringProgressForm>();
+        form->ShowProcess();
+        form->EndFiltering();
+        QTest::mouseClick(button(form, "cmdDetail"), Qt::LeftButton);
+        auto* log = gui::Loaded<forms::FilterResultForm>();
+        QVERIFY(log && log->isVisible());
+    }
+
+    void theShutDownClosesARunningWindow() {
+        auto* form = gui::Load<FilteringProgressForm>();
+        form->ShowProcess();
+        host::CloseFilteringProgress();
+        settle();
+        QVERIFY(!gui::Loaded<FilteringProgressForm>());
+        QCOMPARE(host::BatchRunning, vb::False);
+    }
+
+private:
+    std::unique_ptr<formtest::BatchWindowProfile> profile_;
+    std::unique_ptr<forms::FilteringProgressFormHook> hook_;
+    int judged_ = 0;
+    std::function<void(int)> onJudged_;
+};
+
+QTEST_MAIN(FilteringProgressFormTest)
+#include "filtering_progress_form_qtest.moc"
