@@ -28,32 +28,21 @@ constexpr int kRightButtonUp = 517;
 // Room left for a page to the right of the tree pane (6700 twips).
 constexpr int kPageRoom = 447;
 
-QPointer<MainForm>& current() {
-    static QPointer<MainForm> form;
-    return form;
-}
-
 }  // namespace
 
 MainForm& MainForm::instance() {
-    if (!current()) current() = new MainForm;
-    return *current();
+    return *gui::Load<MainForm>();
 }
 
 bool MainForm::exists() {
-    return !current().isNull();
+    return gui::Loaded<MainForm>() != nullptr;
 }
 
 void MainForm::unload() {
-    MainForm* form = current();
-    if (!form) return;
-    form->unloading_ = true;
-    form->close();
-    delete form;
-    current().clear();
+    gui::Unload<MainForm>();
 }
 
-MainForm::MainForm() : ui(std::make_unique<Ui::MainForm>()) {
+MainForm::MainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>()) {
     ui->setupUi(this);
     setWindowIcon(pictures::ProgramIcon());
     FilterTimer = new QTimer(this);
@@ -263,7 +252,7 @@ void MainForm::HideMainForm() {
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
-    if (unloading_) {
+    if (gui::UnloadModeOf(this) == gui::vbFormCode) {
         CurrentPage = nullptr;
         event->accept();
         return;

@@ -25,12 +25,13 @@ class MainForm;
 class MainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // The one instance, created on first use.
+    // The one instance in the form list (gui::Load), created on first use.
     static MainForm& instance();
     static bool exists();
-    // Closes and deletes the instance (the shut-down).
+    // Unloads the instance (the shut-down).
     static void unload();
 
+    explicit MainForm(QWidget* parent = nullptr);
     ~MainForm() override;
 
     QTimer* FilterTimer = nullptr;
@@ -69,7 +70,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    MainForm();
     void Form_Load();
     void HideMainForm();
     QTreeWidgetItem* addNode(const QString& parentKey, const QString& key, const QString& text,
@@ -79,5 +79,4 @@ private:
     std::unique_ptr<Ui::MainForm> ui;
     platform::HWND hWnd_ = 0;
     int32_t icon_ = 0;
-    bool unloading_ = false;
 };

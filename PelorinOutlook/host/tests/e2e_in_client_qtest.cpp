@@ -6,13 +6,14 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 #include <set>
 
-#include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/forms/filter_result_form.h"
 #include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/host/pelorin_main.h"
 #include "e2e_home.h"
@@ -22,6 +23,8 @@
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/user_properties.h"
 #include "platform/core/registry.h"
+#include "platform/gui/form_list.h"
+#include "platform/gui/list_view.h"
 #include "platform/gui/message_box_service.h"
 
 using namespace e2e;
@@ -29,10 +32,16 @@ using namespace e2e;
 namespace {
 
 constexpr int kWaitMs = 120000;
+// Columns of the check log: name, address, subject, filter, comment.
+constexpr int kSubjectColumn = 2;
+constexpr int kFilterColumn = 3;
 
+// One row of the check log as it arrived.
 struct Verdict {
-    engine::FilterResultRow row;
-    qint64 tick;  // the event-loop counter when the verdict was recorded
+    QString subject;
+    QString filterName;
+    QString entryId;
+    qint64 tick;  // the event-loop counter when the row arrived
 };
 
 }  // namespace
@@ -55,6 +64,7 @@ private:
     std::unique_ptr<Home> home;
     std::unique_ptr<gui::ScriptedMessageBoxes> boxes;
     std::unique_ptr<mailclient::app::ClientProgram> program;
+    QTreeWidget* checkLog = nullptr;
     std::vector<Verdict> verdicts;
     qint64 ticks = 0;
     QTimer turning;  // counts turns of the event loop
@@ -63,9 +73,6 @@ private:
 void InClientTest::initTestCase() {
     home = std::make_unique<Home>();
     boxes = std::make_unique<gui::ScriptedMessageBoxes>();
-    engine::SetFilterResultSink([this](const engine::FilterResultRow& row) {
-        verdicts.push_back({row, ticks});
-    });
     turning.setInterval(0);
     connect(&turning, &QTimer::timeout, this, [this] { ++ticks; });
     turning.start();
@@ -77,17 +84,37 @@ void InClientTest::initTestCase() {
     QVERIFY(program->start());
     QTRY_VERIFY_WITH_TIMEOUT(host::MainAddIn && host::MainAddIn->isStarted(), kWaitMs);
     QVERIFY(engine::UserEmailList && engine::UserFilterList);
+    // Every judged mail reaches the check log, at its top.
+    checkLog = gui::Load<forms::FilterResultForm>()->ResultListView();
+    connect(checkLog->model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first) {
+                if (parent.isValid() || first != 0) return;
+                QTreeWidgetItem* row = checkLog->topLevelItem(0);
+                verdicts.push_back({row->text(kSubjectColumn), row->text(kFilterColumn),
+                                    gui::listview::Tag(row), ticks});
+            });
 }
 
 void InClientTest::eachMailIsJudgedAsItsListsAndRulesSay() {
+    // One after the other, so that the log's order is the delivery order.
     home->deliver(1, kSpammer, QStringLiteral("안녕하세요"), QStringLiteral("spammer"));
+    QTRY_COMPARE_WITH_TIMEOUT(int(verdicts.size()), 1, kWaitMs);
     home->deliver(1, QStringLiteral("shop@ads.example"), kBlockWord + QStringLiteral(" 오픈"),
                   QStringLiteral("block"));
+    QTRY_COMPARE_WITH_TIMEOUT(int(verdicts.size()), 2, kWaitMs);
     home->deliver(1, QStringLiteral("boss@work.example"), kPassWord + QStringLiteral(" 공유"),
                   QStringLiteral("pass"));
+    QTRY_COMPARE_WITH_TIMEOUT(int(verdicts.size()), 3, kWaitMs);
     home->deliver(1, QStringLiteral("someone@else.example"), QStringLiteral("점심"),
                   QStringLiteral("normal"));
     QTRY_COMPARE_WITH_TIMEOUT(int(verdicts.size()), 4, kWaitMs);
+
+    // The check log lists them newest first.
+    const QStringList newestFirst{QStringLiteral("점심 1"), kPassWord + QStringLiteral(" 공유 1"),
+                                  kBlockWord + QStringLiteral(" 오픈 1"),
+                                  QStringLiteral("안녕하세요 1")};
+    for (int n = 0; n < newestFirst.size(); ++n)
+        QCOMPARE(checkLog->topLevelItem(n)->text(kSubjectColumn), newestFirst[n]);
 
     struct Case {
         const char* prefix;
@@ -106,13 +133,9 @@ void InClientTest::eachMailIsJudgedAsItsListsAndRulesSay() {
     for (const Case& c : cases) {
         const QStringList where = locations(QLatin1String(c.prefix), 1);
         QVERIFY2(where == QStringList{c.folder}, c.prefix);
-        const auto it = std::find_if(verdicts.begin(), verdicts.end(), [&](const Verdict& v) {
-            return v.row.subject.endsWith(QLatin1String(" 1")) &&
-                   nameSpace->GetItemFromID(v.row.entryId)->Mileage() == QLatin1String("PL") &&
-                   home->messageLocations()[messageId(QLatin1String(c.prefix), 1)] == where &&
-                   v.row.filterName.contains(QString::fromUtf8(c.filterPart));
-        });
-        QVERIFY2(it != verdicts.end(), c.prefix);
+        const Verdict& v = verdicts[&c - cases];
+        QVERIFY2(nameSpace->GetItemFromID(v.entryId)->Mileage() == QLatin1String("PL"), c.prefix);
+        QVERIFY2(v.filterName.contains(QString::fromUtf8(c.filterPart)), c.prefix);
     }
     // The entries that decided counted the hit.
     engine::UserEmailList->MoveFirst();
@@ -141,11 +164,11 @@ void InClientTest::aBurstIsJudgedOnceEachWhileTheEventLoopTurns() {
     QCOMPARE(int(verdicts.size() - before), 200);
 
     std::set<QString> subjects;
-    for (size_t i = before; i < verdicts.size(); ++i) subjects.insert(verdicts[i].row.subject);
+    for (size_t i = before; i < verdicts.size(); ++i) subjects.insert(verdicts[i].subject);
     QCOMPARE(int(subjects.size()), 200);
     // The event loop ran between every two mails.
     for (size_t i = before + 1; i < verdicts.size(); ++i)
-        QVERIFY2(verdicts[i].tick > verdicts[i - 1].tick, qPrintable(verdicts[i].row.subject));
+        QVERIFY2(verdicts[i].tick > verdicts[i - 1].tick, qPrintable(verdicts[i].subject));
 
     const auto where = home->messageLocations();
     for (int n = 1; n <= 100; ++n) {
@@ -181,7 +204,6 @@ void InClientTest::shutdownWritesTheUserListsAndKeepsTheOnlineLists() {
 
 void InClientTest::cleanupTestCase() {
     turning.stop();
-    engine::SetFilterResultSink(nullptr);
     program.reset();
     boxes.reset();
 }
