@@ -1,7 +1,5 @@
 #include "PelorinOutlook/actions/selection_actions.h"
 
-#include <exception>
-
 #include "PelorinCommon/pl_mapi_message.h"
 #include "PelorinOutlook/actions/sender_actions.h"
 #include "PelorinOutlook/forms/mail_info_form.h"
@@ -9,40 +7,28 @@
 #include "mailclient/model/item.h"
 #include "mailclient/model/mail_item.h"
 #include "platform/gui/form_list.h"
-#include "platform/vb/vb.h"
+#include "platform/vb/skip_errors.h"
 
 namespace actions {
-namespace {
 
 namespace model = mailclient::model;
 
-// The toolbar's actions show no error of their own: the first error ends
-// the action and stays in Err.
-template <class Action>
-void endQuietlyOnError(Action&& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
-}
-
-}  // namespace
-
+// The toolbar's actions show no error of their own: under the go-on guard the
+// first error ends the action and stays in Err.
 void AddSelectedSendersToFriendList(const Selection& selection) {
-    endQuietlyOnError([&] {
+    vb::SkipErrors([&] {
         for (const auto& item : selection) AddSenderToFriendList(item);
     });
 }
 
 void AddSelectedSendersToSpammerList(const Selection& selection) {
-    endQuietlyOnError([&] {
+    vb::SkipErrors([&] {
         for (const auto& item : selection) AddSenderToSpammerList(item);
     });
 }
 
 void BlockSelectedSubjects(const Selection& selection) {
-    endQuietlyOnError([&] {
+    vb::SkipErrors([&] {
         for (auto it = selection.rbegin(); it != selection.rend(); ++it)
             if (*it && (*it)->Class() == model::olMail) AddSubjectToSpamFilter(*it);
     });
@@ -53,16 +39,14 @@ void SendWarningToFirstSender(const Selection& selection) {
     const auto& first = selection.front();
     auto mail = std::dynamic_pointer_cast<model::MailItem>(first);
     if (!mail) return;
-    endQuietlyOnError([&] {
-        PLMapiMessage reader;
+    vb::SkipErrors([&] {
+        PLMapiMessage reader;  // its end closes the message
         reader.GetMailInfo(first);
         try {
             gui::Load<forms::SendMailForm>()->SetMailContent(reader.FromEmail, reader.toEmail,
                                                              reader.SenderServer, mail);
         } catch (...) {
-            // A dialog that could not be filled is not shown.
-            gui::Unload<forms::SendMailForm>();
-            reader.ReleaseMailInfo();
+            gui::Unload<forms::SendMailForm>();  // a window that could not be filled is not kept
             throw;
         }
         reader.ReleaseMailInfo();
@@ -72,7 +56,7 @@ void SendWarningToFirstSender(const Selection& selection) {
 void ShowFirstMailInfo(const Selection& selection) {
     if (selection.empty()) return;
     const auto& first = selection.front();
-    endQuietlyOnError([&] {
+    vb::SkipErrors([&] {
         if (first && first->Class() == model::olMail)
             gui::Load<forms::MailInfoForm>()->ShowMailInfo(first);
     });

@@ -9,7 +9,6 @@
 #include "PelorinOutlook/forms/to_block_filter.h"
 #include "PelorinOutlook/forms/to_friend_form.h"
 #include "PelorinOutlook/forms/to_spammer_form.h"
-#include "PelorinOutlook/host/skip_errors.h"
 #include "PelorinOutlook/lists/email_list_module.h"
 #include "PelorinOutlook/lists/filter_list_module.h"
 #include "mailclient/model/item.h"
@@ -18,6 +17,7 @@
 #include "mailclient/model/name_space.h"
 #include "platform/gui/form_list.h"
 #include "platform/gui/modal_dialog.h"
+#include "platform/vb/skip_errors.h"
 #include "platform/vb/vb.h"
 
 namespace actions {
@@ -90,7 +90,7 @@ int16_t addSender(const ItemPtr& item, const SenderRoad& road) {
 }
 
 void moveToInbox(const ItemPtr& item) {
-    host::SkipErrors([&] {
+    vb::SkipErrors([&] {
         if (!engine::OutlookNameSpace)
             vb::Err().Raise(kObjectNotSet, QStringLiteral("Object variable not set"));
         item->Move(engine::OutlookNameSpace->GetDefaultFolder(model::olFolderInbox));
@@ -98,8 +98,8 @@ void moveToInbox(const ItemPtr& item) {
 }
 
 void markReadAndMoveToSpamFolder(const ItemPtr& item) {
-    host::SkipErrors([&] { item->setUnRead(false); });
-    host::SkipErrors([&] { item->Move(engine::DefaultSpamFolder); });
+    vb::SkipErrors([&] { item->setUnRead(false); });
+    vb::SkipErrors([&] { item->Move(engine::DefaultSpamFolder); });
 }
 
 }  // namespace

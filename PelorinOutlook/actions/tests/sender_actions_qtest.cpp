@@ -22,6 +22,7 @@
 #include "platform/testing/test_support.h"
 
 using actiontest::ActionProfile;
+using actiontest::ItemPtr;
 using forms::AddSenderForm;
 using PelorinControl::PLImageButton;
 
@@ -267,21 +268,30 @@ private Q_SLOTS:
         verifyNoSurprises();
     }
 
-    // A contact is not a mail: every action says False and changes nothing.
+    // A contact or a meeting request is not a mail: every action says False
+    // and changes nothing.
     void nonMailItemsAreSkipped() {
         auto contacts = profile.ns->GetDefaultFolder(mailclient::model::olFolderContacts);
         auto contact = profile.deliver(
             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Kim\r\nEMAIL:kim@example.com\r\nEND:VCARD\r\n",
             contacts);
-        QVERIFY(contact);
-        engine::Option_ToBlock_Ask = vb::False;
-        QCOMPARE(actions::AddSenderToFriendList(contact), vb::False);
-        QCOMPARE(actions::AddSenderToSpammerList(contact), vb::False);
-        QCOMPARE(actions::AddSubjectToSpamFilter(contact), vb::False);
-        QCOMPARE(actions::AddSenderToFriendList(nullptr), vb::False);
+        auto meeting = profile.deliver(
+            "From: Kim <kim@example.com>\nSubject: meeting\nMIME-Version: 1.0\n"
+            "Content-Type: text/calendar; method=REQUEST; charset=UTF-8\n\n"
+            "BEGIN:VCALENDAR\nMETHOD:REQUEST\nEND:VCALENDAR\n",
+            engine::DefaultSpamFolder);
+        QCOMPARE(contact->Class(), int(mailclient::model::olContact));
+        QCOMPARE(meeting->Class(), int(mailclient::model::olMeetingRequest));
+        engine::Option_ToFriend_Ask = engine::Option_ToBlock_Ask = vb::False;
+        for (const auto& item : {contact, meeting, ItemPtr()}) {
+            QCOMPARE(actions::AddSenderToFriendList(item), vb::False);
+            QCOMPARE(actions::AddSenderToSpammerList(item), vb::False);
+            QCOMPARE(actions::AddSubjectToSpamFilter(item), vb::False);
+        }
         QCOMPARE(ActionProfile::entriesOf(profile.emails), QStringList{});
         QCOMPARE(ruleWords(), QStringList{});
         QCOMPARE(ActionProfile::folderOf(contact), QStringLiteral("연락처"));
+        QCOMPARE(ActionProfile::folderOf(meeting), kSpamFolder);
         verifyNoSurprises();
     }
 
