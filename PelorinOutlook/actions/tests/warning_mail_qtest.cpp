@@ -4,6 +4,7 @@
 // mail arrives exactly as composed, in the system code page; a refusing
 // server gives the failure box and no mail; a line break in a header value
 // sends no command of its own.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -181,6 +182,15 @@ private Q_SLOTS:
         QCOMPARE(engine::Option_Mail_Ask, vb::True);
         QVERIFY(!server.delivered());
         QCOMPARE(server.wire(), std::string());
+
+        // From the keyboard: Escape anywhere in the window cancels.
+        form = openForSpam();
+        QApplication::setActiveWindow(form);
+        control<QPlainTextEdit>(form, "tbContent")->setFocus();
+        QTest::keyClick(control<QPlainTextEdit>(form, "tbContent"), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!gui::Loaded<SendMailForm>());
+        QVERIFY(!server.delivered());
     }
 
     // The fake delivery-failure notice: sent by MAILER-DAEMON of the own
