@@ -17,6 +17,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
+#include "platform/testing/test_application.h"
 #include "platform/vb/vb.h"
 
 namespace {
@@ -50,10 +51,7 @@ QString daysAgo(int days) {
 class UpdateManagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "update_manager_test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+        testsupport::TestCoreApplication();
         serverRoot = new QTemporaryDir;
         certificates = new testpeer::TestCertificates;
         trust = new testpeer::TrustTestAuthority(certificates->caPath());

@@ -21,6 +21,7 @@
 #include "mailclient/model/store/profile.h"
 #include "platform/core/codepage.h"
 #include "platform/core/paths.h"
+#include "platform/testing/test_application.h"
 #include "platform/vb/vb.h"
 
 namespace {
@@ -28,11 +29,7 @@ namespace {
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
 QCoreApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "native_exports_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
+    return testsupport::TestCoreApplication();
 }
 
 // A port nobody listens on.

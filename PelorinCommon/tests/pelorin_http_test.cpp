@@ -22,6 +22,7 @@
 #include "PelorinCommon/tests/peer_process.h"
 #include "platform/core/codepage.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/testing/test_application.h"
 #include "platform/vb/vb.h"
 
 namespace {
@@ -44,10 +45,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 class PelorinHttpTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "pelorin_http_test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+        testsupport::TestCoreApplication();
         root = new QTemporaryDir;
         QByteArray big(kBigSize, '\0');
         std::mt19937 random(7);

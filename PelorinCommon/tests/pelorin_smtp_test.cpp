@@ -20,6 +20,7 @@
 
 #include "PelorinCommon/tests/peer_process.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/testing/test_application.h"
 #include "platform/vb/vb.h"
 
 namespace {
@@ -78,12 +79,7 @@ private:
 
 class PelorinSmtpTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "pelorin_smtp_test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { testsupport::TestCoreApplication(); }
     void TearDown() override { EXPECT_EQ(boxes.failures().join("\n"), QString()); }
 
     static bool canRunSmtpSink() { return geteuid() == 0 && QFile::exists(kSmtpSink); }

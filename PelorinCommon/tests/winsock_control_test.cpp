@@ -1,6 +1,7 @@
 // The socket control's own closes: neither Close nor the control's end while
 // connected raise the Close event, which belongs to a close by the peer.
 #include "PelorinCommon/winsock_control.h"
+#include "platform/testing/test_application.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ namespace {
 
 class WinsockControlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "winsock_control_test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { testsupport::TestCoreApplication(); }
 
     // A control connected to a local server, with its Close events counted.
     std::unique_ptr<WinsockControl> connectedControl() {

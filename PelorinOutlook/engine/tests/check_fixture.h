@@ -18,6 +18,7 @@
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/settings_start_values.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "mailclient/model/application.h"
 #include "mailclient/model/folders.h"
@@ -28,6 +29,7 @@
 #include "mailclient/model/store/profile.h"
 #include "platform/core/library.h"
 #include "platform/core/paths.h"
+#include "platform/testing/test_application.h"
 
 namespace engine::testing {
 
@@ -35,11 +37,7 @@ namespace model = mailclient::model;
 namespace store = mailclient::store;
 
 inline QCoreApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "engine_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
+    return testsupport::TestCoreApplication();
 }
 
 // Ends the mail-access library's log-on, so that the next message it opens
@@ -54,20 +52,9 @@ inline void logOffMailAccess() {
 // The settings the check reads, at the values the tests start from: the
 // stored defaults, with every special content rule off.
 inline void resetCheckSettings() {
-    Option_Filter_Use = vb::True;
-    Option_Filter_NewGrade = 1;
-    Option_Online_Use = vb::True;
-    Option_OnlyFriend_Use = vb::False;
-    Option_FriendPass_Use = vb::False;
-    Option_Process_NewIndex = 0;
-    Option_Spam_Read = vb::True;
-    Option_Filtering_Fast = vb::True;
-    Option_SFilter_NoKorean = Option_SFilter_English = vb::False;
+    RestoreSettingsStartValues();
+    // The checks start with the two language rules off.
     Option_SFilter_Japanese = Option_SFilter_Chinese = vb::False;
-    Option_SFilter_FileExist = Option_SFilter_Html = vb::False;
-    Option_SFilter_NoSubject = Option_SFilter_NoContent = vb::False;
-    Option_SFilter_Exchange = vb::True;
-    FriendListUse = SpammerListUse = BlockRuleUse = PassRuleUse = vb::True;
 }
 
 // A message with the given headers (one "Name: value" per line, LF ends) and body.

@@ -27,6 +27,7 @@
 #include "mailclient/model/session.h"
 #include "mailclient/model/store/profile.h"
 #include "platform/core/paths.h"
+#include "platform/testing/test_application.h"
 
 namespace enginetest {
 
@@ -37,11 +38,7 @@ using ItemPtr = std::shared_ptr<Item>;
 using FolderPtr = std::shared_ptr<MAPIFolder>;
 
 inline void ensureQtApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "engine_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    testsupport::TestCoreApplication();
 }
 
 // Runs /usr/bin/python3 with a script and one argument; returns the exit

@@ -6,6 +6,8 @@
 
 #include "PelorinControl/pl_image_button.h"
 #include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/settings_start_values.h"
+#include "PelorinOutlook/engine/special_filter.h"
 #include "PelorinOutlook/forms/to_block_filter.h"
 #include "platform/gui/form_list.h"
 #include "platform/testing/test_support.h"
@@ -29,13 +31,10 @@ void press(QWidget* form, const char* button) {
 class ToBlockFilterTest : public QObject {
     Q_OBJECT
 
-    // The settings this dialog reads and writes, put back after each test.
-    engine::VbBool saved_[7] = {};
-    engine::VbBool* settings_[7] = {
-        &engine::Option_ToBlock_Ask,     &engine::Option_ToBlock_Subject,
-        &engine::Option_ToBlock_Email,   &engine::Option_SFilter_NoKorean,
-        &engine::Option_SFilter_English, &engine::Option_SFilter_Japanese,
-        &engine::Option_SFilter_Chinese};
+    // The language switches, in the order of the subject classes 1 to 4.
+    engine::VbBool* languageRules_[4] = {
+        &engine::Option_SFilter_NoKorean, &engine::Option_SFilter_English,
+        &engine::Option_SFilter_Japanese, &engine::Option_SFilter_Chinese};
 
     // Shows the dialog for the subject, lets `answer` work on it, and
     // returns the dialog's result.
@@ -50,11 +49,8 @@ class ToBlockFilterTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        for (int n = 0; n < 7; ++n) saved_[n] = *settings_[n];
-    }
     void cleanup() {
-        for (int n = 0; n < 7; ++n) *settings_[n] = saved_[n];
+        engine::RestoreSettingsStartValues();
         gui::UnloadAllForms();
     }
 
@@ -113,23 +109,23 @@ private Q_SLOTS:
     void languageProposalSwitchesItsRuleOnlyWhenTicked_data() {
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("proposal");
-        QTest::addColumn<int>("rule");  // index into settings_
+        QTest::addColumn<int>("rule");  // the subject class
         QTest::addColumn<bool>("tick");
         const QString english =
             QStringLiteral("제목에 영문만 있습니다.앞으로 이런메일을 차단합니다.");
         QTest::newRow("ASCII, left unticked")
-            << QStringLiteral("Cheap pills now") << english << 4 << false;
-        QTest::newRow("ASCII, ticked") << QStringLiteral("Cheap pills now") << english << 4 << true;
+            << QStringLiteral("Cheap pills now") << english << 2 << false;
+        QTest::newRow("ASCII, ticked") << QStringLiteral("Cheap pills now") << english << 2 << true;
         QTest::newRow("no Korean, ticked")
             << QStringLiteral("Ünïcödé offer")
-            << QStringLiteral("제목에 한글이 없습니다.앞으로 이런메일을 차단합니다.") << 3 << true;
+            << QStringLiteral("제목에 한글이 없습니다.앞으로 이런메일을 차단합니다.") << 1 << true;
         QTest::newRow("kana, ticked")
             << QStringLiteral("お得な情報")
-            << QStringLiteral("제목에 일본어가 있습니다.앞으로 이런메일을 차단합니다.") << 5
+            << QStringLiteral("제목에 일본어가 있습니다.앞으로 이런메일을 차단합니다.") << 3
             << true;
         QTest::newRow("ideograph, ticked")
             << QStringLiteral("免费发票")
-            << QStringLiteral("제목에 중국어가 있습니다.앞으로 이런메일을 차단합니다.") << 6
+            << QStringLiteral("제목에 중국어가 있습니다.앞으로 이런메일을 차단합니다.") << 4
             << true;
     }
 
@@ -138,21 +134,21 @@ private Q_SLOTS:
         QFETCH(QString, proposal);
         QFETCH(int, rule);
         QFETCH(bool, tick);
-        for (int n = 3; n < 7; ++n) *settings_[n] = vb::False;
+        for (engine::VbBool* languageRule : languageRules_) *languageRule = vb::False;
         QString shown;
         const int16_t result = show(subject, [&](ToBlockFilter* form) {
             auto* cbSpecial = control<QCheckBox>(form, "cbSpecial");
             if (cbSpecial->isVisible()) shown = cbSpecial->text();
             cbSpecial->setChecked(tick);
-            if (rule == 4 && !tick) {
+            if (rule == engine::SubjectAsciiOnly && !tick) {
                 testsupport::GrabPicture(form, QStringLiteral("to_block_filter_english"));
             }
             press(form, "cmdOK");
         });
         QCOMPARE(result, int16_t(-1));
         QCOMPARE(shown, proposal);
-        for (int n = 3; n < 7; ++n)
-            QCOMPARE(*settings_[n], n == rule && tick ? vb::True : vb::False);
+        for (int n = 1; n <= 4; ++n)
+            QCOMPARE(*languageRules_[n - 1], n == rule && tick ? vb::True : vb::False);
     }
 
     void keyboardAloneAnswers() {

@@ -15,6 +15,7 @@
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/lists/list_view_rows.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/testing/test_application.h"
 
 #include <ostream>
 
@@ -27,12 +28,7 @@ namespace lists::testing {
 
 class ListProcedureTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "list_procedures_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { testsupport::TestApplication(); }
     void SetUp() override {
         emails.InitPelorinEmail(dir.filePath("email.dat"));
         rules.InitPelorinFilter(dir.filePath("filter.dat"));

@@ -13,6 +13,7 @@
 #include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/mime_message.h"
 #include "pelorin_mapi.h"
+#include "platform/testing/test_application.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,7 @@ fs::path corpusDir() {
 }
 
 void ensureQt() {
-    static int argc = 1;
-    static char name[] = "mapi_corpus_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    testsupport::TestCoreApplication();
 }
 
 // The sender name the object model shows for a message, in code page 949.

@@ -10,6 +10,7 @@
 #include "mailclient/model/session.h"
 #include "mailclient/model/store/profile.h"
 #include "platform/core/paths.h"
+#include "platform/testing/test_application.h"
 #include "platform/vb/vb.h"
 #include "test_profile.h"
 
@@ -24,11 +25,7 @@ using namespace mailclient::model;
 namespace store = mailclient::store;
 
 inline QCoreApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "mailclient_model_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
+    return testsupport::TestCoreApplication();
 }
 
 class PictureServices : public model::ModelServices {
