@@ -1,51 +1,42 @@
 // PelorinMain's backup of the user's clipboard around the toolbar's faces,
-// which reach the buttons through the clipboard. Formats the platform has no
-// counterpart of (link, metafile, palette) are skipped; a device-independent
-// bitmap is the same picture as the bitmap here.
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
+// which reach the buttons through the clipboard. One entry per format, in a
+// fixed order; formats the platform has no counterpart of (link, metafile,
+// palette) are never there, so they are never saved.
+#include <array>
 #include <exception>
 
 #include "PelorinOutlook/host/pelorin_main.h"
+#include "platform/gui/clipboard.h"
 #include "platform/vb/vb.h"
 
 namespace host {
 namespace {
 
-const QString kPictureFormat = QStringLiteral("image");
+// Entries 0 to 6: link, plain text, rich text, bitmap, metafile,
+// device-independent bitmap, palette.
+constexpr std::array<int, 7> kFormats = {gui::vbCFLink,   gui::vbCFText,     gui::vbCFRTF,
+                                         gui::vbCFBitmap, gui::vbCFMetafile, gui::vbCFDIB,
+                                         gui::vbCFPalette};
 
-// Entry order of the table: link, plain text, rich text, bitmap, metafile,
-// device-independent bitmap, palette; empty where the platform lacks it.
-const std::array<QString, 7> kFormats = {
-    QString(),
-    QStringLiteral("text/plain"),
-    QStringLiteral("text/rtf"),
-    kPictureFormat,
-    QString(),
-    QString(),
-    QString(),
-};
+bool isTextFormat(int format) {
+    return format == gui::vbCFLink || format == gui::vbCFText || format == gui::vbCFRTF;
+}
 
 }  // namespace
 
 void PelorinMain::BackupClipboard() {
     try {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (!data) return;
+        gui::Clipboard clipboard;
         for (size_t i = 0; i < kFormats.size(); ++i) {
-            const QString& format = kFormats[i];
-            if (format.isEmpty()) continue;
+            const int format = kFormats[i];
+            if (!clipboard.GetFormat(format)) continue;
             ClipboardEntry& entry = ClipboardBackup[i];
-            if (format == kPictureFormat) {
-                if (!data->hasImage()) continue;
-                entry.Picture = qvariant_cast<QImage>(data->imageData());
-            } else {
-                if (!data->hasFormat(format)) continue;
-                entry.Text = QString::fromUtf8(data->data(format));
-            }
             entry.Saved = true;
-            entry.Format = format;
+            entry.Format = int16_t(format);
+            if (isTextFormat(format))
+                entry.Text = clipboard.GetText(format);
+            else
+                entry.Picture = clipboard.GetData(format);
         }
     } catch (const std::exception& e) {
         vb::recordError(e);
@@ -54,24 +45,17 @@ void PelorinMain::BackupClipboard() {
 
 void PelorinMain::RestoreClipboard() {
     try {
-        // Every saved format goes back in one piece of clipboard data, since
-        // setting one format here replaces the others.
-        auto* data = new QMimeData;
-        bool any = false;
+        // Each format is added to what is there: the caller cleared it.
+        gui::Clipboard clipboard;
         for (ClipboardEntry& entry : ClipboardBackup) {
             if (!entry.Saved) continue;
-            if (entry.Picture.isNull())
-                data->setData(entry.Format, entry.Text.toUtf8());
+            if (entry.Picture.isValid())
+                clipboard.SetData(entry.Picture, entry.Format);
             else
-                data->setImageData(entry.Picture);
+                clipboard.SetText(entry.Text, entry.Format);
             entry.Saved = false;
-            entry.Picture = QImage();
-            any = true;
+            entry.Picture = QVariant();
         }
-        if (any)
-            QGuiApplication::clipboard()->setMimeData(data);
-        else
-            delete data;
     } catch (const std::exception& e) {
         vb::recordError(e);
     }

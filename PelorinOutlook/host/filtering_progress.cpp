@@ -28,11 +28,8 @@ FilteringProgressProvider& provider() {
 
 }  // namespace
 
-FilteringProgressHook::FilteringProgressHook(FilteringProgressProvider p)
-    : previous_(std::exchange(provider(), std::move(p))) {}
-
-FilteringProgressHook::~FilteringProgressHook() {
-    provider() = std::move(previous_);
+FilteringProgressProvider SetFilteringProgressProvider(FilteringProgressProvider p) {
+    return std::exchange(provider(), std::move(p));
 }
 
 FilteringProgress* FilteringProgressWindow(bool create) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/core/scoped_hook.h"
 #include "platform/vb/vb.h"
 
 namespace host {
@@ -43,17 +44,11 @@ public:
 // none; without, nothing once it was closed.
 using FilteringProgressProvider = std::function<FilteringProgress*(bool create)>;
 
+// Installs the provider and returns the one it replaced.
+FilteringProgressProvider SetFilteringProgressProvider(FilteringProgressProvider provider);
 // Installs a provider while it lives and puts the previous one back.
-class FilteringProgressHook {
-public:
-    explicit FilteringProgressHook(FilteringProgressProvider provider);
-    ~FilteringProgressHook();
-    FilteringProgressHook(const FilteringProgressHook&) = delete;
-    FilteringProgressHook& operator=(const FilteringProgressHook&) = delete;
-
-private:
-    FilteringProgressProvider previous_;
-};
+using FilteringProgressHook =
+    platform::ScopedHook<FilteringProgressProvider, &SetFilteringProgressProvider>;
 
 // The progress window (made when `create` and there is none), or nothing.
 // Without a provider: a window-less progress that only keeps BatchRunning.

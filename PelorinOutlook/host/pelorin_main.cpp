@@ -172,6 +172,7 @@ void PelorinMain::UninitPelorin() {
 
 void PelorinMain::releaseAll() {
     // The toolbar is temporary: the client discards it with its window.
+    releaseToolbarButtons();
     plMenuBar.reset();
     for (auto& entry : ClipboardBackup) entry = ClipboardEntry{};
     if (cur_Application) cur_Application->disconnect(this);

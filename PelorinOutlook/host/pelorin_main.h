@@ -7,9 +7,9 @@
 // saves and restores the user's clipboard around the toolbar's faces.
 #pragma once
 
-#include <QImage>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -19,6 +19,7 @@
 namespace mailclient::model {
 class Application;
 class CommandBar;
+class CommandBarButton;
 class Explorer;
 class Explorers;
 class Folders;
@@ -53,6 +54,9 @@ public:
 
     // The toolbar on the current explorer; nothing while there is none.
     std::shared_ptr<mailclient::model::CommandBar> plMenuBar;
+    // The toolbar's check and check-log buttons (created hidden).
+    std::shared_ptr<mailclient::model::CommandBarButton> plFilteringButton;
+    std::shared_ptr<mailclient::model::CommandBarButton> plFilterLogButton;
 
     void InitPelorin();
     void UninitPelorin();
@@ -86,6 +90,27 @@ private:
     void bindExplorer(std::shared_ptr<mailclient::model::Explorer> explorer);
     void releaseAll();
 
+    // The toolbar's buttons (explorer_toolbar.cpp), each held for its Click.
+    void plPelorinButton_Click();
+    void plOptionButton_Click();
+    void plFilteringButton_Click();
+    void plFilterLogButton_Click();
+    void plToFriendButton_Click();
+    void plToSpammerButton_Click();
+    void plToSpamMailButton_Click();
+    void plSendWarningButton_Click();
+    void plMailInfoButton_Click();
+    void plDeleteButton_Click();
+    void releaseToolbarButtons();
+    std::shared_ptr<mailclient::model::CommandBarButton> plPelorinButton;
+    std::shared_ptr<mailclient::model::CommandBarButton> plOptionButton;
+    std::shared_ptr<mailclient::model::CommandBarButton> plToFriendButton;
+    std::shared_ptr<mailclient::model::CommandBarButton> plToSpammerButton;
+    std::shared_ptr<mailclient::model::CommandBarButton> plToSpamMailButton;
+    std::shared_ptr<mailclient::model::CommandBarButton> plSendWarningButton;
+    std::shared_ptr<mailclient::model::CommandBarButton> plMailInfoButton;
+    std::shared_ptr<mailclient::model::CommandBarButton> plDeleteButton;
+
     std::shared_ptr<mailclient::model::Application> cur_Application;
     std::shared_ptr<mailclient::model::Explorers> cur_Explorers;
     std::shared_ptr<mailclient::model::Inspectors> cur_Inspectors;
@@ -97,9 +122,9 @@ private:
 
     // One entry per clipboard format the add-in saves, in a fixed order.
     struct ClipboardEntry {
-        QString Format;  // the MIME type it is kept under here
+        int16_t Format = 0;  // the clipboard format's number
         QString Text;
-        QImage Picture;
+        QVariant Picture;  // empty for the text formats
         bool Saved = false;
     };
     std::array<ClipboardEntry, 8> ClipboardBackup;
