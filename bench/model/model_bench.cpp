@@ -1,6 +1,7 @@
 // The object model over the SpamAssassin corpus: importing it, opening the
 // folder and reading each item's subject, sender and read state, and the
-// Restrict the new-mail scan and batch runs use.
+// Restrict the new-mail scan and batch runs use; and the batch run's walk down
+// a folder of 500, 2,000 and 10,000 mails that marks each and moves a third.
 #include "mailclient/model/application.h"
 #include "mailclient/model/folders.h"
 #include "mailclient/model/item.h"

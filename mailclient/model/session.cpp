@@ -362,6 +362,14 @@ void Session::rescan(const std::string& folderId) {
 void Session::checkFolders(const std::string& parentId) {
     auto it = folderWatches_.find(parentId);
     if (it == folderWatches_.end()) return;
+    std::erase_if(it->second.collections, [](const auto& weak) { return weak.expired(); });
+    if (it->second.collections.empty()) {
+        // Nobody listens any more: stop watching the directory.
+        watcher_.removePath(it->second.dir);
+        folderDirs_.erase(it->second.dir);
+        folderWatches_.erase(it);
+        return;
+    }
     std::set<std::string> now;
     try {
         now = childIds(parentId);

@@ -1,17 +1,19 @@
 // Feeds arbitrary messages to the model's MIME reading: every text the
-// object model asks of a mail, then a rewrite after a subject change, which must read as a message
-// again.
+// object model asks of a mail, whether it is a meeting request, then a
+// rewrite after a subject change, which must read as a message again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "mailclient/model/store/meeting_request.h"
 #include "mailclient/model/store/mime_message.h"
 #include "mailclient/model/store/store_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace mailclient::store;
     std::string rewritten;
+    (void)isMeetingRequestMessage(std::string_view(reinterpret_cast<const char*>(data), size));
     try {
         MimeMessage message =
             MimeMessage::parse(std::string_view(reinterpret_cast<const char*>(data), size));
