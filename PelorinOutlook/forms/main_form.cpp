@@ -16,6 +16,7 @@
 #include "PelorinOutlook/host/new_mail_queue.h"
 #include "PelorinOutlook/host/not_built_yet.h"
 #include "PelorinOutlook/host/skip_errors.h"
+#include "PelorinOutlook/settings/settings_pages.h"
 #include "platform/gui/form_list.h"
 #include "platform/gui/modal_dialog.h"
 #include "ui_main_form.h"
@@ -166,15 +167,15 @@ void MainForm::cmdLog_Click() {
 }
 
 void MainForm::cmdOnline_Click() {
-    host::ShowNotBuiltYet(ui->cmdOnline->text());
+    settings::ShowPageCentred(QStringLiteral("M_Filter_Grade"));
 }
 
 void MainForm::cmdEmail_Click() {
-    host::ShowNotBuiltYet(ui->cmdEmail->text());
+    settings::ShowPageCentred(QStringLiteral("M_Filter_Email"));
 }
 
 void MainForm::cmdOption_Click() {
-    host::ShowNotBuiltYet(ui->cmdOption->text());
+    settings::ShowPageCentred(QStringLiteral("M_Option"));
 }
 
 void MainForm::cmdStart_Click() {
@@ -204,8 +205,13 @@ void MainForm::MenuTree_NodeClick(QTreeWidgetItem* item) {
     if (key == QLatin1String("M_Etc_Guide")) {
         ShowGuideForm();
     } else if (key != QLatin1String("M_Etc") && key != QLatin1String("M_Etc_Help")) {
-        // Each settings page opens here once it exists.
-        showPageNotBuilt(item->text(0));
+        // The settings pages' own tree names the watched folders in full.
+        const QString pageKey =
+            key == QLatin1String("M_Option_Inspec") ? QStringLiteral("M_Option_Inspector") : key;
+        if (QWidget* page = settings::LoadPage(pageKey))
+            ShowForm(page);
+        else
+            showPageNotBuilt(item->text(0));
     }
     item->setExpanded(true);
 }

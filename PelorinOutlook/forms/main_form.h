@@ -40,7 +40,7 @@ public:
     // "filtering", "log", "tospam", "pl") and the tree's pictures 1 to 6.
     QHash<QString, QPixmap> MenuIconList;
     QHash<int, QPixmap> TreeIconList;
-    QWidget* CurrentPage = nullptr;
+    QPointer<QWidget> CurrentPage;
 
     // The window handle the tray icon reports to, and the form's icon handle.
     platform::HWND hWnd();

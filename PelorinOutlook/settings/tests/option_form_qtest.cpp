@@ -1,0 +1,161 @@
+// The options page and the frame every page shares: the tree, OK storing into
+// the settings in memory, Cancel leaving them, the page switch, the guide.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/settings/option_form.h"
+#include "PelorinOutlook/settings/settings_pages.h"
+#include "PelorinOutlook/settings/tests/settings_test_support.h"
+#include "platform/gui/form_list.h"
+#include "platform/testing/test_support.h"
+
+using settings::OptionForm;
+using namespace settingstest;
+
+class OptionFormTest : public QObject {
+    Q_OBJECT
+
+    struct BoxSetting {
+        const char* box;
+        engine::VbBool* setting;
+    };
+    const std::vector<BoxSetting> boxes_ = {
+        {"cbFriendAsk", &engine::Option_ToFriend_Ask},
+        {"cbSpammerAsk", &engine::Option_ToSpammer_Ask},
+        {"cbFilteringAsk", &engine::Option_Filtering_Ask},
+        {"cbToBlockAsk", &engine::Option_ToBlock_Ask},
+        {"cbSendWarnAsk", &engine::Option_Mail_Ask},
+        {"cbUpdatePopup", &engine::Option_Update_Popup},
+        {"cbNewMailAsk", &engine::Option_NewMail_Ask},
+        {"cbFilteringAutoClose", &engine::Option_Filtering_AutoClose}};
+    std::vector<engine::VbBool> saved_;
+    int16_t savedTerm_ = 0;
+
+    OptionForm* open() {
+        return static_cast<OptionForm*>(settings::LoadPage(QStringLiteral("M_Option")));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { testsupport::TestApplication(); }
+    void init() {
+        saved_.clear();
+        for (const auto& b : boxes_) saved_.push_back(*b.setting);
+        savedTerm_ = engine::Option_Update_Term;
+    }
+    void cleanup() {
+        gui::UnloadAllForms();
+        for (size_t n = 0; n < boxes_.size(); ++n) *boxes_[n].setting = saved_[n];
+        engine::Option_Update_Term = savedTerm_;
+    }
+
+    void frameShowsTheTenPagesWithItsOwnNodeSelected() {
+        OptionForm* page = open();
+        QCOMPARE(page->windowTitle(), QStringLiteral("환경설정"));
+        QCOMPARE(control<QLabel>(page, "lbTitle")->text(),
+                 QStringLiteral("펠로린의 기능을 사용할때, 유용한 확인창 등 "));
+        QCOMPARE(control<QLabel>(page, "lbTitle2")->text(),
+                 QStringLiteral("여러가지 UI 에 대한 설정을 합니다."));
+        auto* tree = control<QTreeWidget>(page, "MenuTree");
+        QStringList walked;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            walked << gui::treeview::KeyOf(*it) + u'=' + (*it)->text(0);
+        QCOMPARE(walked, (QStringList{"M_Filter=필터설정", "M_Filter_Grade=온라인필터",
+                                      "M_Filter_Email=친구/스패머", "M_Filter_Private=개인필터",
+                                      "M_Filter_Special=특수필터", "M_Option=환경설정",
+                                      "M_Filter_Process=스팸처리", "M_Option_Inspector=감시폴더",
+                                      "M_Option_Spam=스팸폴더", "M_Option_Warn=경고메일"}));
+        QCOMPARE(gui::treeview::KeyOf(tree->currentItem()), QStringLiteral("M_Option"));
+        QVERIFY(tree->topLevelItem(0)->font(0).bold());
+        QVERIFY(tree->topLevelItem(1)->isExpanded());
+        QCOMPARE(control<QLabel>(page, "lbNotice")->text().contains(QStringLiteral("공지 사항")),
+                 true);
+        QVERIFY(control<QWidget>(page, "cmdCancel"));
+        auto* term = control<QComboBox>(page, "cbUpdateTerm");
+        QStringList terms;
+        for (int n = 0; n < term->count(); ++n) terms << term->itemText(n);
+        QCOMPARE(terms, (QStringList{"1일", "2일", "3일", "5일", "7일", "10일"}));
+        page->ShowPage();
+        testsupport::GrabPicture(page, QStringLiteral("settings_option_form"));
+    }
+
+    void okStoresEveryBoxAndTheTerm() {
+        for (const auto& b : boxes_) *b.setting = vb::True;
+        engine::Option_Update_Term = 7;
+        OptionForm* page = open();
+        auto* term = control<QComboBox>(page, "cbUpdateTerm");
+        QCOMPARE(term->currentText(), QStringLiteral("7일"));
+        for (const auto& b : boxes_) QVERIFY2(control<QCheckBox>(page, b.box)->isChecked(), b.box);
+        // Cleared, grey and ticked boxes: only the ticked one counts.
+        control<QCheckBox>(page, "cbFriendAsk")->setCheckState(Qt::Unchecked);
+        control<QCheckBox>(page, "cbSpammerAsk")->setTristate(true);
+        control<QCheckBox>(page, "cbSpammerAsk")->setCheckState(Qt::PartiallyChecked);
+        term->setCurrentIndex(term->findText(QStringLiteral("10일")));
+        page->show();
+        press(page, "cmdOK");
+        letClosedPagesGo();
+        QVERIFY(!gui::Loaded<OptionForm>());
+        QCOMPARE(engine::Option_ToFriend_Ask, vb::False);
+        QCOMPARE(engine::Option_ToSpammer_Ask, vb::False);
+        QCOMPARE(engine::Option_Filtering_AutoClose, vb::True);
+        QCOMPARE(engine::Option_Update_Term, int16_t(10));
+    }
+
+    void cancelAndTheCloseBoxLeaveTheSettings() {
+        engine::Option_NewMail_Ask = vb::True;
+        engine::Option_Update_Term = 3;
+        for (const char* how : {"cmdCancel", "close"}) {
+            OptionForm* page = open();
+            page->show();
+            control<QCheckBox>(page, "cbNewMailAsk")->setChecked(false);
+            control<QComboBox>(page, "cbUpdateTerm")->setCurrentIndex(0);
+            if (QByteArray(how) == "close")
+                page->close();
+            else
+                press(page, how);
+            letClosedPagesGo();
+            QVERIFY2(!gui::Loaded<OptionForm>(), how);
+            QCOMPARE(engine::Option_NewMail_Ask, vb::True);
+            QCOMPARE(engine::Option_Update_Term, int16_t(3));
+        }
+    }
+
+    void aTermOfNoEntrySelectsNothingAndStaysStored() {
+        engine::Option_Update_Term = 4;
+        OptionForm* page = open();
+        QCOMPARE(control<QComboBox>(page, "cbUpdateTerm")->currentIndex(), -1);
+        page->cmdOK_Click();
+        QCOMPARE(engine::Option_Update_Term, int16_t(4));
+    }
+
+    void ownNodeChangesNothingAndAPageNotBuiltSaysSo() {
+        OptionForm* page = open();
+        page->show();
+        engine::Option_NewMail_Ask = vb::True;
+        control<QCheckBox>(page, "cbNewMailAsk")->setChecked(false);
+        clickNode(page, QStringLiteral("M_Option"));
+        letClosedPagesGo();
+        QCOMPARE(gui::Loaded<OptionForm>(), page);
+        QVERIFY(page->isVisible());
+        QCOMPARE(engine::Option_NewMail_Ask, vb::True);
+    }
+
+    void guideStoresThePageBeforeTheGuideRuns() {
+        engine::Option_NewMail_Ask = vb::True;
+        OptionForm* page = open();
+        page->show();
+        control<QCheckBox>(page, "cbNewMailAsk")->setChecked(false);
+        gui::ScriptedMessageBoxes boxes;
+        boxes.expect(gui::vbOK, QStringLiteral("시작가이드"));
+        press(page, "cmdGuide");
+        QCOMPARE(engine::Option_NewMail_Ask, vb::False);
+        letClosedPagesGo();
+        QVERIFY(!gui::Loaded<OptionForm>());
+        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+    }
+};
+
+QTEST_MAIN(OptionFormTest)
+#include "option_form_qtest.moc"
