@@ -6,6 +6,7 @@
 
 #include "PelorinOutlook/forms/option_forms.h"
 #include "PelorinOutlook/host/not_built_yet.h"
+#include "PelorinOutlook/settings/filter_use_form.h"
 #include "PelorinOutlook/settings/option_form.h"
 #include "platform/gui/form_list.h"
 
@@ -30,7 +31,7 @@ struct PageRow {
 
 const std::vector<PageRow>& pageRows() {
     static const std::vector<PageRow> rows = {
-        {{QStringLiteral("M_Filter"), QStringLiteral("필터설정"), {}, 2}, nullptr},
+        {{QStringLiteral("M_Filter"), QStringLiteral("필터설정"), {}, 2}, &loadPage<FilterUseForm>},
         {{QStringLiteral("M_Filter_Grade"), QStringLiteral("온라인필터"),
           QStringLiteral("M_Filter"), 3},
          nullptr},
