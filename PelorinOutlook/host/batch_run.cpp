@@ -1,9 +1,9 @@
 #include "PelorinOutlook/host/batch_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "PelorinCommon/pl_mapi_message.h"
 #include "PelorinOutlook/engine/check_mail.h"
@@ -92,22 +92,6 @@ void checkMail(PLMapiMessage& reader, const std::shared_ptr<model::Item>& item) 
         UpdateRunCounters();
     }
     reader.ReleaseMailInfo();
-}
-
-// True while the item is in the folder and inside the run's restriction.
-bool stillToCheck(const ItemPtr& item, const std::string& folderId) {
-    try {
-        const FolderPtr parent = item->Parent();
-        if (!parent || parent->entryId() != folderId) return false;
-        if (!on(engine::Option_Filtering_Again) &&
-            item->Mileage() == QLatin1String(engine::kCheckedMileage))
-            return false;
-        if (!on(engine::Option_Filtering_ReadMail) && !item->UnRead()) return false;
-        return true;
-    } catch (const std::exception& e) {
-        vb::recordError(e);  // deleted meanwhile
-        return false;
-    }
 }
 
 }  // namespace
@@ -209,13 +193,7 @@ void FilterFolder(const FolderPtr& folder) {
     }
     const QString path = engine::GetFolderPath(folder);
     report([&](FilteringProgress& p) { p.SetCurrentFolderName(path); });
-    // The restricted items as they are now. Reading the collection again
-    // after every check would re-read the whole folder each time; what the
-    // walk needs of it is only that each item is still there and still
-    // inside the restriction when its turn comes.
-    std::vector<ItemPtr> snapshot;
-    for (ItemPtr item = items->GetFirst(); item; item = items->GetNext()) snapshot.push_back(item);
-    const int32_t n = int32_t(snapshot.size());
+    const int32_t n = items->Count();
     if (n == 0) {
         report([](FilteringProgress& p) { p.SetNoMailCount(); });
         UpdateRunCounters();
@@ -223,14 +201,16 @@ void FilterFolder(const FolderPtr& folder) {
     }
     report([&](FilteringProgress& p) { p.SetMailMaximum(n); });
     // From the last item to the first: a checked mail that leaves the folder
-    // or the restriction lies behind the walk, and mail arriving meanwhile
-    // lies beyond it.
+    // or the restriction only shortens the part already walked, and mail
+    // arriving meanwhile lies beyond it.
     for (int32_t i = n; i >= 1; --i) {
         if (BatchRunning == vb::False) break;
-        const ItemPtr& item = snapshot[size_t(i - 1)];
-        // Mail deleted or moved away while the event loop ran is passed by.
-        if (stillToCheck(item, folder->entryId()) && item->Class() == model::olMail)
-            checkMail(reader, item);
+        // Mail taken away below the walk while the event loop ran (deleted
+        // by the user, moved by the new-mail check) shortens the rest too.
+        i = std::min(i, items->Count());
+        if (i < 1) break;
+        const ItemPtr item = items->Item(i);
+        if (item->Class() == model::olMail) checkMail(reader, item);
         report([&](FilteringProgress& p) { p.SetMailCount(n - i + 1); });
         gui::DoEvents();
     }
