@@ -29,7 +29,7 @@ class LoadedLibrary {
 public:
     explicit LoadedLibrary(const std::string& name)
         : handle_(::dlopen((std::string(PELORIN_BIN_DIR) + "/" + name).c_str(),
-                           RTLD_NOW | RTLD_LOCAL)) {}
+                           RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {}
     ~LoadedLibrary() {
         if (handle_) ::dlclose(handle_);
     }
