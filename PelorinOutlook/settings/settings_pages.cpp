@@ -6,6 +6,7 @@
 
 #include "PelorinOutlook/forms/option_forms.h"
 #include "PelorinOutlook/host/not_built_yet.h"
+#include "PelorinOutlook/settings/email_filter_form.h"
 #include "PelorinOutlook/settings/filter_use_form.h"
 #include "PelorinOutlook/settings/option_form.h"
 #include "platform/gui/form_list.h"
@@ -37,7 +38,7 @@ const std::vector<PageRow>& pageRows() {
          nullptr},
         {{QStringLiteral("M_Filter_Email"), QStringLiteral("친구/스패머"),
           QStringLiteral("M_Filter"), 3},
-         nullptr},
+         &loadPage<EmailFilterForm>},
         {{QStringLiteral("M_Filter_Private"), QStringLiteral("개인필터"),
           QStringLiteral("M_Filter"), 3},
          nullptr},
