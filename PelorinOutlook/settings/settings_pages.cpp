@@ -9,6 +9,7 @@
 #include "PelorinOutlook/settings/email_filter_form.h"
 #include "PelorinOutlook/settings/filter_use_form.h"
 #include "PelorinOutlook/settings/option_form.h"
+#include "PelorinOutlook/settings/private_filter_form.h"
 #include "platform/gui/form_list.h"
 
 namespace settings {
@@ -41,7 +42,7 @@ const std::vector<PageRow>& pageRows() {
          &loadPage<EmailFilterForm>},
         {{QStringLiteral("M_Filter_Private"), QStringLiteral("개인필터"),
           QStringLiteral("M_Filter"), 3},
-         nullptr},
+         &loadPage<PrivateFilterForm>},
         {{QStringLiteral("M_Filter_Special"), QStringLiteral("특수필터"),
           QStringLiteral("M_Filter"), 3},
          nullptr},

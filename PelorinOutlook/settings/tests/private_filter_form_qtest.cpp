@@ -1,0 +1,157 @@
+// The private rules page over a real rule list in a temporary folder: both
+// kinds listed with their columns and colours, delete of the selected rows
+// (and nothing on Cancel), the rows the wizard's procedures add and change,
+// and OK writing nothing.
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "PelorinCommon/pelorin_filter.h"
+#include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/lists/filter_list_module.h"
+#include "PelorinOutlook/lists/list_view_rows.h"
+#include "PelorinOutlook/settings/private_filter_form.h"
+#include "PelorinOutlook/settings/settings_pages.h"
+#include "PelorinOutlook/settings/tests/settings_test_support.h"
+#include "platform/gui/form_list.h"
+#include "platform/testing/test_support.h"
+
+using settings::PrivateFilterForm;
+using namespace settingstest;
+
+namespace {
+
+// Columns of every row, "|"-joined, with "grey" for a rule not in use.
+QStringList rowTexts(QTreeWidget* list) {
+    QStringList rows;
+    for (int n = 0; n < list->topLevelItemCount(); ++n) {
+        QTreeWidgetItem* row = list->topLevelItem(n);
+        QString text =
+            row->text(0) + u'|' + row->text(1) + u'|' + row->text(2) + u'|' + row->text(3);
+        if (row->foreground(0).color() == QColor(204, 204, 204)) text += QStringLiteral("|grey");
+        rows << text;
+    }
+    return rows;
+}
+
+}  // namespace
+
+class PrivateFilterFormTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<PelorinFilter> rules_;
+
+    QString path() const { return dir_->filePath(QStringLiteral("filter.dat")); }
+    // kind, property list, word, use, expand, count
+    void add(uint8_t kind, const QString& property, const QString& word, int16_t use,
+             int16_t expand = vb::False, int32_t count = 0) {
+        rules_->AddFilterData(kind, 0, property, word, 1, expand ? QStringLiteral("9") : QString(),
+                              expand ? QStringLiteral("second") : QString(), 1, 0, QString(),
+                              QString(), vb::False, use, expand, count);
+    }
+    PrivateFilterForm* open() {
+        auto* page = static_cast<PrivateFilterForm*>(settings::LoadPage("M_Filter_Private"));
+        page->ShowPage(0);
+        return page;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { testsupport::TestApplication(); }
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        rules_ = std::make_unique<PelorinFilter>();
+        rules_->InitPelorinFilter(path());
+        engine::UserFilterList = rules_.get();
+    }
+    void cleanup() {
+        gui::UnloadAllForms();
+        engine::UserFilterList = nullptr;
+        rules_.reset();
+    }
+
+    void listsEachKindInItsTab() {
+        add(0, QStringLiteral("8"), QStringLiteral("광고"), vb::True, vb::False, 12);
+        add(1, QStringLiteral("8,9"), QStringLiteral("회의"), vb::True);
+        add(0, QStringLiteral("9"), QStringLiteral("대출"), vb::False, vb::True, 2);
+        add(1, QStringLiteral("8"), QStringLiteral("광고"), vb::True);
+        PrivateFilterForm* page = open();
+        QCOMPARE(page->windowTitle(), QStringLiteral("개인 규칙"));
+        QVERIFY(!page->findChild<QWidget*>(QStringLiteral("cmdCancel")));
+        auto* tabs = control<QTabWidget>(page, "FilterTab");
+        QCOMPARE(tabs->tabText(0), QStringLiteral("차단규칙"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("통과규칙"));
+        auto* block = control<QTreeWidget>(page, "lvBLList");
+        auto* pass = control<QTreeWidget>(page, "lvPAList");
+        QStringList headers;
+        for (int c = 0; c < 4; ++c) headers << block->headerItem()->text(c);
+        QCOMPARE(headers, (QStringList{"규칙단어", "검색위치", "조합", "차단"}));
+        QCOMPARE(pass->headerItem()->text(3), QStringLiteral("통과"));
+        const QString subject = lists::GetConditionText(QStringLiteral("8"));
+        const QString body = lists::GetConditionText(QStringLiteral("9"));
+        QCOMPARE(rowTexts(block),
+                 (QStringList{"광고|" + subject + "|X|12", "대출|" + body + "|O|2|grey"}));
+        QCOMPARE(rowTexts(pass),
+                 (QStringList{"회의|" + subject + body + "|X|0", "광고|" + subject + "|X|0"}));
+        QCOMPARE(lists::RowTag(pass->topLevelItem(1)), int16_t(3));
+        testsupport::GrabPicture(page, QStringLiteral("settings_private_filter_form"));
+        tabs->setCurrentIndex(1);
+        testsupport::GrabPicture(page, QStringLiteral("settings_private_filter_form_pass"));
+    }
+
+    void deleteTakesTheSelectedRowsAndCancelNothing() {
+        add(1, QStringLiteral("8"), QStringLiteral("one"), vb::True);
+        add(1, QStringLiteral("8"), QStringLiteral("two"), vb::True);
+        add(1, QStringLiteral("8"), QStringLiteral("three"), vb::True);
+        PrivateFilterForm* page = open();
+        auto* pass = control<QTreeWidget>(page, "lvPAList");
+        pass->topLevelItem(0)->setSelected(true);
+        pass->topLevelItem(2)->setSelected(true);
+        gui::ScriptedMessageBoxes boxes;
+        boxes.expect(gui::vbCancel, QStringLiteral("정말 삭제하시겠습니까?"));
+        press(page, "cmdPARemove");
+        QCOMPARE(pass->topLevelItemCount(), 3);
+        boxes.expect(gui::vbOK, QStringLiteral("정말 삭제하시겠습니까?"));
+        press(page, "cmdPARemove");
+        QCOMPARE(rowTexts(pass), QStringList{"two|" + lists::GetConditionText("8") + "|X|0"});
+        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+        QStringList live;
+        rules_->MoveFirst();
+        while (rules_->GetNextData())
+            if (!rules_->Filter_Del()) live << rules_->Filter_Word();
+        QCOMPARE(live, QStringList{"two"});
+    }
+
+    void wizardRowsFollowTheListAndOkWritesNothing() {
+        add(0, QStringLiteral("8"), QStringLiteral("keep"), vb::False, vb::False, 5);
+        PrivateFilterForm* page = open();
+        auto* block = control<QTreeWidget>(page, "lvBLList");
+        // What the wizard's OK does with the view it was given.
+        QCOMPARE(
+            lists::AddFilterItem(0, 0, QStringLiteral("9"), 1, QStringLiteral("새 규칙"), QString(),
+                                 0, QString(), 0, vb::False, vb::True, vb::False, QString(), block),
+            vb::True);
+        QCOMPARE(lists::EditFilterItem(0, 0, 0, QStringLiteral("8"), 1, QStringLiteral("keep"),
+                                       QString(), 0, QString(), 0, vb::False, vb::True, vb::False,
+                                       QString(), block),
+                 vb::True);
+        const QString subject = lists::GetConditionText(QStringLiteral("8"));
+        QCOMPARE(rowTexts(block),
+                 (QStringList{"keep|" + subject + "|X|5",
+                              "새 규칙|" + lists::GetConditionText("9") + "|X|0"}));
+        // The wizard is not part of the page yet: both ways in say so; edit
+        // without a selected row does nothing.
+        gui::ScriptedMessageBoxes boxes;
+        boxes.expect(gui::vbOK, QStringLiteral("FilterWizardForm"));
+        press(page, "cmdBLInsert");
+        block->clearSelection();
+        press(page, "cmdBLEdit");
+        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+        page->cmdOK_Click();
+        QVERIFY(!QFileInfo::exists(path()));
+    }
+};
+
+QTEST_MAIN(PrivateFilterFormTest)
+#include "private_filter_form_qtest.moc"
