@@ -9,6 +9,7 @@
 #include "PelorinOutlook/forms/unload_later.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/user_properties.h"
+#include "platform/vb/skip_errors.h"
 #include "platform/vb/vb.h"
 #include "ui_mail_info_form.h"
 
@@ -18,16 +19,6 @@ namespace {
 const QString kNoInformation = QStringLiteral("정상메일이거나 정보를 표시할 수 없습니다.");
 const QString kNoProcessing = QStringLiteral("처리없음");
 const QString kOnlineFilterName = QStringLiteral("온라인필터");
-
-// Every step of filling the form goes on past a failure.
-template <typename F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
-}
 
 // The text of a user property; empty when the mail has none.
 QString propertyText(const std::shared_ptr<mailclient::model::Item>& mail, const char* name) {
@@ -86,7 +77,7 @@ void MailInfoForm::ShowMailInfo(const std::shared_ptr<mailclient::model::Item>& 
     mail_ = mail;
     PLMapiMessage reader;
     bool opened = false;
-    step([&] { opened = mail_ && reader.GetMailInfo(mail_); });
+    vb::SkipErrors([&] { opened = mail_ && reader.GetMailInfo(mail_); });
     if (!opened) {
         mail_.reset();
         return;
@@ -94,25 +85,25 @@ void MailInfoForm::ShowMailInfo(const std::shared_ptr<mailclient::model::Item>& 
     // A second call while the form is open shows this mail only, not what the
     // last one left behind.
     showStartTexts();
-    step([&] { ui->tbSubject->setText(mail_->Subject()); });
-    step([&] { ui->tbFrom->setText(reader.FromName + " [" + reader.FromEmail + "]"); });
-    step([&] { ui->tbTo->setText(reader.toName + " [" + reader.toEmail + "]"); });
-    step([&] {
+    vb::SkipErrors([&] { ui->tbSubject->setText(mail_->Subject()); });
+    vb::SkipErrors([&] { ui->tbFrom->setText(reader.FromName + " [" + reader.FromEmail + "]"); });
+    vb::SkipErrors([&] { ui->tbTo->setText(reader.toName + " [" + reader.toEmail + "]"); });
+    vb::SkipErrors([&] {
         const QString filter = propertyText(mail_, engine::kFilterProperty);
         if (!filter.isEmpty()) ui->tbFilter->setText(filter);
     });
-    step([&] {
+    vb::SkipErrors([&] {
         const QString comment = propertyText(mail_, engine::kCommentProperty);
         if (comment.isEmpty()) return;
         // The comment of an online-list hit is not shown.
         ui->tbComment->setText(ui->tbFilter->text() == kOnlineFilterName ? QString() : comment);
     });
-    step([&] {
+    vb::SkipErrors([&] {
         const ProcessingText processing = processingOf(engine::ReadChangeMark(mail_));
         ui->lbProcess->setText(processing.text);
         ui->cmdRepair->setEnabled(processing.undoable);
     });
-    step([&] {
+    vb::SkipErrors([&] {
         ui->tbSubject->setCursorPosition(0);
         show();
         raise();
@@ -124,7 +115,7 @@ void MailInfoForm::ShowMailInfo(const std::shared_ptr<mailclient::model::Item>& 
 void MailInfoForm::cmdRepair_Click() {
     if (mail_) {
         engine::ApplyProcessOption(mail_, false, engine::ProcessKeep, QString());
-        step([&] { mail_->Save(); });
+        vb::SkipErrors([&] { mail_->Save(); });
     }
     mail_.reset();
     UnloadLater(this);

@@ -11,6 +11,7 @@
 #include "PelorinOutlook/forms/unload_later.h"
 #include "platform/gui/form_list.h"
 #include "platform/gui/twips.h"
+#include "platform/vb/skip_errors.h"
 #include "platform/vb/vb.h"
 #include "ui_new_mail_form.h"
 
@@ -35,16 +36,6 @@ QPixmap headerPicture() {
     return picture;
 }
 
-// Runs a step of an operation that ends quietly on an error.
-template <typename F>
-void quietly(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
-}
-
 }  // namespace
 
 NewMailForm::NewMailForm(QWidget* parent)
@@ -67,7 +58,7 @@ NewMailForm::NewMailForm(QWidget* parent)
 NewMailForm::~NewMailForm() = default;
 
 void NewMailForm::SetSubject(const QString& subject) {
-    quietly([&] {
+    vb::SkipErrors([&] {
         ui->lbSubject->setText(subject.size() < kShownSubjectLength + 1
                                    ? subject
                                    : subject.left(kShownSubjectLength) + QStringLiteral("..."));
@@ -79,7 +70,7 @@ QString NewMailForm::shownSubject() const {
 }
 
 void NewMailForm::NewMailStart() {
-    quietly([&] {
+    vb::SkipErrors([&] {
         if (isVisible() || engine::Option_NewMail_Ask == vb::False) return;
         ui->lbSubject->setText(QString());
         adjustSize();

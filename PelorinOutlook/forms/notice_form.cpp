@@ -1,37 +1,24 @@
 #include "PelorinOutlook/forms/notice_form.h"
 
 #include <QCloseEvent>
-#include <QPointer>
 #include <QUrl>
 
 #include "PelorinCommon/pelorin_http.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/utility.h"
+#include "platform/gui/form_list.h"
 #include "ui_notice_form.h"
 
-namespace {
-
-QPointer<NoticeForm>& current() {
-    static QPointer<NoticeForm> form;
-    return form;
-}
-
-}  // namespace
-
 NoticeForm& NoticeForm::instance() {
-    if (!current()) current() = new NoticeForm;
-    return *current();
+    return *gui::Load<NoticeForm>();
 }
 
 bool NoticeForm::exists() {
-    return !current().isNull();
+    return gui::Loaded<NoticeForm>() != nullptr;
 }
 
 void NoticeForm::unload() {
-    if (NoticeForm* form = current()) {
-        form->close();
-        delete form;
-    }
+    gui::Unload<NoticeForm>();
 }
 
 NoticeForm::NoticeForm() : ui(std::make_unique<Ui::NoticeForm>()) {
@@ -62,7 +49,7 @@ void NoticeForm::cmdClose_Click() {
 
 void NoticeForm::closeEvent(QCloseEvent* event) {
     // Forgotten at once: the form is deleted later, and a new request makes a new one.
-    if (current() == this) current().clear();
+    gui::ForgetForm(this);
     engine::Option_Notice_Popup = vb::fromBool(ui->cbDontAsk->checkState() != Qt::Checked);
     event->accept();
 }

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "platform/gui/form_list.h"
+
 namespace Ui {
 class NoticeForm;
 }
@@ -28,6 +30,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend NoticeForm* gui::Load<NoticeForm>();
     NoticeForm();
     void openLink(const QUrl& link);
 

@@ -1,36 +1,23 @@
 #include "PelorinOutlook/forms/update_info_form.h"
 
 #include <QCloseEvent>
-#include <QPointer>
 
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/host/server_info.h"
+#include "platform/gui/form_list.h"
 #include "ui_update_info_form.h"
 
-namespace {
-
-QPointer<UpdateInfoForm>& current() {
-    static QPointer<UpdateInfoForm> form;
-    return form;
-}
-
-}  // namespace
-
 UpdateInfoForm& UpdateInfoForm::instance() {
-    if (!current()) current() = new UpdateInfoForm;
-    return *current();
+    return *gui::Load<UpdateInfoForm>();
 }
 
 bool UpdateInfoForm::exists() {
-    return !current().isNull();
+    return gui::Loaded<UpdateInfoForm>() != nullptr;
 }
 
 void UpdateInfoForm::unload() {
-    if (UpdateInfoForm* form = current()) {
-        form->close();
-        delete form;
-    }
+    gui::Unload<UpdateInfoForm>();
 }
 
 void UpdateInfoForm::ShowOffer() {
@@ -65,7 +52,7 @@ void UpdateInfoForm::cmdCancel_Click() {
 
 void UpdateInfoForm::closeEvent(QCloseEvent* event) {
     // Forgotten at once: the form is deleted later, and a new request makes a new one.
-    if (current() == this) current().clear();
+    gui::ForgetForm(this);
     engine::Option_Update_Popup = vb::fromBool(ui->cbDontAsk->checkState() != Qt::Checked);
     event->accept();
 }

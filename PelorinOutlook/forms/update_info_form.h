@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "platform/gui/form_list.h"
+
 namespace Ui {
 class UpdateInfoForm;
 }
@@ -30,6 +32,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend UpdateInfoForm* gui::Load<UpdateInfoForm>();
     UpdateInfoForm();
 
     std::unique_ptr<Ui::UpdateInfoForm> ui;

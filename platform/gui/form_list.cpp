@@ -54,6 +54,13 @@ void UnloadForm(QWidget* form) {
     dropDeleted();
 }
 
+void ForgetForm(QWidget* form) {
+    auto& forms = loadedForms();
+    forms.erase(std::remove_if(forms.begin(), forms.end(),
+                               [form](const LoadedForm& f) { return f.form == form; }),
+                forms.end());
+}
+
 void UnloadAllForms() {
     for (;;) {
         dropDeleted();

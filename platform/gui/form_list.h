@@ -52,6 +52,11 @@ void Unload() {
     UnloadForm(Loaded<Form>());
 }
 
+// Takes the form off the list without deleting it: for a form that deletes
+// itself on close (WA_DeleteOnClose), so a request made before that deferred
+// delete runs loads a new one instead of getting the closing one.
+void ForgetForm(QWidget* form);
+
 // Unloads every form still loaded, the newest first. The main module's
 // shut-down calls it once; forms loaded while it runs are unloaded too.
 void UnloadAllForms();

@@ -88,6 +88,15 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(gui::Loaded<SelfDeletingForm>(), nullptr);
         QCOMPARE(gui::LoadedFormCount(), 0);
+        // Forgotten while it closes: the next use makes a new one at once.
+        SelfDeletingForm* closing = gui::Load<SelfDeletingForm>();
+        closing->show();
+        gui::ForgetForm(closing);
+        closing->close();
+        QVERIFY(gui::Load<SelfDeletingForm>() != closing);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(gui::LoadedFormCount(), 1);
+        gui::UnloadAllForms();
         // A new one comes on next use; the end unloads it without touching the old one.
         QVERIFY(gui::Load<SelfDeletingForm>() != nullptr);
         gui::UnloadAllForms();
