@@ -1,5 +1,5 @@
 // Pictures of windows for people to look at: written as PNG into the build
-// folder's "pictures" directory.
+// folder's "test-pictures" directory.
 #pragma once
 
 #include <QString>

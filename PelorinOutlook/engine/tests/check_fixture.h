@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,11 +106,11 @@ public:
         OnlineBlackList = &black;
         UserFilterList = &rules;
         OnlineFilterList = &online;
-        SetFilterResultSink([this](const FilterResultRow& row) { rows.push_back(row); });
+        sink_.emplace([this](const FilterResultRow& row) { rows.push_back(row); });
     }
 
     void TearDown() override {
-        SetFilterResultSink(nullptr);
+        sink_.reset();
         UserEmailList = OnlineBlackList = nullptr;
         UserFilterList = OnlineFilterList = nullptr;
         DefaultSpamFolder = AdvSpamFolder = AdultSpamFolder = VirusSpamFolder = nullptr;
@@ -162,6 +163,7 @@ public:
     std::vector<FilterResultRow> rows;
 
 private:
+    std::optional<FilterResultSinkScope> sink_;
     std::filesystem::path root_;
     std::filesystem::path profileDir_;
 };

@@ -2,6 +2,8 @@
 // list "folder.lst".
 #include "engine_profile.h"
 
+#include <optional>
+
 #include "PelorinOutlook/engine/progress_hook.h"
 #include "platform/core/codepage.h"
 #include "platform/core/registry.h"
@@ -40,12 +42,13 @@ protected:
         EngineProfile::SetUp();
         RecordingProgress::log.clear();
         RecordingProgress::cancelAfter = -1;
-        SetProcessProgressFactory([] { return std::make_unique<RecordingProgress>(); });
+        progress_.emplace([] { return std::make_unique<RecordingProgress>(); });
     }
     void TearDown() override {
-        SetProcessProgressFactory(nullptr);
+        progress_.reset();
         EngineProfile::TearDown();
     }
+    std::optional<ProcessProgressFactoryScope> progress_;
 };
 
 TEST_F(SpamFolderTest, FirstStartMakesOneFolderUnderTheTopFolderAndStoresItsId) {

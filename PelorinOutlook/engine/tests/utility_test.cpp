@@ -82,7 +82,7 @@ struct CountingProgress : ProcessProgress {
 };
 
 TEST_F(UtilityTest, EmptyingTheSpamFoldersStopsWhenCancelled) {
-    SetProcessProgressFactory([] { return std::make_unique<CountingProgress>(); });
+    ProcessProgressFactoryScope progress([] { return std::make_unique<CountingProgress>(); });
     Option_Folder_Manage = 1;
     InitSpamFolders();
     EmptySpamFolders();
@@ -99,7 +99,6 @@ TEST_F(UtilityTest, EmptyingTheSpamFoldersStopsWhenCancelled) {
     CountingProgress::cancelAfter = -1;
     EmptySpamFolders();
     EXPECT_EQ(VirusSpamFolder->Items()->Count(), 0);
-    SetProcessProgressFactory(nullptr);
 }
 
 TEST_F(UtilityTest, UpdateManagerRunValueIsWrittenOnce) {
@@ -115,13 +114,14 @@ TEST_F(UtilityTest, UpdateManagerRunValueIsWrittenOnce) {
 
 TEST_F(UtilityTest, HelpAndPagesGoToTheDesktopOpener) {
     QStringList started;
-    SetShellOpener([&](const QString& program, const QStringList& args) {
-        started << program + u' ' + args.join(u' ');
-        return true;
-    });
-    ShowHelpFile();
-    OpenUrl(QStringLiteral("http://www.example.com/notice"));
-    SetShellOpener(nullptr);
+    {
+        ShellOpenerScope opener([&](const QString& program, const QStringList& args) {
+            started << program + u' ' + args.join(u' ');
+            return true;
+        });
+        ShowHelpFile();
+        OpenUrl(QStringLiteral("http://www.example.com/notice"));
+    }
     ASSERT_EQ(started.size(), 2);
     EXPECT_TRUE(started[0].endsWith(QStringLiteral("/app/pelorin.chm")));
     EXPECT_EQ(started[1], QStringLiteral("xdg-open http://www.example.com/notice"));
