@@ -15,9 +15,9 @@
 #include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/forms/start_filtering_form.h"
 #include "PelorinOutlook/host/batch_run.h"
-#include "PelorinOutlook/host/not_built_yet.h"
 #include "PelorinOutlook/host/pelorin_main.h"
 #include "PelorinOutlook/host/skip_errors.h"
+#include "PelorinOutlook/settings/settings_pages.h"
 #include "mailclient/model/application.h"
 #include "mailclient/model/command_bars.h"
 #include "mailclient/model/explorers.h"
@@ -154,12 +154,11 @@ void PelorinMain::EnableToolbar(bool enabled) {
 }
 
 void PelorinMain::plPelorinButton_Click() {
-    // Opens the filter-use page centred once the settings pages exist.
-    ShowNotBuiltYet(QStringLiteral("펠로린"));
+    SkipErrors([] { settings::ShowPageCentred(QStringLiteral("M_Filter")); });
 }
 
 void PelorinMain::plOptionButton_Click() {
-    ShowNotBuiltYet(QStringLiteral("환경설정"));
+    SkipErrors([] { settings::ShowPageCentred(QStringLiteral("M_Option")); });
 }
 
 void PelorinMain::plFilteringButton_Click() {

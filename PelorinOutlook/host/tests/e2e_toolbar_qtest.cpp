@@ -23,6 +23,7 @@
 #include "PelorinOutlook/host/filtering_progress.h"
 #include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/host/pelorin_main.h"
+#include "PelorinOutlook/settings/settings_pages.h"
 #include "e2e_home.h"
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/command_bar_toolbars.h"
@@ -104,6 +105,7 @@ class ToolbarInClientTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void theToolbarShowsItsButtonsAndKeepsTheClipboard();
+    void theProductButtonOpensTheFilterUsePage();
     void theToolbarFollowsTheFilter();
     void buttonsActOnTheSelectedMails();
     void theEmptySpamButtonAsksFirst();
@@ -197,6 +199,14 @@ void ToolbarInClientTest::theToolbarShowsItsButtonsAndKeepsTheClipboard() {
     expectUserClipboard();
     firstWindow()->resize(900, 420);
     testsupport::GrabPicture(firstWindow(), QStringLiteral("explorer_toolbar"));
+}
+
+void ToolbarInClientTest::theProductButtonOpensTheFilterUsePage() {
+    actionFor(toolbarOf(firstWindow()), QStringLiteral("펠로린"))->trigger();
+    QWidget* page = settings::LoadPage(QStringLiteral("M_Filter"));
+    QVERIFY(page && page->isVisible());
+    QCOMPARE(page->metaObject()->className(), "settings::FilterUseForm");
+    gui::UnloadForm(page);
 }
 
 void ToolbarInClientTest::theToolbarFollowsTheFilter() {
