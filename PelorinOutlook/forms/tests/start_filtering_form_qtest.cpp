@@ -2,12 +2,14 @@
 // controls, the filter summary line for the switches, the start that stores
 // the choices in the registry at once and runs, the cancel that runs
 // nothing, and the tray menu's check item that opens it.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QtTest>
 
 #include "PelorinControl/pl_image_button.h"
+#include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/forms/filtering_progress_form.h"
 #include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/forms/start_filtering_form.h"
@@ -171,7 +173,15 @@ private Q_SLOTS:
             click(form, "cmdFiltering");
         });
         engine::Option_Filtering_Folder = 1;
+        // While the run goes on, no modal window stands in the way of the
+        // progress window's buttons.
+        QStringList modalDuringRun;
+        engine::FilterResultSinkScope sink([&](const engine::FilterResultRow&) {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modalDuringRun << modal->objectName();
+        });
         QCOMPARE(gui::ShowModal(gui::Load<StartFilteringForm>()), int(QDialog::Accepted));
+        QCOMPARE(modalDuringRun, QStringList{});
         QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join('\n')));
         settle();
         QVERIFY(!gui::Loaded<StartFilteringForm>());
