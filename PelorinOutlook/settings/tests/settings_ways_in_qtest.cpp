@@ -1,0 +1,112 @@
+// The ways into the settings pages besides their own tree: MainForm's tree
+// pane places a page to its right and stores the page it replaces, the tray
+// menu stores the other open pages and centres the page; and the keyboard
+// reaches a page's controls in order.
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "PelorinCommon/pelorin_email.h"
+#include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/forms/main_form.h"
+#include "PelorinOutlook/settings/email_filter_form.h"
+#include "PelorinOutlook/settings/filter_use_form.h"
+#include "PelorinOutlook/settings/option_form.h"
+#include "PelorinOutlook/settings/settings_pages.h"
+#include "PelorinOutlook/settings/tests/settings_test_support.h"
+#include "platform/gui/form_list.h"
+#include "platform/testing/test_support.h"
+
+using namespace settingstest;
+
+class SettingsWaysInTest : public QObject {
+    Q_OBJECT
+
+    engine::VbBool savedNewMailAsk_ = 0;
+    engine::VbBool savedSpammerUse_ = 0;
+
+private Q_SLOTS:
+    void initTestCase() { testsupport::TestApplication(); }
+    void init() {
+        savedNewMailAsk_ = engine::Option_NewMail_Ask;
+        savedSpammerUse_ = engine::SpammerListUse;
+    }
+    void cleanup() {
+        gui::UnloadAllForms();
+        engine::Option_NewMail_Ask = savedNewMailAsk_;
+        engine::SpammerListUse = savedSpammerUse_;
+    }
+
+    void mainFormsTreePaneShowsThePageBesideItAndStoresTheOneItReplaces() {
+        MainForm& main = MainForm::instance();
+        main.MenuTree_NodeClick(main.node(QStringLiteral("M_Filter")));
+        auto* filterUse = gui::Loaded<settings::FilterUseForm>();
+        QVERIFY(filterUse && filterUse->isVisible());
+        QVERIFY(main.isVisible());
+        QCOMPARE(main.CurrentPage.data(), filterUse);
+        QCOMPARE(filterUse->pos().x(), main.frameGeometry().right() + 1);
+        // The same node again stores nothing.
+        engine::SpammerListUse = vb::True;
+        control<QCheckBox>(filterUse, "cbSpammerUse")->setChecked(false);
+        main.MenuTree_NodeClick(main.node(QStringLiteral("M_Filter")));
+        QCOMPARE(engine::SpammerListUse, vb::True);
+        // Another node stores and closes it.
+        main.MenuTree_NodeClick(main.node(QStringLiteral("M_Option")));
+        QCOMPARE(engine::SpammerListUse, vb::False);
+        letClosedPagesGo();
+        QVERIFY(!gui::Loaded<settings::FilterUseForm>());
+        QVERIFY(gui::Loaded<settings::OptionForm>()->isVisible());
+    }
+
+    void theTrayMenuStoresTheOtherPagesAndCentresItsPage() {
+        QTemporaryDir dir;
+        PelorinEmail emails;
+        emails.InitPelorinEmail(dir.filePath(QStringLiteral("email.dat")));
+        engine::UserEmailList = &emails;
+        gui::ScriptedMessageBoxes boxes;
+        auto* options = static_cast<settings::OptionForm*>(settings::LoadPage("M_Option"));
+        options->show();
+        engine::Option_NewMail_Ask = vb::True;
+        control<QCheckBox>(options, "cbNewMailAsk")->setChecked(false);
+        MainForm::instance().cmdEmail_Click();
+        QCOMPARE(engine::Option_NewMail_Ask, vb::False);
+        letClosedPagesGo();
+        QVERIFY(!gui::Loaded<settings::OptionForm>());
+        auto* lists = gui::Loaded<settings::EmailFilterForm>();
+        QVERIFY(lists && lists->isVisible());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(qAbs(lists->frameGeometry().center().x() - screen.center().x()) <= 2);
+        gui::UnloadAllForms();
+        engine::UserEmailList = nullptr;
+        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+    }
+
+    void tabWalksFromTheTreeThroughThePageToTheButtons() {
+        auto* page = static_cast<settings::OptionForm*>(settings::LoadPage("M_Option"));
+        page->show();
+        QStringList order;
+        QWidget* tree = control<QWidget>(page, "MenuTree");
+        QWidget* w = tree;
+        do {
+            if (w->focusPolicy() & Qt::TabFocus && w->window() == page) order << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w && w != tree);
+        QCOMPARE(order.mid(0, 11),
+                 (QStringList{"MenuTree", "cbFriendAsk", "cbSpammerAsk", "cbFilteringAsk",
+                              "cbToBlockAsk", "cbSendWarnAsk", "cbUpdatePopup", "cbNewMailAsk",
+                              "cbFilteringAutoClose", "cbUpdateTerm", "cmdOK"}));
+        // Return on a node of the tree opens its page, as a click does.
+        auto* menu = control<QTreeWidget>(page, "MenuTree");
+        menu->setFocus();
+        menu->setCurrentItem(gui::treeview::NodeByKey(menu, QStringLiteral("M_Filter")));
+        QTest::keyClick(menu, Qt::Key_Return);
+        letClosedPagesGo();
+        QVERIFY(gui::Loaded<settings::FilterUseForm>());
+        QVERIFY(!gui::Loaded<settings::OptionForm>());
+    }
+};
+
+QTEST_MAIN(SettingsWaysInTest)
+#include "settings_ways_in_qtest.moc"
