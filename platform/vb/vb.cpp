@@ -249,6 +249,15 @@ int32_t CLng(const QString& s) {
     return CLng(textToNumber(s));
 }
 
+bool IsNumeric(const QString& s) {
+    try {
+        textToNumber(s);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 QDateTime Now() {
     QDateTime now = QDateTime::currentDateTime();
     return now.addMSecs(-now.time().msec());  // a Date holds whole seconds

@@ -79,6 +79,9 @@ int16_t CInt(double v);
 int32_t CLng(double v);
 int16_t CInt(const QString& s);
 int32_t CLng(const QString& s);
+// IsNumeric: the text converts to a number as CInt and CLng read it (spaces
+// around, sign, thousands commas, decimals, exponent, &H and &O forms).
+bool IsNumeric(const QString& s);
 
 QDateTime Now();
 // DateAdd / DateDiff with the intervals "yyyy", "m", "d", "h", "n", "s", "ww".

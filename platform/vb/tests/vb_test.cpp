@@ -79,6 +79,18 @@ TEST(VbConversion, TextConversionsRaiseTypeMismatchOrOverflow) {
     EXPECT_EQ(errorOf([] { CLng(QStringLiteral("9999999999")); }), kOverflow);
 }
 
+TEST(VbConversion, IsNumericAcceptsWhatTheConversionsRead) {
+    const std::pair<const char*, bool> cases[] = {
+        {"12", true},         {" 12 ", true},  {"-7", true},   {"+3", true},     {"12.5", true},
+        {".5", true},         {"1,000", true}, {"1e3", true},  {"&H10", true},   {"&o17", true},
+        {"9999999999", true},  // a number, though too big for CLng
+        {"", false},          {" ", false},    {"abc", false}, {"12abc", false}, {"1 2", false},
+        {"-", false},         {"&H", false},   {"inf", false}, {"1e999", false}, {"십", false},
+    };
+    for (const auto& [in, expected] : cases)
+        EXPECT_EQ(IsNumeric(QString::fromUtf8(in)), expected) << in;
+}
+
 TEST(VbConversion, ValReadsTheLeadingNumber) {
     const std::pair<const char*, double> cases[] = {
         {"12abc", 12},        {"", 0},       {"abc", 0},    {" 1 2 3", 123}, {"\t-3.5e2x", -350},
