@@ -1,7 +1,5 @@
 #include "PelorinOutlook/forms/to_block_filter.h"
 
-#include <QKeyEvent>
-
 #include "PelorinCommon/check_box_value.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/special_filter.h"
@@ -106,15 +104,6 @@ void ToBlockFilter::cmdOK_Click() {
 
 void ToBlockFilter::cmdCancel_Click() {
     reject();
-}
-
-void ToBlockFilter::keyPressEvent(QKeyEvent* event) {
-    // The image buttons take no focus: Enter is OK, Escape (QDialog) Cancel.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        cmdOK_Click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace forms

@@ -36,9 +36,6 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void loadSettings();
 
