@@ -1,19 +1,36 @@
 #include "PelorinOutlook/settings/rule_wizard_call.h"
 
-#include <QString>
+#include <QWidget>
 
-#include "PelorinOutlook/host/not_built_yet.h"
+#include "PelorinOutlook/forms/filter_wizard_form.h"
+#include "platform/gui/form_list.h"
+#include "platform/gui/modal_dialog.h"
+#include "platform/vb/vb.h"
 
 namespace settings {
+namespace {
 
-// The rule wizard (FilterWizardForm) comes with its own change; until then
-// both ways in say so.
-void OpenRuleWizardToInsert(QWidget*, bool, uint8_t, QTreeWidget*) {
-    host::ShowNotBuiltYet(QStringLiteral("FilterWizardForm"));
+// The wizard, loaded and placed over the page that opens it; it stays a
+// window of its own.
+forms::FilterWizardForm* wizardOver(QWidget* owner) {
+    auto* wizard = gui::Load<forms::FilterWizardForm>();
+    if (owner && wizard->parentWidget() != owner) wizard->setParent(owner, wizard->windowFlags());
+    return wizard;
 }
 
-void OpenRuleWizardToEdit(QWidget*, bool, uint8_t, int16_t, QTreeWidget*) {
-    host::ShowNotBuiltYet(QStringLiteral("FilterWizardForm"));
+}  // namespace
+
+void OpenRuleWizardToInsert(QWidget* owner, bool block, uint8_t kind, QTreeWidget* list) {
+    forms::FilterWizardForm* wizard = wizardOver(owner);
+    wizard->SetInsertFilter(block ? vb::True : vb::False, kind, list);
+    gui::ShowModal(wizard);
+}
+
+void OpenRuleWizardToEdit(QWidget* owner, bool block, uint8_t kind, int16_t number,
+                          QTreeWidget* list) {
+    forms::FilterWizardForm* wizard = wizardOver(owner);
+    wizard->SetEditFilterInfo(block ? vb::True : vb::False, kind, number, list);
+    gui::ShowModal(wizard);
 }
 
 }  // namespace settings

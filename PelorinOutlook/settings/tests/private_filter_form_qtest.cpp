@@ -1,14 +1,16 @@
 // The private rules page over a real rule list in a temporary folder: both
 // kinds listed with their columns and colours, delete of the selected rows
-// (and nothing on Cancel), the rows the wizard's procedures add and change,
-// and OK writing nothing.
+// (and nothing on Cancel), the rule wizard opened from the page's buttons
+// and the rows it adds and changes, and OK writing nothing.
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "PelorinCommon/pelorin_filter.h"
 #include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/forms/filter_wizard_form.h"
 #include "PelorinOutlook/lists/filter_list_module.h"
 #include "PelorinOutlook/lists/list_view_rows.h"
 #include "PelorinOutlook/settings/private_filter_form.h"
@@ -140,14 +142,44 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(block),
                  (QStringList{"keep|" + subject + "|X|5",
                               "새 규칙|" + lists::GetConditionText("9") + "|X|0"}));
-        // The wizard is not part of the page yet: both ways in say so; edit
-        // without a selected row does nothing.
-        gui::ScriptedMessageBoxes boxes;
-        boxes.expect(gui::vbOK, QStringLiteral("FilterWizardForm"));
+        // The page's buttons open the rule wizard over it: Insert for a new
+        // rule, Edit and a double click for the selected one; its OK changes
+        // the page's rows. Edit without a selected row opens nothing.
+        add(1, QStringLiteral("8"), QStringLiteral("회의"), vb::True);
+        lists::LoadFilterList(1, control<QTreeWidget>(page, "lvPAList"));
+        testsupport::ModalDialogDriver driver;
+        driver.answerNext<forms::FilterWizardForm>([&](forms::FilterWizardForm* wizard) {
+            QCOMPARE(wizard->windowTitle(), QStringLiteral("차단 규칙"));
+            QCOMPARE(wizard->parentWidget(), static_cast<QWidget*>(page));
+            control<QLineEdit>(wizard, "tbWord_0")->setText(QStringLiteral("무료"));
+            press(wizard, "cmdOK");
+        });
         press(page, "cmdBLInsert");
+        block->setCurrentItem(block->topLevelItem(0));
+        driver.answerNext<forms::FilterWizardForm>([&](forms::FilterWizardForm* wizard) {
+            QCOMPARE(control<QLineEdit>(wizard, "tbWord_0")->text(), QStringLiteral("keep"));
+            control<QLineEdit>(wizard, "tbWord_0")->setText(QStringLiteral("kept"));
+            press(wizard, "cmdOK");
+        });
+        press(page, "cmdBLEdit");
+        QCOMPARE(rowTexts(block), (QStringList{"kept|" + subject + "|X|5",
+                                               "새 규칙|" + lists::GetConditionText("9") + "|X|0",
+                                               "무료|" + subject + "|X|0"}));
+        auto* pass = control<QTreeWidget>(page, "lvPAList");
+        control<QTabWidget>(page, "FilterTab")->setCurrentIndex(1);
+        driver.answerNext<forms::FilterWizardForm>([&](forms::FilterWizardForm* wizard) {
+            QCOMPARE(wizard->windowTitle(), QStringLiteral("통과 규칙"));
+            QCOMPARE(control<QLineEdit>(wizard, "tbWord_0")->text(), QStringLiteral("회의"));
+            press(wizard, "cmdCancel");
+        });
+        QTreeWidgetItem* meeting = pass->topLevelItem(0);
+        const QPoint centre = pass->visualItemRect(meeting).center();
+        QTest::mouseClick(pass->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(pass->viewport(), Qt::LeftButton, {}, centre);
         block->clearSelection();
         press(page, "cmdBLEdit");
-        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+        QCOMPARE(driver.answered(), 3);
+        QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join('\n')));
         page->cmdOK_Click();
         QVERIFY(!QFileInfo::exists(path()));
     }
