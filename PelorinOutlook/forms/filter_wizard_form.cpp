@@ -138,6 +138,19 @@ void setTag(QWidget* widget, const QString& tag) {
     widget->setProperty("Tag", tag);
 }
 
+// A word the check can compare with a count or size: a number that fits a
+// Long. A bigger one would stop the check of every later rule of its list
+// with an overflow, so it is refused like a word of letters.
+bool isNumberWord(const QString& word) {
+    if (!vb::IsNumeric(word)) return false;
+    try {
+        vb::CLng(word);
+        return true;
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 FilterWizardForm::FilterWizardForm(QWidget* parent)
@@ -565,9 +578,9 @@ bool FilterWizardForm::CheckDetailRule() {
         return refuse(QStringLiteral("필터링할 단어를 넣어주세요."));
     if (expand && tbWord(2)->isEnabled() && vb::Trim(tbWord(2)->text()).isEmpty())
         return refuse(QStringLiteral("추가검색조건의 단어를 넣어주세요."));
-    if (tagOf(tbWord(1)) == kNumberTag && !vb::IsNumeric(tbWord(1)->text()))
+    if (tagOf(tbWord(1)) == kNumberTag && !isNumberWord(tbWord(1)->text()))
         return refuse(QStringLiteral("단어에는 숫자만 넣어주세요."));
-    if (expand && tagOf(tbWord(2)) == kNumberTag && !vb::IsNumeric(tbWord(2)->text()))
+    if (expand && tagOf(tbWord(2)) == kNumberTag && !isNumberWord(tbWord(2)->text()))
         return refuse(QStringLiteral("추가검색조건의 단어에는 숫자만 넣어주세요."));
     return true;
 }

@@ -384,6 +384,13 @@ private Q_SLOTS:
                  word(f, "tbWord_2", "열");
              },
              QStringLiteral("단어에는 숫자만 넣어주세요.")},
+            {"detailed, a number too big for the check",
+             [&](FilterWizardForm* f) {
+                 detail(f);
+                 userTick(f, 0, "메일사이즈");
+                 word(f, "tbWord_1", "9999999999");
+             },
+             QStringLiteral("단어에는 숫자만 넣어주세요.")},
             {"detailed, second word of letters for a number",
              [&](FilterWizardForm* f) {
                  detail(f);
@@ -623,6 +630,48 @@ private Q_SLOTS:
         QCOMPARE(
             judge(formtest::FormProfile::message("대출 안내", "Kim <kim@example.com>", "상담\n")),
             std::make_pair(false, QStringLiteral("받은 편지함")));
+    }
+
+    // Rules on counts and on the importance, one with a number word and one
+    // with none, catch exactly the mails they describe.
+    void countAndImportanceRulesJudgeTheNextMail() {
+        QCOMPARE(showNew(vb::True,
+                         [](FilterWizardForm* form) {
+                             tabs(form)->setCurrentIndex(1);
+                             userTick(form, 0, "받는사람 수");
+                             selectText(form, "cbCondition_0", QStringLiteral("이상일때"));
+                             control<QLineEdit>(form, "tbWord_1")->setText(QStringLiteral("3"));
+                             press(form, "cmdOK");
+                         }),
+                 int(QDialog::Accepted));
+        QCOMPARE(showNew(vb::True,
+                         [](FilterWizardForm* form) {
+                             tabs(form)->setCurrentIndex(1);
+                             userTick(form, 0, "메일중요도");
+                             press(form, "cmdOK");
+                         }),
+                 int(QDialog::Accepted));
+        QCOMPARE(rowsOf(*view_), (QStringList{"3|:받는사람 수|X|0 #0", "|:메일중요도|X|0 #1"}));
+        QCOMPARE(rulesOnDisk(),
+                 (QStringList{"kind 0 grade 0 [22] cond 5 [3] [8] cond2 1 [] process 0 folder [] "
+                              "comment [] flag -1 use -1 expand 0 count 0",
+                              "kind 0 grade 0 [15] cond 7 [] [8] cond2 1 [] process 0 folder [] "
+                              "comment [] flag -1 use -1 expand 0 count 0"}));
+
+        const std::string many =
+            "MIME-Version: 1.0\nTo: a@example.org, b@example.org, "
+            "c@example.org\n";
+        QCOMPARE(judge(formtest::FormProfile::message("hello", "Kim <kim@example.com>", "Hello.\n",
+                                                      many))
+                     .first,
+                 true);
+        QCOMPARE(judge(formtest::FormProfile::message("hello", "Kim <kim@example.com>", "Hello.\n",
+                                                      "Importance: high\n"))
+                     .first,
+                 true);
+        QCOMPARE(judge(formtest::FormProfile::message("hello", "Kim <kim@example.com>", "Hello.\n",
+                                                      "Importance: normal\n")),
+                 std::make_pair(false, QStringLiteral("받은 편지함")));
     }
 
     // A simple pass rule lets a sender's mail past a block rule that would
