@@ -302,6 +302,11 @@ TEST_F(StoreTest, AKilledBatchLeavesNoHalfMessageAndNoRowWithoutItsFile) {
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(30 + round * 23));
+        // The last writer lives until its first batch is in (a loaded
+        // machine's disk may need longer than every sleep above to commit),
+        // so the end can check that committed batches are kept.
+        for (int wait = 0; round == 9 && wait < 2000 && messageRows(temp.path()).empty(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
