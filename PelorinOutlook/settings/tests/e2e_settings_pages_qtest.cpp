@@ -12,6 +12,7 @@
 #include "PelorinCommon/pelorin_email.h"
 #include "PelorinCommon/pelorin_filter.h"
 #include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
 #include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/host/pelorin_main.h"
@@ -23,6 +24,7 @@
 #include "PelorinOutlook/settings/settings_pages.h"
 #include "PelorinOutlook/settings/tests/settings_test_support.h"
 #include "mailclient/app/client_program.h"
+#include "platform/core/registry.h"
 #include "platform/gui/form_list.h"
 #include "platform/gui/message_box_service.h"
 
@@ -41,6 +43,13 @@ const QString kSubject = QStringLiteral("8");
 const QString kBody = QStringLiteral("9");
 constexpr uint8_t kContains = 1;
 constexpr uint8_t kRegularExpression = 4;
+
+// The registry's "Option_Online_Use", or -1 when it is not written.
+int storedOnlineUse() {
+    const auto value = platform::registry::readDword(
+        platform::HKEY_CURRENT_USER, "Software\\Pelorin20\\Outlook", "Option_Online_Use");
+    return value ? int(*value) : -1;
+}
 
 struct Judged {
     QString filterName;
@@ -198,7 +207,12 @@ void SettingsPagesEndToEndTest::aFilterUseSwitchActsOnTheNextMail() {
     auto* page = static_cast<settings::FilterUseForm*>(settings::LoadPage("M_Filter"));
     page->ShowPage();
     control<QCheckBox>(page, "cbSpammerUse")->setChecked(false);
+    // A stored setting changes in memory only; the registry follows at shut-down.
+    const int onlineUseBefore = storedOnlineUse();
+    control<QCheckBox>(page, "cbOnlineUse")->setChecked(false);
     press(page, "cmdOK");
+    QCOMPARE(engine::Option_Online_Use, vb::False);
+    QCOMPARE(storedOnlineUse(), onlineUseBefore);
     expectVerdict(judge(QStringLiteral("new@spam.example"), QStringLiteral("또 왔어요")), QString(),
                   home_->inbox(), "spammer list switched off");
     letClosedPagesGo();
@@ -212,6 +226,7 @@ void SettingsPagesEndToEndTest::aFilterUseSwitchActsOnTheNextMail() {
 void SettingsPagesEndToEndTest::shutdownWritesTheRulesThePageHolds() {
     program_->shutdown();
     QVERIFY(program_->isShutDown());
+    QCOMPARE(storedOnlineUse(), 0);
     PelorinFilter back;
     back.InitPelorinFilter(home_->file(QStringLiteral("filter.dat")));
     back.LoadFilterFile();

@@ -1,7 +1,9 @@
 // The private rules page over a real rule list in a temporary folder: both
 // kinds listed with their columns and colours, delete of the selected rows
 // (and nothing on Cancel), the rule wizard opened from the page's buttons
-// and the rows it adds and changes, and OK writing nothing.
+// and the rows it adds and changes, OK writing nothing, and a damaged rule
+// file.
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -182,6 +184,40 @@ private Q_SLOTS:
         QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join('\n')));
         page->cmdOK_Click();
         QVERIFY(!QFileInfo::exists(path()));
+    }
+
+    void aDamagedRuleFileIsReportedAndThePageStaysUsable() {
+        // A version field that begins with NUL: the store sets the file aside.
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(40, '\0') + "garbage");
+        file.close();
+        rules_ = std::make_unique<PelorinFilter>();
+        rules_->InitPelorinFilter(path());
+        {
+            gui::ScriptedMessageBoxes boxes;
+            boxes.expect(gui::vbOK,
+                         path() + QStringLiteral("파일을 로드하는데 에러가 발생했습니다."));
+            rules_->LoadFilterFile();
+            QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+        }
+        engine::UserFilterList = rules_.get();
+        PrivateFilterForm* page = open();
+        auto* block = control<QTreeWidget>(page, "lvBLList");
+        QCOMPARE(block->topLevelItemCount(), 0);
+        QCOMPARE(lists::AddFilter(0, QStringLiteral("9"), 1, QStringLiteral("first"), QString(),
+                                  vb::True, block),
+                 vb::True);
+        QCOMPARE(lists::AddFilter(0, QStringLiteral("9"), 1, QStringLiteral("new"), QString(),
+                                  vb::True, block),
+                 vb::True);
+        gui::ScriptedMessageBoxes boxes;
+        boxes.expect(gui::vbOK, QStringLiteral("정말 삭제하시겠습니까?"));
+        block->topLevelItem(0)->setSelected(true);
+        press(page, "cmdBLRemove");
+        QCOMPARE(block->topLevelItemCount(), 1);
+        QCOMPARE(block->topLevelItem(0)->text(0), QStringLiteral("new"));
+        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
     }
 };
 
