@@ -493,12 +493,13 @@ void FilterWizardForm::FilterTab_Click(int previousTab) {
     }
 }
 
+// A failing call of the mail client ends the choice; nothing changes.
 void FilterWizardForm::cmdFindFolder_Click() {
-    chooseFolder();
+    vb::SkipErrors([this] { chooseFolder(); });
 }
 
 void FilterWizardForm::cmdFolder_Click() {
-    chooseFolder();
+    vb::SkipErrors([this] { chooseFolder(); });
 }
 
 void FilterWizardForm::chooseFolder() {
