@@ -16,6 +16,7 @@
 #include "mailclient/model/item.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
+#include "mailclient/model/session.h"
 #include "platform/core/paths.h"
 #include "platform/vb/vb.h"
 
@@ -94,6 +95,12 @@ bool ClientProgram::start() {
                 mailArrived(folder, item);
             });
     mailWatch_->watchAll();
+    // Mail moved out of a folder (by an add-in's run, say) leaves its list too.
+    connect(&application_->session(), &model::Session::folderContentsChanged, this,
+            [this](const QString& folderId) {
+                for (ExplorerWindow* window : windows_)
+                    window->folderChanged(folderId.toStdString());
+            });
     // An explorer that an add-in opens through the model gets its window too.
     connect(application_->Explorers().get(), &model::Explorers::NewExplorer, this,
             [this](std::shared_ptr<model::Explorer> explorer) {

@@ -170,9 +170,12 @@ void Session::messageMoved(const store::MessageInfo& before, const store::Messag
     if (auto it = watches_.find(before.folderId); it != watches_.end())
         it->second.known.erase(before.entryId);
     for (auto& items : liveCollections(before.folderId)) items->listRemoved(before.entryId);
+    if (watches_.count(before.folderId))
+        Q_EMIT folderContentsChanged(QString::fromStdString(before.folderId));
     auto to = watches_.find(after.folderId);
     if (to == watches_.end()) return;
     to->second.known[after.entryId] = after.seen;
+    Q_EMIT folderContentsChanged(QString::fromStdString(after.folderId));
     for (auto& items : liveCollections(after.folderId)) items->listAppended(after);
     // Announced on the event loop, after the call returned, as the client does.
     movedIn_[after.folderId].push_back(after.entryId);
@@ -193,9 +196,11 @@ void Session::messageChanged(const store::MessageInfo& before, const store::Mess
 
 void Session::messageDeleted(const store::MessageInfo& before) {
     expectChange(before.path);
-    if (auto it = watches_.find(before.folderId); it != watches_.end())
-        it->second.known.erase(before.entryId);
+    auto it = watches_.find(before.folderId);
+    if (it == watches_.end()) return;
+    it->second.known.erase(before.entryId);
     for (auto& items : liveCollections(before.folderId)) items->listRemoved(before.entryId);
+    Q_EMIT folderContentsChanged(QString::fromStdString(before.folderId));
 }
 
 void Session::messageRewritten(const store::MessageInfo& info) {
@@ -351,7 +356,10 @@ void Session::rescan(const std::string& folderId) {
     // Forget what left, so that a message moved back is announced again.
     changed |=
         std::erase_if(watch.known, [&](const auto& k) { return !present.count(k.first); }) > 0;
-    if (changed) touch(folderId);
+    if (changed) {
+        touch(folderId);
+        Q_EMIT folderContentsChanged(QString::fromStdString(folderId));
+    }
     for (const store::MessageInfo& m : added) {
         std::shared_ptr<Item> item = itemObject(m);
         for (auto& items : live)

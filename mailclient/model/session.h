@@ -78,6 +78,11 @@ public:
     // the events without waiting for the file-system notice).
     void rescanWatchedFolders();
 
+Q_SIGNALS:
+    // Mail came into or left a watched folder (moved or deleted by the
+    // model, or changed by another program), for windows that show it.
+    void folderContentsChanged(const QString& folderId);
+
 private:
     struct Watch {
         std::vector<std::weak_ptr<Items>> collections;

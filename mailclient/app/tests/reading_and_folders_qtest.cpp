@@ -14,6 +14,7 @@
 #include "mailclient/model/folders.h"
 #include "mailclient/model/inspectors.h"
 #include "mailclient/model/item.h"
+#include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/scripted_folder_picker.h"
@@ -215,6 +216,13 @@ void ReadingAndFoldersTest::hugeSubjectIsCutShortInThePreview() {
     QVERIFY(body);
     QTRY_VERIFY(body->isVisible() && body->height() > preview->height() / 3);
     QVERIFY(window_->grab().save(QStringLiteral(SCREENSHOT_DIR "/mailclient-huge-subject.png")));
+
+    // Moved away through the model (as an add-in's run does): it leaves the list.
+    ns_->GetDefaultFolder(model::olFolderInbox)
+        ->Items()
+        ->Item(1)
+        ->Move(ns_->GetDefaultFolder(model::olFolderDeletedItems));
+    QTRY_COMPARE(list->topLevelItemCount(), 0);
 }
 
 QTEST_MAIN(ReadingAndFoldersTest)
