@@ -839,6 +839,32 @@ private Q_SLOTS:
         QCOMPARE(rules_->Filter_Flag(), vb::True);
     }
 
+    // Tab walks each tab's controls in reading order, then the common ones.
+    void tabWalksTheControlsInOrder() {
+        QStringList simpleWalk, detailWalk;
+        showNew(vb::True, [&](FilterWizardForm* form) {
+            QApplication::setActiveWindow(form);
+            auto walk = [&](QStringList& names) {
+                const QWidget* start = QApplication::focusWidget();
+                do {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    names << QApplication::focusWidget()->objectName();
+                } while (QApplication::focusWidget() != start && names.size() < 40);
+            };
+            walk(simpleWalk);
+            tabs(form)->setCurrentIndex(1);
+            partList(form, 0)->setFocus(Qt::TabFocusReason);
+            walk(detailWalk);
+            press(form, "cmdCancel");
+        });
+        QCOMPARE(simpleWalk, (QStringList{"cbDCondition", "tbMoveFolder", "cmdFindFolder", "cbUse",
+                                          "lbDetailHelp", "cmdOK", "cmdCancel",
+                                          "qt_tabwidget_tabbar", "cbProperty", "tbWord_0"}));
+        QCOMPARE(detailWalk, (QStringList{"cbCondition_0", "tbWord_1", "cbExpand", "cbProcess",
+                                          "tbFolder", "cmdFolder", "cbUse", "lbDetailHelp", "cmdOK",
+                                          "cmdCancel", "qt_tabwidget_tabbar", "lvProperty_0"}));
+    }
+
     // "자세히 >>" opens the help pop-up, from the keyboard too.
     void detailHelpOpensThePopUp() {
         testsupport::ModalDialogDriver driver;
