@@ -1,9 +1,11 @@
 // The settings pages inside the mail-client program (headless, in this
 // process): an entry or a rule edited through a page judges the next mail
 // delivered by another process; a switch of the filter-use page acts on the
-// next mail; the files on disk hold what the pages wrote.
+// next mail; the files on disk hold what the pages wrote. Rules are written
+// in the rule wizard opened from the rules page.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -14,6 +16,7 @@
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
+#include "PelorinOutlook/forms/filter_wizard_form.h"
 #include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/host/pelorin_main.h"
 #include "PelorinOutlook/host/tests/e2e_home.h"
@@ -27,6 +30,7 @@
 #include "platform/core/registry.h"
 #include "platform/gui/form_list.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/testing/modal_dialog_driver.h"
 
 using namespace e2e;
 using namespace settingstest;
@@ -157,25 +161,47 @@ void SettingsPagesEndToEndTest::rulesAddedAndDeletedOnThePageJudgeTheNextMail() 
     page->ShowPage(0);
     auto* block = control<QTreeWidget>(page, "lvBLList");
     auto* pass = control<QTreeWidget>(page, "lvPAList");
-    // What the rule wizard's OK does with the page's views.
-    auto rule = [](uint8_t kind, const QString& property, uint8_t condition, const QString& word,
-                   const QString& property2, const QString& word2, QTreeWidget* list) {
-        const bool twoPart = !word2.isEmpty();
-        return lists::AddFilterItem(kind, 0, property, condition, word, property2,
-                                    twoPart ? kContains : 0, word2, 0,
-                                    twoPart ? vb::True : vb::False, vb::True,
-                                    twoPart ? vb::True : vb::False, QString(), list);
+    // Rules written in the rule wizard, opened from the page's Insert buttons.
+    auto simpleRule = [&](const char* insert, const QString& word) {
+        testsupport::ModalDialogDriver driver;
+        driver.answerNext<forms::FilterWizardForm>([word](forms::FilterWizardForm* wizard) {
+            control<QLineEdit>(wizard, "tbWord_0")->setText(word);
+            press(wizard, "cmdOK");
+        });
+        press(page, insert);
+        return driver.failures().join('\n');
     };
-    QCOMPARE(rule(1, kSubject, kContains, QStringLiteral("주간보고"), {}, {}, pass), vb::True);
-    QCOMPARE(rule(0, kSubject, kContains, QStringLiteral("특별세일"), {}, {}, block), vb::True);
-    QCOMPARE(rule(0, kSubject, kContains, QStringLiteral("쿠폰"), kBody, QStringLiteral("outside"),
-                  block),
+    auto twoPartRule = [&](const QString& subjectWord, const QString& bodyWord) {
+        testsupport::ModalDialogDriver driver;
+        driver.answerNext<forms::FilterWizardForm>([&](forms::FilterWizardForm* wizard) {
+            control<QTabWidget>(wizard, "FilterTab")->setCurrentIndex(1);
+            control<QLineEdit>(wizard, "tbWord_1")->setText(subjectWord);  // the subject part
+            control<QCheckBox>(wizard, "cbExpand")->setChecked(true);
+            // The second condition looks at the body instead of the subject.
+            auto* second = control<QTreeWidget>(wizard, "lvProperty_1");
+            for (const char* part : {"메일본문", "메일제목"}) {
+                second->setCurrentItem(
+                    second->findItems(QString::fromUtf8(part), Qt::MatchExactly).value(0));
+                QTest::keyClick(second, Qt::Key_Space);
+            }
+            control<QLineEdit>(wizard, "tbWord_2")->setText(bodyWord);
+            press(wizard, "cmdOK");
+        });
+        press(page, "cmdBLInsert");
+        return driver.failures().join('\n');
+    };
+    QCOMPARE(simpleRule("cmdPAInsert", QStringLiteral("주간보고")), QString());
+    QCOMPARE(simpleRule("cmdBLInsert", QStringLiteral("특별세일")), QString());
+    QCOMPARE(twoPartRule(QStringLiteral("쿠폰"), QStringLiteral("outside")), QString());
+    QCOMPARE(twoPartRule(QStringLiteral("적립"), QStringLiteral("nowhere")), QString());
+    // The wizard offers no regular expression for a text part: such a rule
+    // comes through the rule-list procedures, with the page's view.
+    QCOMPARE(lists::AddFilterItem(0, 0, kSubject, kRegularExpression, QStringLiteral("특가[0-9]+"),
+                                  QString(), 0, QString(), 0, vb::False, vb::True, vb::False,
+                                  QString(), block),
              vb::True);
-    QCOMPARE(rule(0, kSubject, kContains, QStringLiteral("적립"), kBody, QStringLiteral("nowhere"),
-                  block),
-             vb::True);
-    QCOMPARE(rule(0, kSubject, kRegularExpression, QStringLiteral("특가[0-9]+"), {}, {}, block),
-             vb::True);
+    QCOMPARE(pass->topLevelItemCount(), 2);   // the home's pass rule and the new one
+    QCOMPARE(block->topLevelItemCount(), 5);  // the home's block rule and four new ones
 
     const QString inbox = home_->inbox();
     const QString spam = home_->folder(kSpamFolder);
