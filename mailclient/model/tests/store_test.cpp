@@ -291,17 +291,29 @@ TEST_F(StoreTest, AKilledBatchLeavesNoHalfMessageAndNoRowWithoutItsFile) {
         versions.push_back(sampleMessage("batch " + std::to_string(i)) +
                            std::string(i == 0 ? 256 << 10 : 10, 'x') + "\nEND\n");
     for (int round = 0; round < 10; ++round) {
+        // The writer says when its first batch is committed, so every round
+        // kills a writer that has recorded rows, however slow the machine is.
+        int committed[2];
+        ASSERT_EQ(pipe(committed), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(committed[0]);
             Profile writer(temp.path());
             MessageBatch batch(writer, inbox.entryId);
             for (int i = 0;; ++i) {
                 batch.add(versions[std::size_t(i) % versions.size()], i % 3 == 0);
-                if (i % 200 == 199) batch.commit();
+                if (i % 200 == 199) {
+                    batch.commit();
+                    if (i == 199 && write(committed[1], "c", 1) != 1) _exit(1);
+                }
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30 + round * 23));
+        close(committed[1]);
+        char signal = 0;
+        ASSERT_EQ(read(committed[0], &signal, 1), 1) << "round " << round << ": writer ended early";
+        close(committed[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 23));
         // The last writer lives until its first batch is in (a loaded
         // machine's disk may need longer than every sleep above to commit),
         // so the end can check that committed batches are kept.
