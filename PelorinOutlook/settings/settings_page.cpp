@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QTreeWidget>
@@ -61,11 +62,23 @@ SettingsPage::SettingsPage(const QString& key, int optionFormId, QWidget* parent
     connect(frame_->lbNotice, &QLabel::linkActivated, this, [this] { lbNotice_Click(); });
     connect(frame_->MenuTree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node) { MenuTree_NodeClick(node); });
-    connect(frame_->MenuTree, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem* node) { MenuTree_NodeClick(node); });
+    // Return on a node opens it as a click does, and goes no further (not
+    // to the window's OK).
+    frame_->MenuTree->installEventFilter(this);
 }
 
 SettingsPage::~SettingsPage() = default;
+
+bool SettingsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == frame_->MenuTree && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            MenuTree_NodeClick(frame_->MenuTree->currentItem());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QWidget* SettingsPage::pageArea() const {
     return frame_->tabFrame;

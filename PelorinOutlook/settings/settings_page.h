@@ -81,6 +81,7 @@ protected:
     // Shows MainForm when it is hidden, then this page when it is hidden.
     void showBesideMainForm();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The close box unloads the page without storing.
     void closeEvent(QCloseEvent* event) override;
     // The page picture, stretched over the window.

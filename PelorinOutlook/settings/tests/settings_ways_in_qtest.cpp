@@ -97,9 +97,14 @@ private Q_SLOTS:
                  (QStringList{"MenuTree", "cbFriendAsk", "cbSpammerAsk", "cbFilteringAsk",
                               "cbToBlockAsk", "cbSendWarnAsk", "cbUpdatePopup", "cbNewMailAsk",
                               "cbFilteringAutoClose", "cbUpdateTerm", "cmdOK"}));
-        // Return on a node of the tree opens its page, as a click does.
+        // Return on a node of the tree opens its page, as a click does; on
+        // the page's own node it does nothing (it does not reach OK).
         auto* menu = control<QTreeWidget>(page, "MenuTree");
         menu->setFocus();
+        QTest::keyClick(menu, Qt::Key_Return);
+        letClosedPagesGo();
+        QCOMPARE(gui::Loaded<settings::OptionForm>(), page);
+        QVERIFY(page->isVisible());
         menu->setCurrentItem(gui::treeview::NodeByKey(menu, QStringLiteral("M_Filter")));
         QTest::keyClick(menu, Qt::Key_Return);
         letClosedPagesGo();
