@@ -167,6 +167,8 @@ void SettingsPage::MenuTree_NodeClick(QTreeWidgetItem* node) {
 }
 
 void SettingsPage::cmdOK_Click() {
+    // A page already closed and waiting to go stores nothing again.
+    if (property(kUnloadingPage).toBool()) return;
     StoreControls();
     unload();
 }

@@ -128,6 +128,11 @@ private Q_SLOTS:
         QCOMPARE(control<QComboBox>(page, "cbUpdateTerm")->currentIndex(), -1);
         page->cmdOK_Click();
         QCOMPARE(engine::Option_Update_Term, int16_t(4));
+        // Closed and not yet gone: a second OK (MainForm's, for the page it
+        // replaces) stores nothing again.
+        engine::Option_NewMail_Ask = vb::False;
+        page->cmdOK_Click();
+        QCOMPARE(engine::Option_NewMail_Ask, vb::False);
     }
 
     void ownNodeChangesNothingAndAPageNotBuiltSaysSo() {
