@@ -94,7 +94,8 @@ private Q_SLOTS:
         control<QCheckBox>(page, "cbSpammerAsk")->setCheckState(Qt::PartiallyChecked);
         term->setCurrentIndex(term->findText(QStringLiteral("10일")));
         page->show();
-        press(page, "cmdOK");
+        // Return anywhere on the page is OK.
+        QTest::keyClick(control<QCheckBox>(page, "cbNewMailAsk"), Qt::Key_Return);
         letClosedPagesGo();
         QVERIFY(!gui::Loaded<OptionForm>());
         QCOMPARE(engine::Option_ToFriend_Ask, vb::False);
@@ -106,13 +107,15 @@ private Q_SLOTS:
     void cancelAndTheCloseBoxLeaveTheSettings() {
         engine::Option_NewMail_Ask = vb::True;
         engine::Option_Update_Term = 3;
-        for (const char* how : {"cmdCancel", "close"}) {
+        for (const char* how : {"cmdCancel", "close", "escape"}) {
             OptionForm* page = open();
             page->show();
             control<QCheckBox>(page, "cbNewMailAsk")->setChecked(false);
             control<QComboBox>(page, "cbUpdateTerm")->setCurrentIndex(0);
             if (QByteArray(how) == "close")
                 page->close();
+            else if (QByteArray(how) == "escape")
+                QTest::keyClick(control<QCheckBox>(page, "cbNewMailAsk"), Qt::Key_Escape);
             else
                 press(page, how);
             letClosedPagesGo();
