@@ -4,19 +4,16 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-QPointer<ResourceForm> ResourceForm::instance_;
-
 ResourceForm::ResourceForm() : picture_(DrawMainPicture()) {
     setObjectName(QStringLiteral("ResourceForm"));
 }
 
 ResourceForm* ResourceForm::Load() {
-    if (!instance_) instance_ = new ResourceForm;
-    return instance_;
+    return gui::Load<ResourceForm>();
 }
 
 void ResourceForm::Unload() {
-    delete instance_.data();
+    gui::Unload<ResourceForm>();
 }
 
 // A light page with a blue title band that carries the product word; the

@@ -3,22 +3,23 @@
 #pragma once
 
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
+
+#include "platform/gui/form_list.h"
 
 class ResourceForm : public QWidget {
     Q_OBJECT
 public:
     static ResourceForm* Load();
     static void Unload();
-    static bool IsLoaded() { return !instance_.isNull(); }
+    static bool IsLoaded() { return gui::Loaded<ResourceForm>() != nullptr; }
 
     const QPixmap& Picture() const { return picture_; }
 
 private:
+    friend ResourceForm* gui::Load<ResourceForm>();
     ResourceForm();
     static QPixmap DrawMainPicture();
 
     QPixmap picture_;
-    static QPointer<ResourceForm> instance_;
 };
