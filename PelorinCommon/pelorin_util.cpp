@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "PelorinCommon/guide_forms.h"
 #include "PelorinCommon/help_forms.h"
 #include "PelorinCommon/resource_form.h"
 #include "PelorinCommon/shell_notify_icon.h"
@@ -36,6 +37,7 @@ PelorinUtil::~PelorinUtil() {
     FriendHelpForm::Unload();
     PrivateHelpForm::Unload();
     ResourceForm::Unload();
+    UnloadGuideForms();
 }
 
 void PelorinUtil::RegistTrayIcon(platform::HWND hWnd, int32_t Icon) {

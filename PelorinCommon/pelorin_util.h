@@ -15,6 +15,9 @@
 
 #include "platform/core/window.h"
 
+class PelorinEmail;
+class QObject;
+
 class PelorinUtil {
 public:
     PelorinUtil();
@@ -56,4 +59,31 @@ public:
 
     // The picture every settings page shows as its background.
     QPixmap GetMainPicture();
+
+    // The setup guide (guide_form*.h). Each call shows one page modally and
+    // gives the number of the page to show next, 0 to end (also when the page
+    // could not be shown); the sixth page gives 7. Page 1 adds the chosen
+    // address-book entries to `g_List` as friends; `Main` is kept while it is
+    // open.
+    int16_t ShowGuide1(PelorinEmail* g_List, QObject* Main);
+    int16_t ShowGuide2();
+    int16_t ShowGuide3();
+    int16_t ShowGuide4();
+    int16_t ShowGuide5();
+    int16_t ShowGuide6();
+    // The guide's option block (guide_options.h), filled before the walk and
+    // read after it. Grade and Term are bytes in the block: a value outside
+    // 0..255 raises the overflow error (vb::Error 6) and changes nothing.
+    void SetOptionValue(int16_t Ask, int16_t Grade, int16_t Frienduse, int16_t Spammer,
+                        int16_t Online, int16_t Block, int16_t Pass, int16_t OnlyFriend,
+                        int16_t FriendPass, int16_t Process, int16_t NoKorean, int16_t Japanese,
+                        int16_t English, int16_t Chinese, int16_t Html, int16_t FileExist,
+                        int16_t NoSubject, int16_t NoContent, int16_t SpamRead, int16_t Manage,
+                        int16_t Level, int16_t Term);
+    void GetOptionValue(int16_t& Ask, int16_t& Grade, int16_t& Frienduse, int16_t& Spammer,
+                        int16_t& Online, int16_t& Block, int16_t& Pass, int16_t& OnlyFriend,
+                        int16_t& FriendPass, int16_t& Process, int16_t& NoKorean, int16_t& Japanese,
+                        int16_t& English, int16_t& Chinese, int16_t& Html, int16_t& FileExist,
+                        int16_t& NoSubject, int16_t& NoContent, int16_t& SpamRead, int16_t& Manage,
+                        int16_t& Level, int16_t& Term);
 };

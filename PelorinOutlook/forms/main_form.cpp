@@ -15,6 +15,7 @@
 #include "PelorinOutlook/forms/start_filtering_form.h"
 #include "PelorinOutlook/host/new_mail_queue.h"
 #include "PelorinOutlook/host/not_built_yet.h"
+#include "PelorinOutlook/host/setup_guide.h"
 #include "PelorinOutlook/host/skip_errors.h"
 #include "PelorinOutlook/settings/settings_pages.h"
 #include "platform/gui/form_list.h"
@@ -242,7 +243,7 @@ void MainForm::ShowForm(QWidget* form) {
 }
 
 void MainForm::ShowGuideForm() {
-    host::ShowNotBuiltYet(QStringLiteral("시작가이드"));
+    host::RunSetupGuide(this);
 }
 
 void MainForm::EnabledPelorin(bool flag) {
