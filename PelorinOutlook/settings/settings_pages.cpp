@@ -8,8 +8,11 @@
 #include "PelorinOutlook/host/not_built_yet.h"
 #include "PelorinOutlook/settings/email_filter_form.h"
 #include "PelorinOutlook/settings/filter_use_form.h"
+#include "PelorinOutlook/settings/inspector_folder_form.h"
 #include "PelorinOutlook/settings/option_form.h"
 #include "PelorinOutlook/settings/private_filter_form.h"
+#include "PelorinOutlook/settings/spam_folder_form.h"
+#include "PelorinOutlook/settings/warning_option_form.h"
 #include "platform/gui/form_list.h"
 
 namespace settings {
@@ -52,13 +55,13 @@ const std::vector<PageRow>& pageRows() {
          nullptr},
         {{QStringLiteral("M_Option_Inspector"), QStringLiteral("감시폴더"),
           QStringLiteral("M_Option"), 5},
-         nullptr},
+         &loadPage<InspectorFolderForm>},
         {{QStringLiteral("M_Option_Spam"), QStringLiteral("스팸폴더"), QStringLiteral("M_Option"),
           5},
-         nullptr},
+         &loadPage<SpamFolderForm>},
         {{QStringLiteral("M_Option_Warn"), QStringLiteral("경고메일"), QStringLiteral("M_Option"),
           5},
-         nullptr},
+         &loadPage<WarningOptionForm>},
     };
     return rows;
 }

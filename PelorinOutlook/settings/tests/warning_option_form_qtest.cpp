@@ -1,0 +1,232 @@
+// The warning-mail page: it shows and stores the server, port, mail form,
+// subject, text and include switch; the error format greys the own-text
+// controls but keeps and stores their texts; a port box with letters warns
+// on every change and keeps what was typed; the server test connects to a
+// real SMTP server on 127.0.0.1 (aiosmtpd) through the native sender, with
+// the boxes for success, a refused connection and a port that is no number,
+// and stores nothing.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+#include "PelorinLibrary/smtp/tests/local_servers.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/settings/settings_pages.h"
+#include "PelorinOutlook/settings/tests/settings_test_support.h"
+#include "PelorinOutlook/settings/warning_option_form.h"
+#include "platform/gui/form_list.h"
+#include "platform/testing/test_support.h"
+
+using settings::WarningOptionForm;
+using namespace settingstest;
+
+namespace {
+
+const QString kNumbersOnly = QStringLiteral("숫자만 넣어주세요.");
+
+// An SMTP server (aiosmtpd) on 127.0.0.1 that records what it receives.
+class SmtpServer {
+public:
+    SmtpServer() {
+        port = smtp_test::freePort();
+        const std::string script = std::string(std::getenv("PELORIN_SOURCE_DIR")) +
+                                   "/PelorinLibrary/smtp/tests/smtp_recorder.py";
+        server = std::make_unique<smtp_test::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", script, "--port", std::to_string(port),
+                                     "--wire", (dir.path() / "wire").string(), "--content",
+                                     (dir.path() / "content").string()},
+            dir.path() / "server.log");
+        ready = server->waitForOutput("ready");
+    }
+    ~SmtpServer() { server->stop(false); }
+
+    smtp_test::TempDir dir;
+    std::unique_ptr<smtp_test::ChildProcess> server;
+    int port = 0;
+    bool ready = false;
+};
+
+struct Stored {
+    QString smtp;
+    int16_t port;
+    int16_t form;
+    QString subject, body;
+    int16_t inner;
+};
+
+Stored stored() {
+    return {engine::Option_Mail_Smtp, engine::Option_Mail_Port, engine::Option_Mail_Default,
+            engine::WarnMailSubject,  engine::WarnMailBody,     engine::Option_Warn_Inner};
+}
+
+void store(const Stored& s) {
+    engine::Option_Mail_Smtp = s.smtp;
+    engine::Option_Mail_Port = s.port;
+    engine::Option_Mail_Default = s.form;
+    engine::WarnMailSubject = s.subject;
+    engine::WarnMailBody = s.body;
+    engine::Option_Warn_Inner = s.inner;
+}
+
+}  // namespace
+
+class WarningOptionFormTest : public QObject {
+    Q_OBJECT
+
+    Stored saved_{};
+    std::unique_ptr<gui::ScriptedMessageBoxes> boxes;
+
+    WarningOptionForm* open() {
+        return static_cast<WarningOptionForm*>(settings::LoadPage(QStringLiteral("M_Option_Warn")));
+    }
+    QLineEdit* edit(QWidget* page, const char* name) { return control<QLineEdit>(page, name); }
+
+private Q_SLOTS:
+    void initTestCase() { testsupport::TestApplication(); }
+    void init() {
+        saved_ = stored();
+        store({QStringLiteral("mail.example.com"), 587, 0, QStringLiteral("스팸 메일 경고"),
+               QStringLiteral("광고 메일을 보내지 마세요.\r\n다시 보내면 신고합니다.\r\n"),
+               vb::True});
+        boxes = std::make_unique<gui::ScriptedMessageBoxes>();
+    }
+    void cleanup() {
+        gui::UnloadAllForms();
+        letClosedPagesGo();
+        QVERIFY2(boxes->failures().isEmpty(), qPrintable(boxes->failures().join(u'\n')));
+        boxes.reset();
+        store(saved_);
+    }
+
+    void showsTheSettingsAndOkStoresWhatWasEdited() {
+        WarningOptionForm* page = open();
+        page->show();
+        QCOMPARE(page->windowTitle(), QStringLiteral("경고메일설정"));
+        QCOMPARE(edit(page, "tbSmtp")->text(), QStringLiteral("mail.example.com"));
+        QCOMPARE(edit(page, "tbPort")->text(), QStringLiteral("587"));
+        QVERIFY(control<QRadioButton>(page, "optWarn")->isChecked());
+        QCOMPARE(edit(page, "tbSubject")->text(), QStringLiteral("스팸 메일 경고"));
+        QVERIFY(control<QPlainTextEdit>(page, "tbContent")
+                    ->toPlainText()
+                    .contains(QStringLiteral("다시 보내면 신고합니다.")));
+        QVERIFY(control<QCheckBox>(page, "cbInnerMail")->isChecked());
+        QVERIFY(edit(page, "tbSubject")->isEnabled());
+        testsupport::GrabPicture(page, QStringLiteral("settings_warning_option_form"));
+
+        edit(page, "tbSmtp")->setText(QStringLiteral("smtp.example.org"));
+        edit(page, "tbPort")->setText(QStringLiteral(" 2525 "));
+        edit(page, "tbSubject")->setText(QStringLiteral("경고: 스팸 발송 중지"));
+        control<QPlainTextEdit>(page, "tbContent")->setPlainText(QStringLiteral("그만 보내세요."));
+        control<QCheckBox>(page, "cbInnerMail")->setChecked(false);
+        page->cmdOK_Click();
+        QCOMPARE(engine::Option_Mail_Smtp, QStringLiteral("smtp.example.org"));
+        QCOMPARE(engine::Option_Mail_Port, int16_t(2525));
+        QCOMPARE(engine::Option_Mail_Default, int16_t(0));
+        QCOMPARE(engine::WarnMailSubject, QStringLiteral("경고: 스팸 발송 중지"));
+        QCOMPARE(engine::WarnMailBody, QStringLiteral("그만 보내세요."));
+        QCOMPARE(engine::Option_Warn_Inner, vb::False);
+    }
+
+    void theErrorFormGreysTheOwnTextButKeepsAndStoresIt() {
+        WarningOptionForm* page = open();
+        page->show();
+        QTest::mouseClick(control<QRadioButton>(page, "optError"), Qt::LeftButton, {},
+                          QPoint(8, 8));
+        for (const char* name : {"tbSubject", "tbContent", "cbInnerMail"})
+            QVERIFY2(!control<QWidget>(page, name)->isEnabled(), name);
+        QCOMPARE(edit(page, "tbSubject")->text(), QStringLiteral("스팸 메일 경고"));
+        testsupport::GrabPicture(page, QStringLiteral("settings_warning_option_form_error"));
+        page->cmdOK_Click();
+        QCOMPARE(engine::Option_Mail_Default, int16_t(1));
+        QCOMPARE(engine::WarnMailSubject, QStringLiteral("스팸 메일 경고"));
+        letClosedPagesGo();
+        // Loaded with the error format, the controls start greyed.
+        page = open();
+        QVERIFY(control<QRadioButton>(page, "optError")->isChecked());
+        QVERIFY(!edit(page, "tbSubject")->isEnabled());
+    }
+
+    void thePortBox_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("warnings");
+        QTest::addColumn<int>("storedPort");
+        QTest::newRow("blank keeps the stored port") << "" << 0 << 587;
+        // Spaces are no number: each warns, and OK keeps the port as for a blank.
+        QTest::newRow("spaces keep the stored port") << "   " << 3 << 587;
+        QTest::newRow("a number") << "25" << 0 << 25;
+        // Each typed letter warns; OK refuses the text and keeps the port.
+        QTest::newRow("letters") << "2x" << 2 << 587;
+        QTest::newRow("too large for the port setting") << "70000" << 1 << 587;
+    }
+    void thePortBox() {
+        QFETCH(QString, typed);
+        QFETCH(int, warnings);
+        QFETCH(int, storedPort);
+        WarningOptionForm* page = open();
+        page->show();
+        QLineEdit* port = edit(page, "tbPort");
+        port->selectAll();
+        QTest::keyClick(port, Qt::Key_Delete);
+        for (int n = 0; n < warnings; ++n) boxes->expect(gui::vbOK, kNumbersOnly);
+        QTest::keyClicks(port, typed);
+        QCOMPARE(port->text(), typed);
+        page->cmdOK_Click();
+        QCOMPARE(int(boxes->shown().size()), warnings);
+        for (const gui::ShownBox& box : boxes->shown()) {
+            QCOMPARE(box.style, int(gui::vbOKOnly));
+            QCOMPARE(box.title, QString());
+        }
+        QCOMPARE(engine::Option_Mail_Port, int16_t(storedPort));
+    }
+
+    void theServerTestUsesTheBoxesAndStoresNothing() {
+        SmtpServer server;
+        QVERIFY(server.ready);
+        WarningOptionForm* page = open();
+        page->show();
+        edit(page, "tbSmtp")->setText(QStringLiteral("127.0.0.1"));
+        edit(page, "tbPort")->setText(QString::number(server.port));
+        boxes->expect(gui::vbOK, QStringLiteral("서버 테스트에 성공했습니다."));
+        press(page, "cmdConnect");
+        QVERIFY(page->isEnabled());
+
+        // Nobody listens on a free port.
+        edit(page, "tbPort")->setText(QString::number(smtp_test::freePort()));
+        boxes->expect(gui::vbOK, QStringLiteral("서버에 접속할 수 없었습니다."));
+        press(page, "cmdConnect");
+
+        // A port that is not a number: the error box.
+        boxes->expect(gui::vbOK, kNumbersOnly);
+        edit(page, "tbPort")->setText(QStringLiteral("smtp"));
+        boxes->expect(gui::vbOK, QStringLiteral("서버 테스트에 실패했습니다."));
+        press(page, "cmdConnect");
+        QCOMPARE(boxes->shown().back().style, int(gui::vbCritical));
+
+        QCOMPARE(engine::Option_Mail_Smtp, QStringLiteral("mail.example.com"));
+        QCOMPARE(engine::Option_Mail_Port, int16_t(587));
+        for (size_t n = 0; n < 2; ++n) QCOMPARE(boxes->shown()[n].style, int(gui::vbOKOnly));
+    }
+
+    void keyboardReachesEveryControl() {
+        WarningOptionForm* page = open();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        control<QWidget>(page, "MenuTree")->setFocus();
+        QStringList reached;
+        for (int n = 0; n < 12; ++n) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        // The mail-form pair is one stop (optWarn is chosen by the arrows).
+        for (const char* name : {"tbSmtp", "tbPort", "cmdConnect", "optError", "tbSubject",
+                                 "tbContent", "cbInnerMail", "cmdOK"})
+            QVERIFY2(reached.contains(QLatin1String(name)), qPrintable(reached.join(u' ')));
+    }
+};
+
+QTEST_MAIN(WarningOptionFormTest)
+#include "warning_option_form_qtest.moc"

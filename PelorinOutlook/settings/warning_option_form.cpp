@@ -1,0 +1,140 @@
+#include "PelorinOutlook/settings/warning_option_form.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QPointer>
+#include <exception>
+#include <optional>
+#include <thread>
+
+#include "PelorinCommon/native_exports.h"
+#include "PelorinControl/pl_image_button.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/utility.h"
+#include "PelorinOutlook/settings/page_controls.h"
+#include "platform/core/paths.h"
+#include "platform/gui/message_box_service.h"
+#include "platform/vb/vb.h"
+#include "ui_warning_option_form.h"
+
+namespace settings {
+namespace {
+
+const QString kNumbersOnly = QStringLiteral("숫자만 넣어주세요.");
+
+// The port box's text as a 16-bit port; nothing when it is not one.
+std::optional<int16_t> portOf(const QString& text) {
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    if (!ok || port < 0 || port > 32767) return std::nullopt;
+    return int16_t(port);
+}
+
+// Runs the native connection test on a thread of its own while the page's
+// events go on, so that a silent server does not freeze the window until
+// its time-out. Gives the result, or the error the call raised.
+int32_t serverTestWithoutFreezing(const QString& server, int32_t port) {
+    int32_t result = 0;
+    std::exception_ptr error;
+    QEventLoop wait;
+    std::thread call([&] {
+        try {
+            result = native::MailServerTest(server, port);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    call.join();
+    if (error) std::rethrow_exception(error);
+    return result;
+}
+
+}  // namespace
+
+WarningOptionForm::WarningOptionForm()
+    : SettingsPage(QStringLiteral("M_Option_Warn"), forms::WarningOptionFormId),
+      ui(std::make_unique<Ui::WarningOptionForm>()) {
+    // The native library is found by name beside the add-in.
+    QDir::setCurrent(QString::fromStdString(platform::paths::appDir().string()));
+    ui->setupUi(pageArea());
+    LoadFrame();
+    GetWarnMailOption();
+    MailFormChanged();
+    connect(ui->optError, &QRadioButton::toggled, this, &WarningOptionForm::MailFormChanged);
+    connect(ui->tbPort, &QLineEdit::textChanged, this, &WarningOptionForm::tbPort_Change);
+    connect(ui->cmdConnect, &PelorinControl::PLImageButton::Click, this,
+            &WarningOptionForm::cmdConnect_Click);
+}
+
+WarningOptionForm::~WarningOptionForm() = default;
+
+void WarningOptionForm::ShowPage() {
+    showBesideMainForm();
+}
+
+void WarningOptionForm::GetWarnMailOption() {
+    const QSignalBlocker quiet(ui->tbPort);
+    ui->tbSmtp->setText(engine::Option_Mail_Smtp);
+    ui->tbPort->setText(QString::number(engine::Option_Mail_Port));
+    (engine::Option_Mail_Default != 0 ? ui->optError : ui->optWarn)->setChecked(true);
+    ui->tbSubject->setText(engine::WarnMailSubject);
+    ui->tbContent->setPlainText(engine::WarnMailBody);
+    SetBox(ui->cbInnerMail, engine::Option_Warn_Inner);
+}
+
+void WarningOptionForm::SetWarnMailOption() {
+    engine::Option_Mail_Smtp = ui->tbSmtp->text();
+    // A blank port keeps the stored one; so does a text that is no port,
+    // which is refused rather than stored as a wrong number.
+    if (!ui->tbPort->text().trimmed().isEmpty()) {
+        if (const auto port = portOf(ui->tbPort->text()))
+            engine::Option_Mail_Port = *port;
+        else
+            gui::MsgBox(kNumbersOnly, gui::vbOKOnly, QString(), this);
+    }
+    engine::Option_Mail_Default = ui->optWarn->isChecked() ? 0 : 1;
+    engine::WarnMailSubject = ui->tbSubject->text();
+    engine::WarnMailBody = ui->tbContent->toPlainText();
+    engine::Option_Warn_Inner = BoxValue(ui->cbInnerMail);
+}
+
+void WarningOptionForm::MailFormChanged() {
+    const bool ownText = ui->optWarn->isChecked();
+    ui->cbInnerMail->setEnabled(ownText);
+    ui->tbSubject->setEnabled(ownText);
+    ui->tbContent->setEnabled(ownText);
+}
+
+void WarningOptionForm::tbPort_Change() {
+    const QString text = ui->tbPort->text();
+    bool numeric = false;
+    text.trimmed().toDouble(&numeric);
+    if (!text.isEmpty() && !numeric) gui::MsgBox(kNumbersOnly, gui::vbOKOnly, QString(), this);
+}
+
+void WarningOptionForm::cmdConnect_Click() {
+    int32_t result = 0;
+    try {
+        bool ok = false;
+        const int32_t port = ui->tbPort->text().trimmed().toInt(&ok);
+        if (!ok) throw vb::Error(13, QStringLiteral("Type mismatch"));
+        // The page takes no input until the server answers or times out.
+        setEnabled(false);
+        const QPointer<WarningOptionForm> alive(this);
+        result = serverTestWithoutFreezing(ui->tbSmtp->text(), port);
+        if (!alive) return;
+        setEnabled(true);
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+        setEnabled(true);
+        engine::ShowErrorText(QStringLiteral("서버 테스트에 실패했습니다."));
+        return;
+    }
+    gui::MsgBox(result == 1 ? QStringLiteral("서버 테스트에 성공했습니다.")
+                            : QStringLiteral("서버에 접속할 수 없었습니다."),
+                gui::vbOKOnly, QString(), this);
+}
+
+}  // namespace settings

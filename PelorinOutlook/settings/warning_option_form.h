@@ -1,0 +1,41 @@
+// WarningOptionForm ("경고메일설정"): the outgoing server and port of the
+// warning mail with a connection test, and the mail's form: the automatic
+// error format, or the user's own subject and text ("warn.dat") with the
+// spam mail optionally inside.
+#pragma once
+
+#include <memory>
+
+#include "PelorinOutlook/settings/settings_page.h"
+
+namespace Ui {
+class WarningOptionForm;
+}
+
+namespace settings {
+
+class WarningOptionForm : public SettingsPage {
+    Q_OBJECT
+
+public:
+    WarningOptionForm();
+    ~WarningOptionForm() override;
+
+    void ShowPage();
+    void GetWarnMailOption();
+    void SetWarnMailOption();
+    // Connects to the server and port in the boxes; stores nothing.
+    void cmdConnect_Click();
+
+protected:
+    void StoreControls() override { SetWarnMailOption(); }
+
+private:
+    // The error format builds its own text: the warning's controls grey.
+    void MailFormChanged();
+    void tbPort_Change();
+
+    std::unique_ptr<Ui::WarningOptionForm> ui;
+};
+
+}  // namespace settings
