@@ -27,6 +27,8 @@ using ItemPtr = std::shared_ptr<mailclient::model::Item>;
 // Slots 1 to 999; slot 0 is never used.
 std::array<ItemPtr, kMailQueueSlots + 1> queue;
 bool busy = false;
+// Mail arrived while every slot was taken: it is in its folder, unjudged.
+bool overflowed = false;
 
 // The new-mail pop-up shows the subjects while a run works.
 void popupStart() {
@@ -74,11 +76,14 @@ void enableFilterTimer() {
 
 void QueueNewMail(const ItemPtr& item) {
     try {
+        bool queued = false;
         for (int slot = 1; slot <= kMailQueueSlots; ++slot) {
             if (queue[slot]) continue;
             queue[slot] = engine::OutlookNameSpace->GetItemFromID(item->EntryID());
+            queued = true;
             break;
         }
+        if (!queued) overflowed = true;
         enableFilterTimer();
     } catch (const std::exception& e) {
         vb::recordError(e);
@@ -123,10 +128,17 @@ void ProcessMailQueue() {
         vb::recordError(e);
     }
     busy = false;
+    // Mail that found the queue full would wait for the next start's scan;
+    // once the queue has drained, a scan of the watched folders takes it now.
+    if (!processed && overflowed && engine::ShuttingDown == vb::False) {
+        overflowed = false;
+        ScanWatchedFolders();
+    }
 }
 
 void ClearMailQueue() {
     for (auto& slot : queue) slot.reset();
+    overflowed = false;
 }
 
 void ScanWatchedFolders() {

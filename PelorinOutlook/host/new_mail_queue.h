@@ -17,7 +17,9 @@ namespace host {
 inline constexpr int kMailQueueSlots = 999;
 
 // Puts the mail (looked up again by its EntryID) into the first free slot and
-// enables the filter timer; a full queue drops the mail silently.
+// enables the filter timer. A mail that finds all 999 slots taken is not
+// queued; the first tick that finds the queue drained then scans the watched
+// folders, so that it is judged all the same.
 void QueueNewMail(const std::shared_ptr<mailclient::model::Item>& item);
 // One tick of the filter timer.
 void ProcessMailQueue();

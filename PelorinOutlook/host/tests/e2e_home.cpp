@@ -104,8 +104,11 @@ QString Home::profileDatabase() const {
 }
 
 QProcess* Home::startDelivery(int count, const QString& from, const QString& subject,
-                              const QString& idPrefix, double spreadSeconds) const {
+                              const QString& idPrefix, double spreadSeconds, bool sync) const {
     auto* process = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!sync) environment.insert(QStringLiteral("DELIVER_NO_FSYNC"), QStringLiteral("1"));
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral(DELIVER_SCRIPT), inbox(), QString::number(count), from, subject,

@@ -34,8 +34,11 @@ public:
     // startDelivery leaves it running (the caller owns and waits for it).
     void deliver(int count, const QString& from, const QString& subject, const QString& idPrefix,
                  double spreadSeconds = 0) const;
+    // `sync` false skips the deliverer's flush to disk, for a burst faster
+    // than the add-in judges.
     QProcess* startDelivery(int count, const QString& from, const QString& subject,
-                                  const QString& idPrefix, double spreadSeconds) const;
+                            const QString& idPrefix, double spreadSeconds,
+                            bool sync = true) const;
 
     // Message-ID -> the folders whose cur/ or new/ hold a file with it.
     std::map<QString, QStringList> messageLocations() const;

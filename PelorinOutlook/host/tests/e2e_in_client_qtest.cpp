@@ -14,7 +14,9 @@
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
+#include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/host/main_module.h"
+#include "PelorinOutlook/host/new_mail_queue.h"
 #include "PelorinOutlook/host/pelorin_main.h"
 #include "e2e_home.h"
 #include "mailclient/app/client_program.h"
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void initTestCase();
     void eachMailIsJudgedAsItsListsAndRulesSay();
     void aBurstIsJudgedOnceEachWhileTheEventLoopTurns();
+    void moreMailThanTheQueueHoldsIsJudgedWhole();
     void shutdownWritesTheUserListsAndKeepsTheOnlineLists();
     void cleanupTestCase();
 
@@ -84,6 +87,9 @@ void InClientTest::initTestCase() {
     QVERIFY(program->start());
     QTRY_VERIFY_WITH_TIMEOUT(host::MainAddIn && host::MainAddIn->isStarted(), kWaitMs);
     QVERIFY(engine::UserEmailList && engine::UserFilterList);
+    // Past the one scan after start-up, so that only the queue takes new mail.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !MainForm::instance().OldFilterTimer->isActive() && !host::MailQueueBusy(), kWaitMs);
     // Every judged mail reaches the check log, at its top.
     checkLog = gui::Load<forms::FilterResultForm>()->ResultListView();
     connect(checkLog->model(), &QAbstractItemModel::rowsInserted, this,
@@ -178,6 +184,25 @@ void InClientTest::aBurstIsJudgedOnceEachWhileTheEventLoopTurns() {
                  QStringList{home->inbox()});
     }
     QCOMPARE(home->checkedCount(), 204);
+}
+
+void InClientTest::moreMailThanTheQueueHoldsIsJudgedWhole() {
+    // Delivered faster than the filter timer ticks: more than the queue's
+    // 999 slots wait at once; the rest is judged once the queue has drained.
+    constexpr int kCount = 1100;
+    const size_t before = verdicts.size();
+    const int checkedBefore = home->checkedCount();
+    std::unique_ptr<QProcess> delivery(
+        home->startDelivery(kCount, QStringLiteral("many@else.example"), QStringLiteral("대량"),
+                            QStringLiteral("flood"), 0, false));
+    QVERIFY(delivery->waitForFinished(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(int(verdicts.size() - before), kCount, kWaitMs);
+    QTest::qWait(1500);
+    QCOMPARE(int(verdicts.size() - before), kCount);
+    std::set<QString> subjects;
+    for (size_t i = before; i < verdicts.size(); ++i) subjects.insert(verdicts[i].subject);
+    QCOMPARE(int(subjects.size()), kCount);
+    QCOMPARE(home->checkedCount() - checkedBefore, kCount);
 }
 
 void InClientTest::shutdownWritesTheUserListsAndKeepsTheOnlineLists() {
