@@ -20,6 +20,7 @@
 #include "PelorinOutlook/settings/settings_pages.h"
 #include "platform/gui/form_list.h"
 #include "platform/gui/modal_dialog.h"
+#include "platform/gui/tree_view.h"
 #include "ui_main_form.h"
 
 namespace {
@@ -106,12 +107,10 @@ void MainForm::Form_Load() {
 
 QTreeWidgetItem* MainForm::addNode(const QString& parentKey, const QString& key,
                                    const QString& text, int image) {
-    QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : node(parentKey);
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ui->MenuTree);
-    item->setText(0, text);
-    item->setData(0, Qt::UserRole, key);
+    QTreeWidgetItem* item = gui::treeview::AddNode(ui->MenuTree, parentKey, key, text);
+    if (!item) return nullptr;
     QIcon icon(TreeIconList.value(image));
-    if (!parent) {
+    if (!item->parent()) {
         // Root nodes are bold and show the open folder while selected.
         QFont font = item->font(0);
         font.setBold(true);
@@ -123,9 +122,7 @@ QTreeWidgetItem* MainForm::addNode(const QString& parentKey, const QString& key,
 }
 
 QTreeWidgetItem* MainForm::node(const QString& key) const {
-    for (QTreeWidgetItemIterator it(ui->MenuTree); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toString() == key) return *it;
-    return nullptr;
+    return gui::treeview::NodeByKey(ui->MenuTree, key);
 }
 
 platform::HWND MainForm::hWnd() {
@@ -201,7 +198,7 @@ void MainForm::SelectTreeMenu(const QString& key) {
 
 void MainForm::MenuTree_NodeClick(QTreeWidgetItem* item) {
     if (!item) return;
-    const QString key = item->data(0, Qt::UserRole).toString();
+    const QString key = gui::treeview::KeyOf(item);
     if (key == QLatin1String("M_Option") || key == QLatin1String("M_Etc")) item->setExpanded(true);
     if (key == QLatin1String("M_Etc_Guide")) {
         ShowGuideForm();

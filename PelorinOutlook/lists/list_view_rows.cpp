@@ -3,26 +3,22 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include "platform/gui/list_view.h"
 #include "platform/gui/message_box_service.h"
 
 namespace lists {
 
-namespace {
-constexpr int kTagRole = Qt::UserRole;
-}
-
+// The Tag is the row's text tag of the list-view helpers, the number as text.
 int16_t RowTag(const QTreeWidgetItem* row) {
-    return static_cast<int16_t>(row->data(0, kTagRole).toInt());
+    return gui::listview::Tag(row).toShort();
 }
 
 void SetRowTag(QTreeWidgetItem* row, int16_t number) {
-    row->setData(0, kTagRole, static_cast<int>(number));
+    gui::listview::SetTag(row, QString::number(number));
 }
 
 QTreeWidgetItem* AddRow(QTreeWidget* list, const QStringList& columns, int16_t number) {
-    auto* row = new QTreeWidgetItem(list, columns);
-    SetRowTag(row, number);
-    return row;
+    return gui::listview::AddRow(list, columns.value(0), columns.mid(1), QString::number(number));
 }
 
 std::vector<QTreeWidgetItem*> RowsLastToFirst(QTreeWidget* list) {
