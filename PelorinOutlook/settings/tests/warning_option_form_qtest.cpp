@@ -4,13 +4,14 @@
 // on every change and keeps what was typed; the server test connects to a
 // real SMTP server on 127.0.0.1 (aiosmtpd) through the native sender, with
 // the boxes for success, a refused connection and a port that is no number,
-// and stores nothing.
+// and stores nothing; a silent server does not freeze the page.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "PelorinLibrary/smtp/tests/local_servers.h"
@@ -209,6 +210,32 @@ private Q_SLOTS:
         QCOMPARE(engine::Option_Mail_Smtp, QStringLiteral("mail.example.com"));
         QCOMPARE(engine::Option_Mail_Port, int16_t(587));
         for (size_t n = 0; n < 2; ++n) QCOMPARE(boxes->shown()[n].style, int(gui::vbOKOnly));
+    }
+
+    // A server that accepts no connection: the page stays painted and takes
+    // no input while the test waits, and the wait ends at the sender's
+    // time-out with the failure box.
+    void aSilentServerDoesNotFreezeThePage() {
+        smtp_test::SilentListener listener(0);
+        listener.fillQueue();
+        WarningOptionForm* page = open();
+        page->show();
+        edit(page, "tbSmtp")->setText(QStringLiteral("127.0.0.1"));
+        edit(page, "tbPort")->setText(QString::number(listener.port()));
+        int ticks = 0;
+        bool disabledWhileWaiting = true;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, this, [&] {
+            ++ticks;
+            disabledWhileWaiting = disabledWhileWaiting && !page->isEnabled();
+        });
+        beat.start(100);
+        boxes->expect(gui::vbOK, QStringLiteral("서버에 접속할 수 없었습니다."));
+        press(page, "cmdConnect");
+        beat.stop();
+        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
+        QVERIFY(disabledWhileWaiting);
+        QVERIFY(page->isEnabled());
     }
 
     void keyboardReachesEveryControl() {
