@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/settings/option_form.h"
 #include "PelorinOutlook/settings/settings_pages.h"
 #include "PelorinOutlook/settings/tests/settings_test_support.h"
@@ -148,6 +149,23 @@ private Q_SLOTS:
         QCOMPARE(gui::Loaded<OptionForm>(), page);
         QVERIFY(page->isVisible());
         QCOMPARE(engine::Option_NewMail_Ask, vb::True);
+    }
+
+    void helpAndSpamReportGoToTheDesktopOpenerAndLeaveThePageOpen() {
+        OptionForm* page = open();
+        page->show();
+        QStringList started;
+        engine::ShellOpenerScope opener([&](const QString& program, const QStringList& args) {
+            started << program + u' ' + args.join(u' ');
+            return true;
+        });
+        press(page, "cmdHelp");
+        press(page, "cmdCop");
+        QCOMPARE(started.size(), 2);
+        QVERIFY2(started[0].endsWith(QStringLiteral("pelorin.chm")), qPrintable(started[0]));
+        QVERIFY2(started[1].startsWith(QStringLiteral("xdg-open http")), qPrintable(started[1]));
+        letClosedPagesGo();
+        QCOMPARE(gui::Loaded<OptionForm>(), page);
     }
 
     void guideStoresThePageBeforeTheGuideRuns() {
