@@ -1,0 +1,148 @@
+// The folder pages inside the mail-client program (headless, in this
+// process), with mail delivered by another process: a folder added on the
+// watched-folders page has its next mail judged at once, and the spam-folder
+// page's switch to four folders sends the next advertising spam into its
+// kind folder instead of the one spam folder.
+#include <QDir>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+#include "PelorinCommon/pelorin_filter.h"
+#include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/spam_folders.h"
+#include "PelorinOutlook/engine/utility.h"
+#include "PelorinOutlook/forms/filter_result_form.h"
+#include "PelorinOutlook/host/main_module.h"
+#include "PelorinOutlook/host/pelorin_main.h"
+#include "PelorinOutlook/host/tests/e2e_home.h"
+#include "PelorinOutlook/settings/inspector_folder_form.h"
+#include "PelorinOutlook/settings/settings_pages.h"
+#include "PelorinOutlook/settings/spam_folder_form.h"
+#include "PelorinOutlook/settings/tests/settings_test_support.h"
+#include "mailclient/app/client_program.h"
+#include "mailclient/model/folders.h"
+#include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/scripted_folder_picker.h"
+#include "platform/gui/form_list.h"
+#include "platform/gui/message_box_service.h"
+
+using namespace e2e;
+using namespace settingstest;
+
+namespace {
+
+constexpr int kWaitMs = 120000;
+const QString kAdWord = QStringLiteral("광고특가");
+const QString kWorkFolder = QStringLiteral("업무");
+
+}  // namespace
+
+class SettingsFoldersEndToEndTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        home_ = std::make_unique<Home>();
+        boxes_ = std::make_unique<gui::ScriptedMessageBoxes>();
+        mailclient::app::ClientOptions options;
+        options.home = home_->path();
+        options.headless = true;
+        program_ = std::make_unique<mailclient::app::ClientProgram>(options, false);
+        QVERIFY(program_->start());
+        QTRY_VERIFY_WITH_TIMEOUT(host::MainAddIn && host::MainAddIn->isStarted(), kWaitMs);
+        checkLog_ = gui::Load<forms::FilterResultForm>()->ResultListView();
+    }
+
+    void aFolderAddedToTheWatchHasItsNextMailJudged() {
+        engine::FolderPtr work = engine::GetOrAddFolder(engine::RootFolder->Folders(), kWorkFolder);
+        QVERIFY(work);
+        const QString workDir = home_->folder(kWorkFolder);
+        QVERIFY2(QDir(workDir).exists(), qPrintable(workDir));
+        // Not watched yet: the spammer's mail stays where it was delivered.
+        const int before = checkLog_->topLevelItemCount();
+        deliverInto(workDir, kSpammer, QStringLiteral("첫 번째"), QStringLiteral("w1"));
+        QTest::qWait(3000);
+        QCOMPARE(checkLog_->topLevelItemCount(), before);
+        QCOMPARE(home_->messageLocations()[messageId(QStringLiteral("w1"), 1)],
+                 QStringList{workDir});
+
+        mailclient::model::ScriptedFolderPicker picker;
+        picker.expectFolder(work);
+        auto* page = static_cast<settings::InspectorFolderForm*>(
+            settings::LoadPage(QStringLiteral("M_Option_Inspector")));
+        page->show();
+        press(page, "cmdInsert");
+        press(page, "cmdOK");
+        QVERIFY(picker.failures().isEmpty());
+
+        deliverInto(workDir, kSpammer, QStringLiteral("두 번째"), QStringLiteral("w2"));
+        QVERIFY(QTest::qWaitFor([&] { return checkLog_->topLevelItemCount() > before; }, kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(home_->messageLocations()[messageId(QStringLiteral("w2"), 1)],
+                                  QStringList{home_->folder(kSpamFolder)}, kWaitMs);
+        QVERIFY(QFile::exists(engine::InspectFileListPath));
+    }
+
+    void fourSpamFoldersTakeTheNextAdvertisingSpam() {
+        // A block rule whose mail goes to the advertising folder where there
+        // is one, else to the one spam folder.
+        engine::UserFilterList->AddFilterData(0, 0, QStringLiteral("8"), kAdWord, 1, {}, {}, 0, 0,
+                                              QStringLiteral("2"), {}, 0, -1, 0, 0);
+        const QString oneFolder = home_->folder(kSpamFolder);
+        QCOMPARE(judgedInto(QStringLiteral("a1")), QStringList{oneFolder});
+
+        auto* page = static_cast<settings::SpamFolderForm*>(
+            settings::LoadPage(QStringLiteral("M_Option_Spam")));
+        page->show();
+        control<QRadioButton>(page, "optFolderManage_1")->click();
+        press(page, "cmdOK");
+        QVERIFY(engine::AdvSpamFolder);
+        const QString adFolder = home_->folder(engine::kAdvSpamFolderName);
+        QVERIFY2(QDir(adFolder).exists(), qPrintable(adFolder));
+        QCOMPARE(judgedInto(QStringLiteral("a2")), QStringList{adFolder});
+    }
+
+    void cleanupTestCase() {
+        program_.reset();
+        QVERIFY2(boxes_->failures().isEmpty(), qPrintable(boxes_->failures().join(u'\n')));
+        boxes_.reset();
+    }
+
+private:
+    void deliverInto(const QString& maildir, const QString& from, const QString& subject,
+                     const QString& prefix) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral(DELIVER_SCRIPT), maildir, QStringLiteral("1"), from, subject,
+                       prefix, QStringLiteral("0")});
+        QVERIFY(process.waitForFinished(kWaitMs));
+    }
+    // Delivers an advertising mail into the Inbox and gives the folders that
+    // hold it once it is judged.
+    QStringList judgedInto(const QString& prefix) {
+        const int before = checkLog_->topLevelItemCount();
+        deliverInto(home_->inbox(), QStringLiteral("shop@ads.example"), kAdWord, prefix);
+        if (!QTest::qWaitFor([&] { return checkLog_->topLevelItemCount() > before; }, kWaitMs))
+            return {QStringLiteral("(no verdict)")};
+        QStringList where;
+        QTest::qWaitFor(
+            [&] {
+                where = home_->messageLocations()[messageId(prefix, 1)];
+                return where != QStringList{home_->inbox()};
+            },
+            10000);
+        return where;
+    }
+
+    std::unique_ptr<Home> home_;
+    std::unique_ptr<gui::ScriptedMessageBoxes> boxes_;
+    std::unique_ptr<mailclient::app::ClientProgram> program_;
+    QTreeWidget* checkLog_ = nullptr;
+};
+
+QTEST_MAIN(SettingsFoldersEndToEndTest)
+#include "e2e_settings_folders_qtest.moc"
