@@ -10,10 +10,12 @@
 
 #include "PelorinCommon/message_box_title.h"
 #include "PelorinControl/pl_image_button.h"
-#include "PelorinOutlook/host/not_built_yet.h"
+#include "PelorinOutlook/forms/import_form.h"
 #include "PelorinOutlook/lists/email_list_module.h"
 #include "PelorinOutlook/lists/list_view_rows.h"
+#include "platform/gui/form_list.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/gui/modal_dialog.h"
 #include "platform/vb/vb.h"
 
 namespace settings {
@@ -184,7 +186,11 @@ void EmailListTab::Clear() {
 }
 
 void EmailListTab::Import() {
-    host::ShowNotBuiltYet(QStringLiteral("가져오기"));
+    // Modal over the page; the picked addresses go to this tab's list.
+    auto* dialog = gui::Load<forms::ImportForm>();
+    if (dialog->parentWidget() != page_) dialog->setParent(page_, dialog->windowFlags());
+    dialog->SetListView(flag_, list_);
+    gui::ShowModal(dialog);
 }
 
 }  // namespace settings

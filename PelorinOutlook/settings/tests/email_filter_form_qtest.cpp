@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include "PelorinCommon/pelorin_email.h"
 #include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/forms/import_form.h"
 #include "PelorinOutlook/lists/list_view_rows.h"
 #include "PelorinOutlook/settings/email_filter_form.h"
 #include "PelorinOutlook/settings/email_list_tab.h"
@@ -222,6 +224,29 @@ private Q_SLOTS:
         QCOMPARE(entriesOnDisk(path()), (QStringList{"1:new@x.example:3", "1:other@x.example:0"}));
         letClosedPagesGo();
         QVERIFY(gui::Loaded<settings::OptionForm>());
+    }
+
+    void importAddsThePickedAddressesToTheTabsList() {
+        useList({}, {"listed@spam.example"});
+        EmailFilterForm* page = open();
+        control<QTabWidget>(page, "FilterTab")->setCurrentIndex(1);
+        testsupport::ModalDialogDriver driver;
+        driver.answerNext<forms::ImportForm>([page](forms::ImportForm* dialog) {
+            QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(page));
+            for (const char* address : {"picked@spam.example", "LISTED@spam.example", "left@x"})
+                dialog->AddImportEmail(QString::fromLatin1(address));
+            QCOMPARE(dialog->lbEmailList()->count(), 3);
+            // The list holds "LISTED@..." in another letter case: its add is
+            // refused without a box.
+            dialog->lbEmailList()->item(0)->setSelected(true);
+            dialog->lbEmailList()->item(1)->setSelected(true);
+            press(dialog, "cmdInsert");
+        });
+        press(page, "cmdSPImport");
+        QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join('\n')));
+        QCOMPARE(rowTexts(view(page, "lvSPList")),
+                 (QStringList{"listed@spam.example/4", "picked@spam.example/0"}));
+        QCOMPARE(view(page, "lvFRList")->topLevelItemCount(), 0);
     }
 
     void aDamagedListFileIsReportedAndThePageStaysUsable() {
