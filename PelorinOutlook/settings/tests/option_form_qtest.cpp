@@ -168,13 +168,13 @@ private Q_SLOTS:
         QCOMPARE(gui::Loaded<OptionForm>(), page);
     }
 
-    void guideStoresThePageBeforeTheGuideRuns() {
+    void guideStoresAndClosesThePageFirst() {
         engine::Option_NewMail_Ask = vb::True;
         OptionForm* page = open();
         page->show();
         control<QCheckBox>(page, "cbNewMailAsk")->setChecked(false);
+        // Without the add-in's settings access the guide itself shows nothing.
         gui::ScriptedMessageBoxes boxes;
-        boxes.expect(gui::vbOK, QStringLiteral("시작가이드"));
         press(page, "cmdGuide");
         QCOMPARE(engine::Option_NewMail_Ask, vb::False);
         letClosedPagesGo();
