@@ -9,9 +9,12 @@
 #include "PelorinOutlook/settings/email_filter_form.h"
 #include "PelorinOutlook/settings/filter_use_form.h"
 #include "PelorinOutlook/settings/inspector_folder_form.h"
+#include "PelorinOutlook/settings/online_filter_form.h"
 #include "PelorinOutlook/settings/option_form.h"
 #include "PelorinOutlook/settings/private_filter_form.h"
 #include "PelorinOutlook/settings/spam_folder_form.h"
+#include "PelorinOutlook/settings/spam_option_form.h"
+#include "PelorinOutlook/settings/special_filter_form.h"
 #include "PelorinOutlook/settings/warning_option_form.h"
 #include "platform/gui/form_list.h"
 
@@ -39,7 +42,7 @@ const std::vector<PageRow>& pageRows() {
         {{QStringLiteral("M_Filter"), QStringLiteral("필터설정"), {}, 2}, &loadPage<FilterUseForm>},
         {{QStringLiteral("M_Filter_Grade"), QStringLiteral("온라인필터"),
           QStringLiteral("M_Filter"), 3},
-         nullptr},
+         &loadPage<OnlineFilterForm>},
         {{QStringLiteral("M_Filter_Email"), QStringLiteral("친구/스패머"),
           QStringLiteral("M_Filter"), 3},
          &loadPage<EmailFilterForm>},
@@ -48,11 +51,11 @@ const std::vector<PageRow>& pageRows() {
          &loadPage<PrivateFilterForm>},
         {{QStringLiteral("M_Filter_Special"), QStringLiteral("특수필터"),
           QStringLiteral("M_Filter"), 3},
-         nullptr},
+         &loadPage<SpecialFilterForm>},
         {{QStringLiteral("M_Option"), QStringLiteral("환경설정"), {}, 2}, &loadPage<OptionForm>},
         {{QStringLiteral("M_Filter_Process"), QStringLiteral("스팸처리"),
           QStringLiteral("M_Option"), 5},
-         nullptr},
+         &loadPage<SpamOptionForm>},
         {{QStringLiteral("M_Option_Inspector"), QStringLiteral("감시폴더"),
           QStringLiteral("M_Option"), 5},
          &loadPage<InspectorFolderForm>},
