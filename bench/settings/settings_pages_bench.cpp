@@ -80,6 +80,7 @@ void BM_OpenFriendSpammerPage(benchmark::State& state) {
 BENCHMARK(BM_OpenFriendSpammerPage)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(20000)  // 10,000 in each view
     ->ArgNames({"entries"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
