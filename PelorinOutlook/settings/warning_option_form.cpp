@@ -22,12 +22,14 @@ namespace {
 
 const QString kNumbersOnly = QStringLiteral("숫자만 넣어주세요.");
 
-// The port box's text as a 16-bit port; nothing when it is not one.
+// The port box's text as the 16-bit port setting; nothing when it is no
+// port number. Ports above 32767 are kept by their 16 bits (the setting is a
+// signed 16-bit number; the sender reads it back as the unsigned port).
 std::optional<int16_t> portOf(const QString& text) {
     bool ok = false;
     const int port = text.trimmed().toInt(&ok);
-    if (!ok || port < 0 || port > 32767) return std::nullopt;
-    return int16_t(port);
+    if (!ok || port < 0 || port > 65535) return std::nullopt;
+    return int16_t(uint16_t(port));
 }
 
 // Runs the native connection test on a thread of its own while the page's
@@ -77,7 +79,7 @@ void WarningOptionForm::ShowPage() {
 void WarningOptionForm::GetWarnMailOption() {
     const QSignalBlocker quiet(ui->tbPort);
     ui->tbSmtp->setText(engine::Option_Mail_Smtp);
-    ui->tbPort->setText(QString::number(engine::Option_Mail_Port));
+    ui->tbPort->setText(QString::number(uint16_t(engine::Option_Mail_Port)));
     (engine::Option_Mail_Default != 0 ? ui->optError : ui->optWarn)->setChecked(true);
     ui->tbSubject->setText(engine::WarnMailSubject);
     ui->tbContent->setPlainText(engine::WarnMailBody);

@@ -2,8 +2,13 @@
 // process), with mail delivered by another process: a folder added on the
 // watched-folders page has its next mail judged at once, and the spam-folder
 // page's switch to four folders sends the next advertising spam into its
-// kind folder instead of the one spam folder.
+// kind folder instead of the one spam folder, and the warning-mail page's
+// server and text are what the next warning to a judged spammer carries to
+// a real SMTP server (aiosmtpd) on 127.0.0.1.
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -11,11 +16,14 @@
 #include <memory>
 
 #include "PelorinCommon/pelorin_filter.h"
+#include "PelorinLibrary/smtp/tests/local_servers.h"
+#include "PelorinOutlook/actions/selection_actions.h"
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
+#include "PelorinOutlook/forms/send_mail_form.h"
 #include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/host/pelorin_main.h"
 #include "PelorinOutlook/host/tests/e2e_home.h"
@@ -23,10 +31,14 @@
 #include "PelorinOutlook/settings/settings_pages.h"
 #include "PelorinOutlook/settings/spam_folder_form.h"
 #include "PelorinOutlook/settings/tests/settings_test_support.h"
+#include "PelorinOutlook/settings/warning_option_form.h"
 #include "mailclient/app/client_program.h"
 #include "mailclient/model/folders.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/scripted_folder_picker.h"
+#include "platform/core/codepage.h"
 #include "platform/gui/form_list.h"
 #include "platform/gui/message_box_service.h"
 
@@ -103,6 +115,55 @@ private Q_SLOTS:
         const QString adFolder = home_->folder(engine::kAdvSpamFolderName);
         QVERIFY2(QDir(adFolder).exists(), qPrintable(adFolder));
         QCOMPARE(judgedInto(QStringLiteral("a2")), QStringList{adFolder});
+    }
+
+    void theWarningPagesTextGoesOutWithTheNextWarning() {
+        const int before = checkLog_->topLevelItemCount();
+        deliverInto(home_->inbox(), kSpammer, QStringLiteral("또 광고"), QStringLiteral("s1"));
+        QVERIFY(QTest::qWaitFor([&] { return checkLog_->topLevelItemCount() > before; }, kWaitMs));
+        auto items = engine::DefaultSpamFolder->Items();
+        QVERIFY(items->Count() > 0);
+        std::shared_ptr<mailclient::model::Item> spam;
+        for (int n = 1; n <= items->Count(); ++n)
+            if (items->Item(n)->Subject().startsWith(QStringLiteral("또 광고")))
+                spam = items->Item(n);
+        QVERIFY(spam);
+
+        const int port = smtp_test::freePort();
+        smtp_test::TempDir dir;
+        smtp_test::ChildProcess server(
+            {"/usr/bin/python3",
+             std::string(std::getenv("PELORIN_SOURCE_DIR")) +
+                 "/PelorinLibrary/smtp/tests/smtp_recorder.py",
+             "--port", std::to_string(port), "--wire", (dir.path() / "wire").string(), "--content",
+             (dir.path() / "content").string()},
+            dir.path() / "server.log");
+        QVERIFY(server.waitForOutput("ready"));
+
+        auto* page = static_cast<settings::WarningOptionForm*>(
+            settings::LoadPage(QStringLiteral("M_Option_Warn")));
+        page->show();
+        control<QLineEdit>(page, "tbSmtp")->setText(QStringLiteral("127.0.0.1"));
+        control<QLineEdit>(page, "tbPort")->setText(QString::number(port));
+        control<QRadioButton>(page, "optWarn")->click();
+        control<QLineEdit>(page, "tbSubject")->setText(QStringLiteral("수신 거부합니다"));
+        control<QPlainTextEdit>(page, "tbContent")
+            ->setPlainText(QStringLiteral("더 이상 메일을 보내지 마세요."));
+        control<QCheckBox>(page, "cbInnerMail")->setChecked(false);
+        press(page, "cmdOK");
+
+        engine::Option_Mail_Ask = vb::True;
+        actions::SendWarningToFirstSender({spam});
+        auto* form = gui::Loaded<forms::SendMailForm>();
+        QVERIFY(form);
+        QCOMPARE(control<QLineEdit>(form, "tbSubject")->text(), QStringLiteral("수신 거부합니다"));
+        press(form, "cmdSend");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const std::string received = smtp_test::readFile(dir.path() / "content");
+        for (const char* part : {"수신 거부합니다", "더 이상 메일을 보내지 마세요."})
+            QVERIFY2(received.find(platform::codepage::utf8ToCp949(part)) != std::string::npos,
+                     received.c_str());
+        server.stop(false);
     }
 
     void cleanupTestCase() {

@@ -161,7 +161,9 @@ private Q_SLOTS:
         QTest::newRow("a number") << "25" << 0 << 25;
         // Each typed letter warns; OK refuses the text and keeps the port.
         QTest::newRow("letters") << "2x" << 2 << 587;
-        QTest::newRow("too large for the port setting") << "70000" << 1 << 587;
+        // A port above 32767 is kept by its 16 bits, as the sender reads it.
+        QTest::newRow("a high port") << "40000" << 0 << int(int16_t(40000));
+        QTest::newRow("no port number") << "70000" << 1 << 587;
     }
     void thePortBox() {
         QFETCH(QString, typed);
@@ -182,6 +184,10 @@ private Q_SLOTS:
             QCOMPARE(box.title, QString());
         }
         QCOMPARE(engine::Option_Mail_Port, int16_t(storedPort));
+        // A stored port opens again as typed.
+        letClosedPagesGo();
+        if (warnings == 0 && !typed.trimmed().isEmpty())
+            QCOMPARE(edit(open(), "tbPort")->text(), typed.trimmed());
     }
 
     void theServerTestUsesTheBoxesAndStoresNothing() {
