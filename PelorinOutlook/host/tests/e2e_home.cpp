@@ -85,6 +85,9 @@ Home::Home() {
     online.InitPelorinFilter(file(QStringLiteral("online.dat")));
     online.AddFilterData(0, 0, QStringLiteral("8"), QStringLiteral("온라인차단어"), 1, {}, {}, 0, 0,
                          {}, {}, 0, -1, 0, 3);
+    // Applies only at the highest filter grade.
+    online.AddFilterData(0, 2, QStringLiteral("8"), kHighGradeWord, 1, {}, {}, 0, 0, {}, {}, 0, -1,
+                         0, 0);
     online.SaveFilterFile();
     blackBytes = readAll(file(QStringLiteral("black.dat")));
     onlineBytes = readAll(file(QStringLiteral("online.dat")));

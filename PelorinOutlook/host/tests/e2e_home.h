@@ -18,6 +18,8 @@ inline const QString kSpammer = QStringLiteral("spammer@bad.example");
 inline const QString kBlockWord = QStringLiteral("카지노");  // subject of blocked mail
 inline const QString kPassWord = QStringLiteral("회의록");   // subject of passed mail
 inline const QString kSpamFolder = QStringLiteral("[펠로린함]");
+// Subject word of the online rule of the highest grade.
+inline const QString kHighGradeWord = QStringLiteral("고등급차단어");
 
 class Home {
 public:

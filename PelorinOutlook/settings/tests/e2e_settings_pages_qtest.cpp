@@ -1,10 +1,12 @@
 // The settings pages inside the mail-client program (headless, in this
 // process): an entry or a rule edited through a page judges the next mail
-// delivered by another process; a switch of the filter-use page acts on the
-// next mail; the files on disk hold what the pages wrote. Rules are written
-// in the rule wizard opened from the rules page.
+// delivered by another process; a switch of the filter-use or special-rules
+// page, the grade and the spam processing chosen act on the next mail; the
+// files on disk hold what the pages wrote. Rules are written in the rule
+// wizard opened from the rules page.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -13,6 +15,7 @@
 
 #include "PelorinCommon/pelorin_email.h"
 #include "PelorinCommon/pelorin_filter.h"
+#include "PelorinOutlook/engine/code_tables.h"
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
@@ -23,8 +26,11 @@
 #include "PelorinOutlook/lists/filter_list_module.h"
 #include "PelorinOutlook/settings/email_filter_form.h"
 #include "PelorinOutlook/settings/filter_use_form.h"
+#include "PelorinOutlook/settings/online_filter_form.h"
 #include "PelorinOutlook/settings/private_filter_form.h"
 #include "PelorinOutlook/settings/settings_pages.h"
+#include "PelorinOutlook/settings/spam_option_form.h"
+#include "PelorinOutlook/settings/special_filter_form.h"
 #include "PelorinOutlook/settings/tests/settings_test_support.h"
 #include "mailclient/app/client_program.h"
 #include "platform/core/registry.h"
@@ -70,6 +76,9 @@ private Q_SLOTS:
     void addressEntriesAddedOnThePageJudgeTheNextMail();
     void rulesAddedAndDeletedOnThePageJudgeTheNextMail();
     void aFilterUseSwitchActsOnTheNextMail();
+    void aSpecialRuleSwitchedOnActsOnTheNextMail();
+    void theGradeChosenOnThePageActsOnTheNextMail();
+    void theProcessingChosenOnThePageActsOnTheNextSpam();
     void shutdownWritesTheRulesThePageHolds();
     void cleanupTestCase();
 
@@ -247,6 +256,75 @@ void SettingsPagesEndToEndTest::aFilterUseSwitchActsOnTheNextMail() {
     page->cmdOK_Click();
     expectVerdict(judge(QStringLiteral("new@spam.example"), QStringLiteral("또또 왔어요")),
                   QStringLiteral("스패머목록"), home_->folder(kSpamFolder), "switched on again");
+}
+
+void SettingsPagesEndToEndTest::aSpecialRuleSwitchedOnActsOnTheNextMail() {
+    const QString from = QStringLiteral("news@letters.example");
+    expectVerdict(judge(from, QStringLiteral("Weekly letter")), QString(), home_->inbox(),
+                  "subject in English, rule off");
+    auto* page = static_cast<settings::SpecialFilterForm*>(settings::LoadPage("M_Filter_Special"));
+    page->ShowPage();
+    control<QCheckBox>(page, "cbEnglish")->setChecked(true);
+    press(page, "cmdOK");
+    expectVerdict(judge(from, QStringLiteral("Weekly letter again")), engine::kSpecialFilter,
+                  home_->folder(kSpamFolder), "subject in English, rule on");
+    letClosedPagesGo();
+    page = static_cast<settings::SpecialFilterForm*>(settings::LoadPage("M_Filter_Special"));
+    control<QCheckBox>(page, "cbEnglish")->setChecked(false);
+    page->cmdOK_Click();
+    letClosedPagesGo();
+}
+
+void SettingsPagesEndToEndTest::theGradeChosenOnThePageActsOnTheNextMail() {
+    // The filter-use test left the online rules off; this test needs them.
+    const engine::VbBool onlineUse = engine::Option_Online_Use;
+    engine::Option_Online_Use = vb::True;
+    const QString from = QStringLiteral("promo@grades.example");
+    auto choose = [](const char* grade) {
+        auto* page = static_cast<settings::OnlineFilterForm*>(settings::LoadPage("M_Filter_Grade"));
+        page->show();
+        control<QRadioButton>(page, grade)->click();
+        press(page, "cmdOK");
+        letClosedPagesGo();
+    };
+    choose("optFilterGrade_1");
+    expectVerdict(judge(from, kHighGradeWord + QStringLiteral(" 중간")), QString(), home_->inbox(),
+                  "highest-grade rule at the middle grade");
+    choose("optFilterGrade_2");
+    QCOMPARE(int(engine::Option_Filter_NewGrade), 2);
+    expectVerdict(judge(from, kHighGradeWord + QStringLiteral(" 상위")), engine::kOnlineFilter,
+                  home_->folder(kSpamFolder), "highest-grade rule at the highest grade");
+    choose("optFilterGrade_0");
+    expectVerdict(judge(from, kHighGradeWord + QStringLiteral(" 하위")), QString(), home_->inbox(),
+                  "highest-grade rule at the lowest grade");
+    engine::Option_Online_Use = onlineUse;
+}
+
+void SettingsPagesEndToEndTest::theProcessingChosenOnThePageActsOnTheNextSpam() {
+    auto choose = [](const char* option) {
+        auto* page = static_cast<settings::SpamOptionForm*>(settings::LoadPage("M_Filter_Process"));
+        page->ShowPage();
+        control<QRadioButton>(page, option)->click();
+        press(page, "cmdOK");
+        letClosedPagesGo();
+    };
+    // The check log lists the mail with the subject it has after processing.
+    auto subjectOfNextSpam = [&](const QString& subject) {
+        const int before = checkLog_->topLevelItemCount();
+        home_->deliver(1, QStringLiteral("new@spam.example"), subject,
+                       QStringLiteral("m%1").arg(++mails_));
+        if (!QTest::qWaitFor([&] { return checkLog_->topLevelItemCount() > before; }, kWaitMs))
+            return QStringLiteral("(no verdict)");
+        return checkLog_->topLevelItem(0)->text(kFilterColumn) + QLatin1Char(':') +
+               checkLog_->topLevelItem(0)->text(kSubjectColumn);
+    };
+    choose("optProcess_3");
+    QCOMPARE(int(engine::Option_Process_NewIndex), 3);
+    QCOMPARE(subjectOfNextSpam(QStringLiteral("지워질 광고")),
+             QStringLiteral("스패머목록:스팸메일 삭제 처리 옵션에 의해서 삭제되었습니다."));
+    choose("optProcess_0");
+    QCOMPARE(subjectOfNextSpam(QStringLiteral("남을 광고")),
+             QStringLiteral("스패머목록:남을 광고 1"));
 }
 
 void SettingsPagesEndToEndTest::shutdownWritesTheRulesThePageHolds() {
