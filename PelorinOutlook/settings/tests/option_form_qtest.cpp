@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QTest>
 
+#include "PelorinCommon/guide_forms.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/utility.h"
+#include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/settings/option_form.h"
 #include "PelorinOutlook/settings/settings_pages.h"
 #include "PelorinOutlook/settings/tests/settings_test_support.h"
@@ -173,12 +175,24 @@ private Q_SLOTS:
         OptionForm* page = open();
         page->show();
         control<QCheckBox>(page, "cbNewMailAsk")->setChecked(false);
-        // Without the add-in's settings access the guide itself shows nothing.
+        // The guide's first page comes up and is closed, which ends the guide.
+        host::Util = std::make_unique<PelorinUtil>();
         gui::ScriptedMessageBoxes boxes;
+        boxes.expect(gui::vbYes, QStringLiteral("펠로린 가이드를 종료하시겠습니까?"));
+        // Afterwards the spam folders are set up, and this test has no mailbox.
+        boxes.expect(gui::vbOK, QStringLiteral("스팸함을 생성할 수 없습니다."));
+        testsupport::ModalDialogDriver driver;
+        bool stored = false;
+        driver.answerNext<GuideForm1>([&](GuideForm1* guide) {
+            stored = engine::Option_NewMail_Ask == vb::False;
+            guide->close();
+        });
         press(page, "cmdGuide");
-        QCOMPARE(engine::Option_NewMail_Ask, vb::False);
+        host::Util.reset();
+        QVERIFY(stored);
         letClosedPagesGo();
         QVERIFY(!gui::Loaded<OptionForm>());
+        QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join('\n')));
         QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
     }
 };
