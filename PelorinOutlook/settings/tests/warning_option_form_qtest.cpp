@@ -4,7 +4,8 @@
 // on every change and keeps what was typed; the server test connects to a
 // real SMTP server on 127.0.0.1 (aiosmtpd) through the native sender, with
 // the boxes for success, a refused connection and a port that is no number,
-// and stores nothing; a silent server does not freeze the page.
+// and stores nothing (a server refusing mail still accepts the connection,
+// which is all the test checks); a silent server does not freeze the page.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -216,6 +217,28 @@ private Q_SLOTS:
         QCOMPARE(engine::Option_Mail_Smtp, QStringLiteral("mail.example.com"));
         QCOMPARE(engine::Option_Mail_Port, int16_t(587));
         for (size_t n = 0; n < 2; ++n) QCOMPARE(boxes->shown()[n].style, int(gui::vbOKOnly));
+    }
+
+    // The test only connects: postfix's smtp-sink refusing every mail (and
+    // dropping the session at once) still passes it; the refusal shows when
+    // a warning is sent.
+    void aServerThatRefusesMailStillAcceptsTheConnection() {
+        if (access("/usr/sbin/smtp-sink", X_OK) != 0) QSKIP("smtp-sink is not installed");
+        smtp_test::TempDir dir;
+        const int port = smtp_test::freePort();
+        std::vector<std::string> argv = {"/usr/sbin/smtp-sink"};
+        if (geteuid() == 0) argv.insert(argv.end(), {"-u", "nobody"});
+        argv.insert(argv.end(),
+                    {"-q", "CONNECT", "-f", "MAIL", "127.0.0.1:" + std::to_string(port), "10"});
+        smtp_test::ChildProcess sink(argv, dir.path() / "sink.log");
+        QVERIFY(sink.waitForPort(port));
+        WarningOptionForm* page = open();
+        page->show();
+        edit(page, "tbSmtp")->setText(QStringLiteral("127.0.0.1"));
+        edit(page, "tbPort")->setText(QString::number(port));
+        boxes->expect(gui::vbOK, QStringLiteral("서버 테스트에 성공했습니다."));
+        press(page, "cmdConnect");
+        sink.stop(true);
     }
 
     // A server that accepts no connection: the page stays painted and takes
