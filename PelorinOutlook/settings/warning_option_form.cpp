@@ -1,6 +1,5 @@
 #include "PelorinOutlook/settings/warning_option_form.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QPointer>
 #include <exception>
@@ -11,8 +10,8 @@
 #include "PelorinControl/pl_image_button.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/utility.h"
+#include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/settings/page_controls.h"
-#include "platform/core/paths.h"
 #include "platform/gui/message_box_service.h"
 #include "platform/vb/vb.h"
 #include "ui_warning_option_form.h"
@@ -59,7 +58,7 @@ WarningOptionForm::WarningOptionForm()
     : SettingsPage(QStringLiteral("M_Option_Warn"), forms::WarningOptionFormId),
       ui(std::make_unique<Ui::WarningOptionForm>()) {
     // The native library is found by name beside the add-in.
-    QDir::setCurrent(QString::fromStdString(platform::paths::appDir().string()));
+    host::ChangeToAppFolder();
     ui->setupUi(pageArea());
     LoadFrame();
     GetWarnMailOption();
