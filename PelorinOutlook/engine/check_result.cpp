@@ -82,8 +82,6 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
             countUp(Counters().pass);
             break;
         case VerdictSpam: {
-            if (Option_Spam_Read != vb::False && item)
-                vb::SkipErrors([&] { item->setUnRead(false); });
             const FolderPtr target = result.targetFolder ? result.targetFolder : DefaultSpamFolder;
             vb::SkipErrors([&] {
                 if (!item || !target) return;
@@ -112,6 +110,11 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
         std::optional<mailclient::model::StoreWriteGroup> marks;
         vb::SkipErrors([&] { marks.emplace(item->session()); });
         vb::SkipErrors([&] { item->setMileage(QString::fromLatin1(kCheckedMileage)); });
+        // Spam is marked read with the other marks, after its move: a mail read
+        // but not yet moved and marked would be passed over by the start-up scan,
+        // which looks at unread mail only, and stay in the Inbox for good.
+        if (result.verdict == VerdictSpam && Option_Spam_Read != vb::False)
+            vb::SkipErrors([&] { item->setUnRead(false); });
         vb::SkipErrors([&] {
             SetUserProperty(item, QString::fromLatin1(kFilterProperty), mailclient::model::olText,
                             result.filterName);

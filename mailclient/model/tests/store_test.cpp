@@ -314,11 +314,6 @@ TEST_F(StoreTest, AKilledBatchLeavesNoHalfMessageAndNoRowWithoutItsFile) {
         ASSERT_EQ(read(committed[0], &signal, 1), 1) << "round " << round << ": writer ended early";
         close(committed[0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 23));
-        // The last writer lives until its first batch is in (a loaded
-        // machine's disk may need longer than every sleep above to commit),
-        // so the end can check that committed batches are kept.
-        for (int wait = 0; round == 9 && wait < 2000 && messageRows(temp.path()).empty(); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
