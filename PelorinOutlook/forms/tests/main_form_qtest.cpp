@@ -112,9 +112,5 @@ private:
     }
 };
 
-int main(int argc, char** argv) {
-    testsupport::TestApplication();
-    MainFormTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(MainFormTest)
 #include "main_form_qtest.moc"

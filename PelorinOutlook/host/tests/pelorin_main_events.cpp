@@ -178,9 +178,5 @@ private:
     std::unique_ptr<host::PelorinMain> addIn;
 };
 
-int main(int argc, char** argv) {
-    testsupport::TestApplication();
-    PelorinMainTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(PelorinMainTest)
 #include "pelorin_main_events.moc"
