@@ -9,6 +9,7 @@
 #include "PelorinCommon/native_exports.h"
 #include "PelorinCommon/pl_mapi_message.h"
 #include "PelorinOutlook/engine/spam_folders.h"
+#include "PelorinOutlook/forms/unload_later.h"
 #include "PelorinOutlook/lists/email_list_module.h"
 #include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
@@ -183,6 +184,12 @@ void ImportForm::reject() {
     }
     target_ = nullptr;
     QDialog::reject();
+}
+
+void ImportForm::done(int result) {
+    target_ = nullptr;
+    QDialog::done(result);
+    UnloadLater(this);
 }
 
 void ImportForm::showEvent(QShowEvent* event) {

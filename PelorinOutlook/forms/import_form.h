@@ -41,11 +41,14 @@ public:
     void AddImportEmail(const QString& email);
 
     QListWidget* lbEmailList() const;
+    // Closing unloads the dialog: the next opening starts with no candidates.
+    void done(int result) override;
     bool running() const { return running_; }
 
 protected:
     // Escape: ends a running folder walk, else closes without adding.
     void reject() override;
+
     void closeEvent(QCloseEvent* event) override;
     // The source list has the focus whenever the dialog opens.
     void showEvent(QShowEvent* event) override;

@@ -109,7 +109,6 @@ private:
         form->SetListView(flag, flag == kFriend ? friends_.get() : spammers_.get());
         gui::ShowModal(form);
         QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join('\n')));
-        gui::Unload<ImportForm>();
     }
     static void choose(ImportForm* form, int source) {
         auto* select = form->findChild<QComboBox*>("cbSelect");
@@ -328,7 +327,11 @@ void ImportFormTest::stoppingTheWalkAndCancellingAddNothing() {
         QTest::keyClick(form, Qt::Key_Escape);  // closes without adding
     });
     QCOMPARE(friends_->topLevelItemCount(), 0);
+    QTRY_VERIFY(!gui::Loaded<ImportForm>());  // unloaded once closed
     showAnswered(kFriend, [](ImportForm* form) {
+        // Opened afresh: no candidates, no source chosen.
+        QCOMPARE(form->lbEmailList()->count(), 0);
+        QCOMPARE(form->findChild<QComboBox*>("cbSelect")->currentIndex(), 0);
         choose(form, ImportForm::InboxFolder);
         QCOMPARE(form->lbEmailList()->count(), 40);
         form->cmdAll_Click();
