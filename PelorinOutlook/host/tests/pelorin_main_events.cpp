@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/host/main_module.h"
@@ -100,6 +101,28 @@ private Q_SLOTS:
             addIn->CheckItem(1, c.item);
             QVERIFY2(host::QueuedMailCount() == c.queued, c.name);
         }
+    }
+
+    void aMailGoneBeforeItsTickIsDroppedWithoutACheck() {
+        // The watch is off, so that only this test queues the mail.
+        engine::NewMailWatch = vb::False;
+        home->deliver(1, e2e::kSpammer, QStringLiteral("사라질 메일"), QStringLiteral("gone"));
+        std::shared_ptr<model::Item> gone;
+        QTRY_VERIFY([&] {
+            auto items = inbox->Items();
+            for (int i = 1; i <= items->Count(); ++i)
+                if (items->Item(i)->Subject() == QStringLiteral("사라질 메일 1"))
+                    gone = items->Item(i);
+            return gone != nullptr;
+        }());
+        host::QueueNewMail(gone);
+        QCOMPARE(host::QueuedMailCount(), 1);
+        const engine::RunCounters before = engine::Counters();
+        gone->Delete();
+        host::ProcessMailQueue();
+        QCOMPARE(host::QueuedMailCount(), 0);
+        const engine::RunCounters after = engine::Counters();
+        QCOMPARE(after.spam + after.normal + after.pass, before.spam + before.normal + before.pass);
     }
 
     void slotsFollowTablePositionsOfWatchedEntries() {
