@@ -116,8 +116,12 @@ private Q_SLOTS:
 
     void unloadStoresTheBox() {
         auto* form = gui::Load<NewMailForm>();
-        QSignalBlocker quiet(form->findChild<QCheckBox*>("cbDontShow"));
-        form->findChild<QCheckBox*>("cbDontShow")->setChecked(true);
+        {
+            // Ticked without its click handler; the blocker ends before the
+            // unload deletes the box it would unblock.
+            const QSignalBlocker quiet(form->findChild<QCheckBox*>("cbDontShow"));
+            form->findChild<QCheckBox*>("cbDontShow")->setChecked(true);
+        }
         gui::Unload<NewMailForm>();
         QCOMPARE(engine::Option_NewMail_Ask, vb::False);
     }
