@@ -31,9 +31,11 @@ inline QCoreApplication& qtApp() {
 class PictureServices : public model::ModelServices {
 public:
     QVariant picture;
-    std::shared_ptr<MAPIFolder> picked;
+    // Weak: the session owns these services and a folder owns its session,
+    // so a strong answer would keep the session alive for good.
+    std::weak_ptr<MAPIFolder> picked;
     QVariant clipboardPicture() override { return picture; }
-    std::shared_ptr<MAPIFolder> pickFolder(NameSpace&) override { return picked; }
+    std::shared_ptr<MAPIFolder> pickFolder(NameSpace&) override { return picked.lock(); }
 };
 
 class ModelTest : public ::testing::Test {

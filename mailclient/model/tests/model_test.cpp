@@ -264,7 +264,7 @@ TEST_F(ModelTest, ExplorersCommandBarsAndButtons) {
 
     services->picked = inbox;
     EXPECT_EQ(ns->PickFolder(), inbox);
-    services->picked = nullptr;
+    services->picked.reset();
     EXPECT_FALSE(ns->PickFolder());
 }
 
