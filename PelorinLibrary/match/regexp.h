@@ -49,6 +49,8 @@ public:
     int captureEnd(int n) const;
     // The last search stopped because it ran out of its budget.
     bool gaveUp() const { return gaveUp_; }
+    // Frees search storage beyond `keep` entries (see RegExpMatcher).
+    void trimScratch(size_t keep) { matcher_.trimScratch(keep); }
 
 private:
     void computeHints(bool startsWithRepetition);

@@ -258,4 +258,15 @@ bool RegExpMatcher::tryAt(uint32_t start, uint32_t& end) {
     }
 }
 
+void RegExpMatcher::trimScratch(size_t keep) {
+    auto trim = [keep](auto& storage) {
+        if (storage.capacity() <= keep) return;
+        storage.clear();
+        storage.shrink_to_fit();
+    };
+    trim(frames_);
+    trim(trail_);
+    trim(boundaries_);
+}
+
 }  // namespace pelorin::match

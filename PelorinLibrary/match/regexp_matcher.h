@@ -36,6 +36,10 @@ public:
     // The budget or a memory cap ran out: the search must stop.
     bool exhausted() const { return exhausted_; }
 
+    // Frees scratch storage that grew beyond `keep` entries, so that an idle
+    // matcher does not hold what one long text once needed.
+    void trimScratch(size_t keep);
+
     uint32_t groupStart(int n) const { return captures_[n]; }
     uint32_t groupEnd(int n) const { return captures_[kCaptureSlots + n]; }
 

@@ -3,7 +3,10 @@
 // - FolderFetch: one "FETCH 1:* (UID RFC822.SIZE BODY.PEEK[])" per iteration,
 //   the whole folder in one answer;
 // - MessageFetch: one "FETCH n (UID RFC822.SIZE BODY.PEEK[])" per iteration,
-//   each command paying the session's pause after every received line.
+//   each command paying the session's pause after every received line;
+// - StoreFlags: "STORE 1:* +FLAGS (\Seen)" then "-FLAGS" over the whole
+//   folder, at two folder sizes (INBOX with 1,000 messages, "Quarter" with
+//   250), so that a cost growing faster than the folder shows.
 // Run with PELORIN_SOURCE_DIR set (or from the source tree) after
 // scripts/install-deps has fetched the corpus; without it every case is
 // skipped.
@@ -29,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kFolderSize = 1000;
+constexpr std::size_t kQuarterSize = 250;
 const char kItems[] = "(UID RFC822.SIZE BODY.PEEK[])";
 
 int FreePort() {
@@ -75,6 +79,7 @@ struct ServedFolder {
         std::string pattern = (fs::temp_directory_path() / "pelorin-imap-bench-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         fs::create_directory(root / "INBOX");
+        fs::create_directory(root / "Quarter");
         window = platform::RegisterWindow(
             [](unsigned, platform::WPARAM, platform::LPARAM) -> platform::LRESULT { return 0; });
         InitImapServer(window, (root.string() + "/").c_str());
@@ -83,6 +88,8 @@ struct ServedFolder {
             ++messages;
             bytes += static_cast<int64_t>(fs::file_size(path));
         }
+        for (std::size_t i = 0; i < paths.size() && i < kQuarterSize; ++i)
+            SaveTempFileToImap("Quarter", paths[i].c_str(), 1, 0, 0, 0, 0, 0);
         port = FreePort();
         if (ImapServerStart("localhost", port) != 1) messages = 0;
     }
@@ -101,7 +108,8 @@ ServedFolder& Folder() {
 }
 
 // A logged-in client with INBOX selected, or nothing (and the case skipped).
-std::unique_ptr<imap_bench::FetchClient> SelectedClient(benchmark::State& state) {
+std::unique_ptr<imap_bench::FetchClient> SelectedClient(benchmark::State& state,
+                                                        const std::string& mailbox = "INBOX") {
     ServedFolder& folder = Folder();
     if (folder.messages == 0) {
         state.SkipWithError("corpus missing (build/corpus) or server not started");
@@ -109,7 +117,7 @@ std::unique_ptr<imap_bench::FetchClient> SelectedClient(benchmark::State& state)
     }
     auto client = std::make_unique<imap_bench::FetchClient>(folder.port);
     client->firstLine();
-    if (!client->command("LOGIN bench bench").ok || !client->command("SELECT INBOX").ok) {
+    if (!client->command("LOGIN bench bench").ok || !client->command("SELECT " + mailbox).ok) {
         state.SkipWithError("LOGIN or SELECT failed");
         return nullptr;
     }
@@ -156,8 +164,35 @@ void MessageFetch(benchmark::State& state) {
     client->command("LOGOUT");
 }
 
+// One iteration sets and clears \Seen on every message of the folder: two
+// index record updates per message.
+void StoreFlags(benchmark::State& state) {
+    const bool quarter = state.range(0) == static_cast<int64_t>(kQuarterSize);
+    auto client = SelectedClient(state, quarter ? "Quarter" : "INBOX");
+    if (!client) return;
+    int64_t updates = 0;
+    for (auto _ : state) {
+        const auto set = client->command("STORE 1:* +FLAGS (\\Seen)");
+        const auto clear = client->command("STORE 1:* -FLAGS (\\Seen)");
+        if (!set.ok || !clear.ok) {
+            state.SkipWithError("STORE failed");
+            break;
+        }
+        updates += set.untagged + clear.untagged;
+    }
+    state.SetItemsProcessed(updates);
+    state.counters["messages"] = static_cast<double>(updates) / 2 /
+                                 static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    client->command("LOGOUT");
+}
+
 BENCHMARK(FolderFetch)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MessageFetch)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreFlags)
+    ->Arg(kQuarterSize)
+    ->Arg(kFolderSize)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

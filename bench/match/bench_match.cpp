@@ -1,5 +1,5 @@
 // Matching throughput over the corpus lines: the library's exports (which
-// compile the pattern on every call, as callers use them), its
+// take the pattern text on every call, as callers use them), its
 // regular-expression object compiled once, PCRE2 interpreted and JIT, RE2.
 // PCRE2 and RE2 work on bytes (no UTF), like the library.
 #include <benchmark/benchmark.h>
@@ -104,6 +104,39 @@ void BM_RegExpCompiledOnce(benchmark::State& state, std::string pattern) {
     finish(state, hits);
 }
 
+// Every rule against each line in turn, as a rule list checks a mail: the
+// export with the patterns passed on every call, then the same patterns
+// compiled once into their own objects. Their ratio is the cost of passing
+// the pattern text instead of a compiled pattern.
+void BM_AllRulesAsCalled(benchmark::State& state) {
+    if (!haveCorpus(state)) return;
+    const std::vector<Rule> all = rules();
+    int64_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const auto& line : corpusLines().lines)
+            for (const Rule& rule : all)
+                hits += RegularExpression(line.c_str(), rule.pattern.c_str());
+    }
+    finish(state, hits);
+}
+
+void BM_AllRulesCompiledOnce(benchmark::State& state) {
+    if (!haveCorpus(state)) return;
+    std::vector<std::unique_ptr<pelorin::match::RegExp>> compiled;
+    for (const Rule& rule : rules()) {
+        compiled.push_back(std::make_unique<pelorin::match::RegExp>());
+        compiled.back()->Compile(rule.pattern.c_str());
+    }
+    int64_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const auto& line : corpusLines().lines)
+            for (auto& re : compiled) hits += re->Search(line.c_str()) >= 0;
+    }
+    finish(state, hits);
+}
+
 void BM_Pcre2(benchmark::State& state, std::string pattern, bool jit, uint32_t options) {
     if (!haveCorpus(state)) return;
     int error = 0;
@@ -165,6 +198,8 @@ void registerAll() {
         benchmark::RegisterBenchmark(("Pcre2Jit/" + rule.name).c_str(), BM_Pcre2, p, true, 0u);
         benchmark::RegisterBenchmark(("Re2/" + rule.name).c_str(), BM_Re2, p, false);
     }
+    benchmark::RegisterBenchmark("RegularExpression/all_rules", BM_AllRulesAsCalled);
+    benchmark::RegisterBenchmark("RegExpCompiledOnce/all_rules", BM_AllRulesCompiledOnce);
     // Case-insensitive substring: CompareData mode 1 against caseless matchers.
     const std::string word = "Unsubscribe";
     benchmark::RegisterBenchmark("CompareData1/contains", BM_CompareDataMode1, word);

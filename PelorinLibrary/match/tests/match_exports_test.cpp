@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PelorinLibrary/exports.h"
@@ -108,6 +109,45 @@ TEST(RegularExpression, RefusedPatternRightAfterAMatchingOne) {
     char text[] = "aaa";
     char refused[] = "a+?";
     EXPECT_EQ(CompareData(text, refused, 4), 0);
+}
+
+// Compiled patterns are kept between calls: cycling through more patterns
+// than are kept, each one must still give its own answer, never that of a
+// pattern it displaced.
+TEST(RegularExpression, ManyPatternsInTurnKeepTheirOwnAnswers) {
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 0; n < 600; ++n) {
+            const std::string pattern = "^x" + std::to_string(n) + "y$";
+            const std::string text = "x" + std::to_string(n) + "y";
+            const std::string other = "x" + std::to_string(n + 1) + "y";
+            ASSERT_EQ(RegularExpression(text.c_str(), pattern.c_str()), 1) << pattern;
+            ASSERT_EQ(RegularExpression(other.c_str(), pattern.c_str()), 0) << pattern;
+        }
+    }
+    const std::string longPattern = std::string(5000, 'a') + "b";
+    EXPECT_EQ(RegularExpression((std::string(5000, 'a') + "b").c_str(), longPattern.c_str()), 1);
+    EXPECT_EQ(RegularExpression(std::string(5001, 'a').c_str(), longPattern.c_str()), 0);
+}
+
+TEST(RegularExpression, CallsFromSeveralThreadsAgree) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"(free|money)+ now", "get free money now"},
+        {"[a-z]+@[a-z]+\\.com", "write to a@b.com"},
+        {"^Subject: .*[Ff]ree", "Subject: all Free"},
+    };
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                const auto& [pattern, text] = cases[static_cast<std::size_t>(i + t) % cases.size()];
+                if (RegularExpression(text.c_str(), pattern.c_str()) != 1) ++wrong[t];
+                if (RegularExpression("nothing here", pattern.c_str()) != 0) ++wrong[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 }  // namespace
