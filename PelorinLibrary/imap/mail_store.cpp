@@ -47,6 +47,7 @@ void MailStore::Load(const std::string& folder) {
     Hold hold(StoreMutex());
     entries_.clear();
     folder_ = folder;
+    offsetsRead_ = false;
     const std::string dir = FolderDirectory(folder_);
     const std::vector<std::string> files = ListMessageFiles(dir);
 
@@ -148,13 +149,48 @@ int32_t MailStore::NextUid() {
     return static_cast<int32_t>(next);
 }
 
-long MailStore::FindRecord(std::FILE* index, int32_t uid) const {
-    char record[kIndexRecordSize];
-    for (long offset = kIndexHeaderSize;; offset += kIndexRecordSize) {
-        if (std::fseek(index, offset, SEEK_SET) != 0) return -1;
-        if (std::fread(record, 1, kIndexHeaderSize, index) != kIndexHeaderSize) return -1;
-        if (ParseIndexNumber(std::string_view(record, kIndexHeaderSize)) == uid) return offset;
+// The first record whose UID field holds `uid`, or -1.
+long MailStore::FindRecord(std::FILE* index, int32_t uid) {
+    struct stat info {};
+    if (::fstat(::fileno(index), &info) != 0) return -1;
+    const bool sameFile = offsetsRead_ && info.st_dev == offsetsDevice_ &&
+                          info.st_ino == offsetsInode_ && info.st_size == offsetsSize_;
+    if (!sameFile) ReadRecordOffsets(index);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto found = recordOffsets_.find(uid);
+        if (found != recordOffsets_.end()) {
+            char field[kIndexHeaderSize];
+            if (std::fseek(index, found->second, SEEK_SET) == 0 &&
+                std::fread(field, 1, sizeof field, index) == sizeof field &&
+                ParseIndexNumber(std::string_view(field, sizeof field)) == uid)
+                return found->second;
+        } else if (attempt == 0 && !sameFile) {
+            return -1;  // the offsets were read from this very file just now
+        }
+        // Changed in place by another session: read the offsets again.
+        if (attempt == 0) ReadRecordOffsets(index);
     }
+    return -1;
+}
+
+// Reads the index once and notes where each UID's first record starts (a
+// trailing part record counts when its UID field is whole).
+void MailStore::ReadRecordOffsets(std::FILE* index) {
+    recordOffsets_.clear();
+    offsetsRead_ = false;
+    struct stat info {};
+    if (::fstat(::fileno(index), &info) != 0 || std::fseek(index, 0, SEEK_SET) != 0) return;
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), index));
+    for (std::size_t offset = kIndexHeaderSize; offset + kIndexHeaderSize <= bytes.size();
+         offset += kIndexRecordSize) {
+        const long uid = ParseIndexNumber(std::string_view(bytes).substr(offset, kIndexHeaderSize));
+        recordOffsets_.emplace(static_cast<int32_t>(uid), static_cast<long>(offset));
+    }
+    offsetsRead_ = true;
+    offsetsDevice_ = info.st_dev;
+    offsetsInode_ = info.st_ino;
+    offsetsSize_ = static_cast<off_t>(bytes.size());
 }
 
 void MailStore::UpdateRecord(const MessageEntry& entry) {

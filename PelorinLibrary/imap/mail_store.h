@@ -3,10 +3,12 @@
 // duration, so index and file changes of different threads never interleave.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "PelorinLibrary/imap/message_entry.h"
@@ -62,11 +64,23 @@ public:
 
 private:
     std::string IndexPath() const;
-    long FindRecord(std::FILE* index, int32_t uid) const;
+    long FindRecord(std::FILE* index, int32_t uid);
+    void ReadRecordOffsets(std::FILE* index);
 
     std::vector<MessageEntry> entries_;
     std::string folder_;
     std::string root_;
+
+    // Where each UID's record starts in the index, read in one pass, so that
+    // a flag update over the whole folder costs one seek per message instead
+    // of a scan from the start. Valid while the index is the same file of
+    // the same size; each offset is still checked against the UID written
+    // there, since other sessions may erase records in place.
+    std::unordered_map<int32_t, long> recordOffsets_;
+    bool offsetsRead_ = false;
+    dev_t offsetsDevice_ = 0;
+    ino_t offsetsInode_ = 0;
+    off_t offsetsSize_ = 0;
 };
 
 }  // namespace pelorin

@@ -165,7 +165,8 @@ void MessageFetch(benchmark::State& state) {
 }
 
 // One iteration sets and clears \Seen on every message of the folder: two
-// index record updates per message.
+// index record updates per message, plus the session's pause after each of
+// the two command lines.
 void StoreFlags(benchmark::State& state) {
     const bool quarter = state.range(0) == static_cast<int64_t>(kQuarterSize);
     auto client = SelectedClient(state, quarter ? "Quarter" : "INBOX");

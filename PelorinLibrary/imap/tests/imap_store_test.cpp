@@ -167,3 +167,36 @@ TEST(FolderStore, SubscriptionMarkerAndInbox) {
     EXPECT_TRUE(folders.Delete("made"));
     EXPECT_FALSE(fs::exists(dir.path() / "made"));
 }
+
+// Two sessions on one folder: while one updates flags, the other erases a
+// record in place and then rewrites the index without it. Each update must
+// still land on its own message's record, wherever that record now is.
+TEST(MailStore, FlagUpdatesFollowRecordsMovedByAnotherSession) {
+    TempDir dir;
+    const fs::path box = dir.path() / "Box";
+    fs::create_directory(box);
+    for (const char* name : {"mesg00000001.msg", "mesg00000002.msg", "mesg00000003.msg"})
+        writeFile(box / name, "Subject: x\r\n\r\n");
+    writeFile(box / "mail.vsm", "000003" + record("000001", "mesg00000001.msg", 0) +
+                                    record("000002", "mesg00000002.msg", 0) +
+                                    record("000003", "mesg00000003.msg", 0));
+    MailStore mine(dir.root());
+    MailStore other(dir.root());
+    mine.Load("Box");
+    other.Load("Box");
+
+    mine.EntryAt(3)->flags.seen = true;
+    mine.UpdateRecord(*mine.EntryAt(3));
+    ASSERT_TRUE(other.DeleteMessage(3));  // erased in place, same size
+    mine.EntryAt(3)->flags.flagged = true;
+    mine.UpdateRecord(*mine.EntryAt(3));  // its file is gone: not brought back
+    EXPECT_EQ(readFile(box / "mail.vsm"), "000003" + record("000001", "mesg00000001.msg", 0) +
+                                              record("000002", "mesg00000002.msg", 0) +
+                                              std::string(23, '0'));
+
+    ASSERT_TRUE(other.DeleteMessage(1));
+    other.Load("Box");  // rewritten: message 2's record moves to the front
+    mine.EntryAt(2)->flags.answered = true;
+    mine.UpdateRecord(*mine.EntryAt(2));
+    EXPECT_EQ(readFile(box / "mail.vsm"), "000003" + record("000002", "mesg00000002.msg", 0x10));
+}
