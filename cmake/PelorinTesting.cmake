@@ -12,6 +12,9 @@ function(pelorin_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   if(NOT ARG_NO_QT)
     target_link_libraries(${name} PRIVATE pelorin_test_support)
+    # Compiled into the program itself: a static library's unreferenced
+    # object would be dropped with its registration.
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/gtest_application_end.cpp)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
