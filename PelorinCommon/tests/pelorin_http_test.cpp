@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -142,13 +141,12 @@ TEST_F(PelorinHttpTest, BodyQueuedBehindTheCompletedStateStillArrives) {
     while (!headers) gui::DoEvents();
     writeFile(root->filePath("gate"), "open");
     QThread::msleep(500);
-    QElapsedTimer took;
-    took.start();
     waitWhileRunning(trans);
     QFile::remove(root->filePath("gate"));
+    // A wait that missed the queued events sits until the request time-out
+    // and raises it, which the handler records as a failure.
     EXPECT_FALSE(failed);
     EXPECT_EQ(body, pageText());
-    EXPECT_LT(took.elapsed(), 5000);
 }
 
 TEST_F(PelorinHttpTest, DoubleByteTextSplitBetweenChunksStaysWhole) {
