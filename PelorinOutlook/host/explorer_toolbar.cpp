@@ -37,7 +37,7 @@ using ButtonPtr = std::shared_ptr<model::CommandBarButton>;
 // One toolbar button: where it is held, its caption, its face in MainForm's
 // MenuIconList, whether a group line comes before it, whether it shows, and
 // its Click.
-struct ButtonSpec {
+struct ButtonDef {
     ButtonPtr PelorinMain::*button;
     const char16_t* caption;
     const char* face;
@@ -74,7 +74,7 @@ void PelorinMain::MakeExplorerCommandBar(const std::shared_ptr<model::Explorer>&
             Exp->CommandBars()->Add(QStringLiteral("Pelorin"), model::msoBarTop, false, true);
     });
     // The ten buttons in their order on the toolbar.
-    const std::vector<ButtonSpec> specs = {
+    const std::vector<ButtonDef> buttonDefs = {
         {&PelorinMain::plPelorinButton, u"펠로린", "pl", true, true,
          &PelorinMain::plPelorinButton_Click},
         {&PelorinMain::plOptionButton, u"환경설정", "pl", false, false,
@@ -96,33 +96,33 @@ void PelorinMain::MakeExplorerCommandBar(const std::shared_ptr<model::Explorer>&
         {&PelorinMain::plDeleteButton, u"스팸함비우기", "tospam", true, true,
          &PelorinMain::plDeleteButton_Click},
     };
-    for (const ButtonSpec& spec : specs) {
+    for (const ButtonDef& def : buttonDefs) {
         SkipErrors([&] {
             ButtonPtr button = plMenuBar->Controls()->Add(model::msoControlButton, 1, {}, 0, true);
-            this->*spec.button = button;
+            this->*def.button = button;
             connect(button.get(), &model::CommandBarButton::Click, this,
-                    [this, click = spec.click] { (this->*click)(); });
+                    [this, click = def.click] { (this->*click)(); });
         });
     }
     SkipErrors([&] {
         plMenuBar->setVisible(true);
         plMenuBar->setEnabled(true);
     });
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const ButtonSpec& spec = specs[i];
-        const ButtonPtr& button = this->*spec.button;
+    for (size_t i = 0; i < buttonDefs.size(); ++i) {
+        const ButtonDef& def = buttonDefs[i];
+        const ButtonPtr& button = this->*def.button;
         if (!button) continue;
         // Each step goes on past a failing one: a missing picture or a
         // locked clipboard only leaves that button without its face.
-        if (spec.beginGroup) SkipErrors([&] { button->setBeginGroup(true); });
+        if (def.beginGroup) SkipErrors([&] { button->setBeginGroup(true); });
         SkipErrors([&] { button->setVisible(true); });
         if (i == 0) SkipErrors([&] { button->setEnabled(true); });
-        SkipErrors([&] { button->setCaption(QString::fromUtf16(spec.caption)); });
+        SkipErrors([&] { button->setCaption(QString::fromUtf16(def.caption)); });
         SkipErrors([&] { button->setStyle(model::msoButtonIconAndCaption); });
-        SkipErrors([&] { putFaceOnClipboard(spec.face); });
+        SkipErrors([&] { putFaceOnClipboard(def.face); });
         SkipErrors([&] { button->setFaceId(0); });
         SkipErrors([&] { button->PasteFace(); });
-        if (!spec.visible) SkipErrors([&] { button->setVisible(false); });
+        if (!def.visible) SkipErrors([&] { button->setVisible(false); });
     }
     SkipErrors([] { gui::Clipboard().Clear(); });
     RestoreClipboard();
