@@ -113,6 +113,24 @@ QString GetWabEmailText(int32_t size) {
     return QString::fromStdString(platform::codepage::cp949ToUtf8(buffer));
 }
 
+void ForEachWabEmail(int32_t size, const std::function<void(const QString&)>& visit) {
+    try {
+        if (LoadWabContent() != 0) {
+            while (MoveNextEmail() == 1) {
+                const QString address = GetWabEmailText(size);
+                if (!address.isEmpty()) visit(address);
+            }
+        }
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+    }
+    try {
+        ClearWabContent();
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+    }
+}
+
 int32_t RegularExpression(const char* text, const char* pattern) {
     using Fn = int32_t (*)(const char*, const char*);
     static std::atomic<Fn> fn{nullptr};

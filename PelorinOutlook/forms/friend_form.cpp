@@ -37,25 +37,12 @@ QListWidget* FriendForm::lbEmailList() const {
 
 void FriendForm::LoadAddressBook() {
     ui->lbEmailList->clear();
-    try {
-        if (native::LoadWabContent() != 0) {
-            while (native::MoveNextEmail() == 1) {
-                const QString address = native::GetWabEmailText(kAddressBufferSize);
-                if (address.isEmpty()) continue;
-                // Identical texts once; a difference in letter case is another address.
-                if (ui->lbEmailList->findItems(address, Qt::MatchExactly | Qt::MatchCaseSensitive)
-                        .isEmpty())
-                    ui->lbEmailList->addItem(address);
-            }
-        }
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
-    try {
-        native::ClearWabContent();
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
+    native::ForEachWabEmail(kAddressBufferSize, [this](const QString& address) {
+        // Identical texts once; a difference in letter case is another address.
+        if (ui->lbEmailList->findItems(address, Qt::MatchExactly | Qt::MatchCaseSensitive)
+                .isEmpty())
+            ui->lbEmailList->addItem(address);
+    });
 }
 
 void FriendForm::ShowGuide(PelorinEmail* list) {

@@ -83,20 +83,8 @@ void ImportForm::cmdImport_Click() {
 }
 
 void ImportForm::ImportFromWab() {
-    // A failing reader leaves the candidates as far as it got; the walk is always closed.
-    try {
-        if (native::LoadWabContent() != 0) {
-            while (native::MoveNextEmail() == 1)
-                AddImportEmail(native::GetWabEmailText(kAddressBufferSize));
-        }
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
-    try {
-        native::ClearWabContent();
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
+    native::ForEachWabEmail(kAddressBufferSize,
+                            [this](const QString& address) { AddImportEmail(address); });
 }
 
 void ImportForm::setWalking(bool walking) {
