@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
 #include <re2/re2.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -15,8 +16,12 @@
 #include "PelorinLibrary/match/regexp.h"
 #include "corpus_lines.h"
 #include "platform/core/codepage.h"
+#include "ratio_summary.h"
 
 namespace {
+
+// Match data for the whole match and nine groups, like the library's table.
+constexpr uint32_t kCaptureVectorPairs = 10;
 
 struct Rule {
     std::string name;
@@ -137,35 +142,46 @@ void BM_AllRulesCompiledOnce(benchmark::State& state) {
     finish(state, hits);
 }
 
-void BM_Pcre2(benchmark::State& state, std::string pattern, bool jit, uint32_t options) {
+using Pcre2Code = std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)>;
+
+// Every pattern in turn against each line, as BM_AllRulesCompiledOnce does;
+// a single case is a list of one.
+void BM_Pcre2(benchmark::State& state, std::vector<std::string> patterns, bool jit,
+              uint32_t options) {
     if (!haveCorpus(state)) return;
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
-    std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), pattern.size(), options,
-                      &error, &errorOffset, nullptr),
-        pcre2_code_free);
-    if (!code || (jit && pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) != 0)) {
-        state.SkipWithError("PCRE2 compile failed");
-        return;
+    std::vector<Pcre2Code> codes;
+    for (const std::string& pattern : patterns) {
+        int error = 0;
+        PCRE2_SIZE errorOffset = 0;
+        codes.emplace_back(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()),
+                                         pattern.size(), options, &error, &errorOffset, nullptr),
+                           pcre2_code_free);
+        if (!codes.back() ||
+            (jit && pcre2_jit_compile(codes.back().get(), PCRE2_JIT_COMPLETE) != 0)) {
+            state.SkipWithError("PCRE2 compile failed");
+            return;
+        }
     }
     std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
-        pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
+        pcre2_match_data_create(kCaptureVectorPairs, nullptr), pcre2_match_data_free);
     int64_t hits = 0;
     for (auto _ : state) {
         hits = 0;
         for (const auto& line : corpusLines().lines) {
             const auto* subject = reinterpret_cast<PCRE2_SPTR>(line.data());
-            const int rc =
-                jit ? pcre2_jit_match(code.get(), subject, line.size(), 0, 0, match.get(), nullptr)
-                    : pcre2_match(code.get(), subject, line.size(), 0, 0, match.get(), nullptr);
-            hits += rc >= 0;
+            for (const Pcre2Code& code : codes) {
+                const int rc =
+                    jit ? pcre2_jit_match(code.get(), subject, line.size(), 0, 0, match.get(),
+                                          nullptr)
+                        : pcre2_match(code.get(), subject, line.size(), 0, 0, match.get(), nullptr);
+                hits += rc >= 0;
+            }
         }
     }
     finish(state, hits);
 }
 
-void BM_Re2(benchmark::State& state, std::string pattern, bool caseless) {
+void BM_Re2(benchmark::State& state, std::vector<std::string> patterns, bool caseless) {
     if (!haveCorpus(state)) return;
     RE2::Options options(RE2::Latin1);
     options.set_case_sensitive(!caseless);
@@ -173,15 +189,19 @@ void BM_Re2(benchmark::State& state, std::string pattern, bool caseless) {
     options.set_posix_syntax(true);
     options.set_perl_classes(true);
     options.set_one_line(true);  // ^ and $ at the line's ends, as in the library
-    const RE2 re(pattern, options);
-    if (!re.ok()) {
-        state.SkipWithError("RE2 compile failed");
-        return;
+    std::vector<std::unique_ptr<RE2>> compiled;
+    for (const std::string& pattern : patterns) {
+        compiled.push_back(std::make_unique<RE2>(pattern, options));
+        if (!compiled.back()->ok()) {
+            state.SkipWithError("RE2 compile failed");
+            return;
+        }
     }
     int64_t hits = 0;
     for (auto _ : state) {
         hits = 0;
-        for (const auto& line : corpusLines().lines) hits += RE2::PartialMatch(line, re);
+        for (const auto& line : corpusLines().lines)
+            for (const auto& re : compiled) hits += RE2::PartialMatch(line, *re);
     }
     finish(state, hits);
 }
@@ -194,15 +214,21 @@ void registerAll() {
         benchmark::RegisterBenchmark(("CompareData4/" + rule.name).c_str(), BM_CompareDataMode4, p);
         benchmark::RegisterBenchmark(("RegExpCompiledOnce/" + rule.name).c_str(),
                                      BM_RegExpCompiledOnce, p);
-        benchmark::RegisterBenchmark(("Pcre2/" + rule.name).c_str(), BM_Pcre2, p, false, 0u);
-        benchmark::RegisterBenchmark(("Pcre2Jit/" + rule.name).c_str(), BM_Pcre2, p, true, 0u);
-        benchmark::RegisterBenchmark(("Re2/" + rule.name).c_str(), BM_Re2, p, false);
+        const std::vector<std::string> one{p};
+        benchmark::RegisterBenchmark(("Pcre2/" + rule.name).c_str(), BM_Pcre2, one, false, 0u);
+        benchmark::RegisterBenchmark(("Pcre2Jit/" + rule.name).c_str(), BM_Pcre2, one, true, 0u);
+        benchmark::RegisterBenchmark(("Re2/" + rule.name).c_str(), BM_Re2, one, false);
     }
+    std::vector<std::string> patterns;
+    for (const Rule& rule : rules()) patterns.push_back(rule.pattern);
     benchmark::RegisterBenchmark("RegularExpression/all_rules", BM_AllRulesAsCalled);
     benchmark::RegisterBenchmark("RegExpCompiledOnce/all_rules", BM_AllRulesCompiledOnce);
+    benchmark::RegisterBenchmark("Pcre2/all_rules", BM_Pcre2, patterns, false, 0u);
+    benchmark::RegisterBenchmark("Pcre2Jit/all_rules", BM_Pcre2, patterns, true, 0u);
+    benchmark::RegisterBenchmark("Re2/all_rules", BM_Re2, patterns, false);
     // Case-insensitive substring: CompareData mode 1 against caseless matchers.
-    const std::string word = "Unsubscribe";
-    benchmark::RegisterBenchmark("CompareData1/contains", BM_CompareDataMode1, word);
+    const std::vector<std::string> word{"Unsubscribe"};
+    benchmark::RegisterBenchmark("CompareData1/contains", BM_CompareDataMode1, word.front());
     benchmark::RegisterBenchmark("Pcre2Jit/contains_caseless", BM_Pcre2, word, true,
                                  uint32_t{PCRE2_CASELESS});
     benchmark::RegisterBenchmark("Re2/contains_caseless", BM_Re2, word, true);
@@ -220,7 +246,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     registerAll();
-    benchmark::RunSpecifiedBenchmarks();
+    // Every case's figures side by side with the ratio to RE2, after the run.
+    RatioSummaryReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Color
+                                                             : benchmark::ConsoleReporter::OO_None);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary();
     benchmark::Shutdown();
     return 0;
 }
