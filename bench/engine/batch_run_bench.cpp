@@ -72,6 +72,7 @@ void BM_BatchRunCorpus(benchmark::State& state) {
     benchengine::Mailbox& box = benchengine::mailbox();
     if (box.entryIds.empty()) return state.SkipWithError("corpus missing");
     const bool moves = state.range(0) != 0;
+    box.synthetic.publish();
     const FolderPtr inbox = box.nameSpace->GetDefaultFolder(model::olFolderInbox);
     SpamFolders& spam = spamFolders(inbox);
     useSpamFolders(moves ? &spam : nullptr);

@@ -1,6 +1,9 @@
-// CheckMail over the corpus mailbox (engine_mailbox.h) with its realistic
-// load of lists and rules and no spam folders, so that no mail is moved and
-// every iteration sees the same mailbox. Each mail is got by its EntryID,
+// CheckMail over the corpus mailbox (engine_mailbox.h) with a load of lists
+// and rules and no spam folders, so that no mail is moved and every iteration
+// sees the same mailbox: BM_CheckMailCorpus with the synthetic load (nearly
+// every mail goes through the full scan), BM_CheckMailMix with the corpus mix
+// (every stage decides some mails). The counters say how many mails each
+// stage decided per iteration. Each mail is got by its EntryID,
 // opened with the message reader, checked and released, as a batch run does;
 // no item object outlives its check, so nothing parsed for one iteration is
 // reused by the next. The verdict's marks are written as always. The batch
@@ -11,13 +14,18 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 
 #include "PelorinCommon/pl_mapi_message.h"
 #include "PelorinOutlook/engine/check_mail.h"
 #include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/engine/settings.h"
+#include "bench/engine/corpus_mix.h"
 #include "bench/engine/engine_mailbox.h"
+#include "bench/engine/stage_counts.h"
 #include "mailclient/model/name_space.h"
 #include "platform/core/paths.h"
 
@@ -29,11 +37,13 @@ using benchengine::root;
 
 namespace {
 
-void BM_CheckMailCorpus(benchmark::State& state) {
+void checkEveryMail(benchmark::State& state, benchengine::Lists& lists) {
     Mailbox& box = mailbox();
     if (box.entryIds.empty()) return state.SkipWithError("corpus missing");
     const bool isNewMail = state.range(0) != 0;
-    SetFilterResultSink([](const FilterResultRow&) {});
+    lists.publish();
+    benchengine::StageCounts stages;
+    auto counting = stages.count();
     int64_t spam = 0;
     const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
@@ -50,7 +60,54 @@ void BM_CheckMailCorpus(benchmark::State& state) {
     state.counters["cpu_us/mail"] =
         1e6 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / std::max(mails, 1.0);
     state.counters["spam"] = double(spam) / double(state.iterations());
+    stages.report(state);
+    box.synthetic.publish();
 }
+
+void BM_CheckMailCorpus(benchmark::State& state) {
+    checkEveryMail(state, mailbox().synthetic);
+}
+
+// The special filters the mix turns on, for the benchmark's run.
+class SpecialFilters {
+public:
+    explicit SpecialFilters(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            if (VbBool* option = find(name)) {
+                saved_.push_back({option, *option});
+                *option = vb::True;
+            }
+        }
+    }
+    ~SpecialFilters() {
+        for (auto [option, value] : saved_) *option = value;
+    }
+
+private:
+    static VbBool* find(const std::string& name) {
+        if (name == "NoSubject") return &Option_SFilter_NoSubject;
+        if (name == "FileExist") return &Option_SFilter_FileExist;
+        if (name == "Japanese") return &Option_SFilter_Japanese;
+        if (name == "Chinese") return &Option_SFilter_Chinese;
+        return nullptr;
+    }
+    std::vector<std::pair<VbBool*, VbBool>> saved_;
+};
+
+void BM_CheckMailMix(benchmark::State& state) {
+    Mailbox& box = mailbox();
+    SpecialFilters special(box.mix.specialFilters);
+    checkEveryMail(state, box.corpus);
+}
+BENCHMARK(BM_CheckMailMix)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgNames({"new"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+
 BENCHMARK(BM_CheckMailCorpus)
     ->Arg(1)
     ->Arg(0)
@@ -63,6 +120,18 @@ BENCHMARK(BM_CheckMailCorpus)
 
 int main(int argc, char** argv) {
     QCoreApplication qt(argc, argv);
+    // --export-mix=FILE writes the corpus mix for the peers' scripts and ends.
+    for (int i = 1; i < argc; ++i) {
+        const char* flag = "--export-mix=";
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0) continue;
+        const auto mails = benchengine::readCorpus();
+        if (mails.empty()) {
+            std::cerr << "corpus missing\n";
+            return 1;
+        }
+        benchengine::writeMix(benchengine::corpusMix(mails), argv[i] + std::strlen(flag));
+        return 0;
+    }
     platform::paths::setHome(root() / "home");
     setenv("PELORIN_HOME", (root() / "home").c_str(), 1);
     benchmark::Initialize(&argc, argv);

@@ -1,8 +1,10 @@
 // The mailbox the engine's benchmarks run on: the SpamAssassin corpus in the
-// Inbox of a temporary profile, 1,000 address entries and 200 rules (words,
-// domains, servers, headers, bodies, sizes, link hosts and regular
-// expressions) published to the check, and no spam folders, so that no mail
-// is moved unless a benchmark makes them.
+// Inbox of a temporary profile and two loads of 1,000 address entries and 200
+// rules (words, domains, servers, headers, bodies, sizes, link hosts and
+// regular expressions): the synthetic one, which hardly any mail hits, so
+// that nearly every mail goes through the full scan, and the corpus mix
+// (corpus_mix.h), in which every stage decides some mails. No spam folders,
+// so that no mail is moved unless a benchmark makes them.
 #pragma once
 
 #include <QString>
@@ -12,6 +14,7 @@
 
 #include "PelorinCommon/pelorin_email.h"
 #include "PelorinCommon/pelorin_filter.h"
+#include "bench/engine/corpus_mix.h"
 
 namespace mailclient::model {
 class Application;
@@ -20,12 +23,21 @@ class NameSpace;
 
 namespace benchengine {
 
+// A load of lists and rules the check can be given.
+struct Lists {
+    PelorinEmail emails, black;
+    PelorinFilter rules, online;
+    // Makes these the lists the check reads.
+    void publish();
+};
+
 struct Mailbox {
     std::shared_ptr<mailclient::model::Application> app;
     std::shared_ptr<mailclient::model::NameSpace> nameSpace;
     std::vector<QString> entryIds;  // the corpus in the Inbox, in file order
-    PelorinEmail emails, black;
-    PelorinFilter rules, online;
+    Lists synthetic;                // published at first
+    Lists corpus;                   // the corpus mix
+    ListMix mix;                    // what `corpus` was filled from
 };
 
 // The benchmarks' temporary folder (home and profile), made on first use.
