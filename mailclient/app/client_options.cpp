@@ -31,6 +31,8 @@ std::optional<ClientOptions> parseClientOptions(const QStringList& args, QString
         } else if (arg == QLatin1String("--screenshot")) {
             if (!value(&options.screenshot) || options.screenshot.isEmpty())
                 return fail(QStringLiteral("--screenshot 다음에 파일 이름을 적으십시오"));
+        } else if (arg == QLatin1String("--quit-when-shown")) {
+            options.quitWhenShown = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             options.help = true;
         } else {
@@ -43,7 +45,7 @@ std::optional<ClientOptions> parseClientOptions(const QStringList& args, QString
 QString clientUsage() {
     return QStringLiteral(
         "사용법: pelorin-mailclient [--home 폴더] [--demo] [--headless] [--quit-after 초]\n"
-        "                          [--screenshot 파일]\n"
+        "                          [--screenshot 파일] [--quit-when-shown]\n"
         "  --home 폴더         펠로린 홈 (기본값 $PELORIN_HOME, 없으면\n"
         "                      ~/.local/share/pelorin). 메일 프로필은 레지스트리가 다른 곳을\n"
         "                      가리키지 않으면 폴더/mail입니다. pelorin-profile create 폴더가\n"
@@ -52,6 +54,8 @@ QString clientUsage() {
         "  --headless          창 없이 실행합니다 (화면이 없으면 저절로 이렇게 됩니다)\n"
         "  --quit-after 초     그 시간이 지나면 끝냅니다\n"
         "  --screenshot 파일   시작한 뒤 첫 탐색기 창의 그림을 저장합니다\n"
+        "  --quit-when-shown   첫 탐색기 창이 폴더와 메일 목록을 그리면 표준 출력에\n"
+        "                      \"shown 행수\"를 적고 끝냅니다 (시작 시간 측정용)\n"
         "SIGINT나 SIGTERM을 받으면 차례대로 끝냅니다.\n");
 }
 

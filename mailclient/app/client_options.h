@@ -13,6 +13,10 @@ struct ClientOptions {
     bool headless = false;  // --headless (also chosen when there is no display)
     double quitAfter = -1;  // --quit-after SECONDS; negative: run until closed
     QString screenshot;     // --screenshot FILE: grab the first explorer once started
+    // --quit-when-shown: print "shown ROWS" on standard output once the first
+    // explorer window has painted its filled folder tree and message list
+    // (headless: once started), then shut down; for start-up benchmarks.
+    bool quitWhenShown = false;
     bool help = false;
 };
 

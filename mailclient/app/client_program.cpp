@@ -4,9 +4,11 @@
 #include "mailclient/app/command_bar_toolbars.h"
 #include "mailclient/app/demo/demo_mailbox.h"
 #include "mailclient/app/explorer_window.h"
+#include "mailclient/app/first_paint_probe.h"
 #include "mailclient/app/header_elide.h"
 #include "mailclient/app/home_check.h"
 #include "mailclient/app/mail_watch.h"
+#include "mailclient/app/message_list.h"
 #include "mailclient/app/reading_window.h"
 #include "mailclient/mapi/profile_location.h"
 #include "mailclient/model/application.h"
@@ -122,7 +124,11 @@ bool ClientProgram::start() {
         } catch (const std::exception&) {
             // A profile without an Inbox opens on no folder.
         }
-        openExplorer(inbox);
+        ExplorerWindow* window = openExplorer(inbox);
+        if (options_.quitWhenShown && window) {
+            auto* probe = new FirstPaintProbe(window->messageList()->viewport());
+            connect(probe, &FirstPaintProbe::painted, this, &ClientProgram::reportShown);
+        }
     } else {
         status(QStringLiteral("창 없이 실행합니다 (Ctrl-C 또는 --quit-after로 끝냅니다)"));
     }
@@ -141,6 +147,7 @@ void ClientProgram::startupComplete() {
                .arg(mailWatch_->folderCount())
                .arg(host_.count()));
     Q_EMIT started();
+    if (options_.quitWhenShown && !windowsMode_) reportShown();
     if (!options_.screenshot.isEmpty()) {
         // Leave the add-ins a moment for their first activation.
         QTimer::singleShot(500, this, &ClientProgram::takeScreenshot);
@@ -157,6 +164,14 @@ void ClientProgram::takeScreenshot() {
         status(QStringLiteral("화면을 저장했습니다: %1").arg(options_.screenshot));
     else
         status(QStringLiteral("화면을 저장하지 못했습니다: %1").arg(options_.screenshot), true);
+}
+
+void ClientProgram::reportShown() {
+    if (stopping_) return;
+    const int rows = windows_.empty() ? 0 : windows_.front()->messageList()->model()->rowCount();
+    std::printf("shown %d\n", rows);
+    std::fflush(stdout);
+    QMetaObject::invokeMethod(this, &ClientProgram::shutdown, Qt::QueuedConnection);
 }
 
 ExplorerWindow* ClientProgram::openExplorer(std::shared_ptr<model::MAPIFolder> folder) {

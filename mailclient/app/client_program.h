@@ -68,6 +68,7 @@ private:
     ExplorerWindow* windowFor(const std::shared_ptr<model::Explorer>& explorer);
     void startupComplete();
     void takeScreenshot();
+    void reportShown();
 
     ClientOptions options_;
     bool windowsMode_;

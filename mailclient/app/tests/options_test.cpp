@@ -7,7 +7,7 @@ using mailclient::app::parseClientOptions;
 TEST(ClientOptions, ReadsEveryOption) {
     QString error;
     auto options = parseClientOptions({"--home", "/tmp/h", "--demo", "--headless", "--quit-after",
-                                       "2.5", "--screenshot", "/tmp/x.png"},
+                                       "2.5", "--screenshot", "/tmp/x.png", "--quit-when-shown"},
                                       &error);
     ASSERT_TRUE(options) << error.toStdString();
     EXPECT_EQ(options->home, "/tmp/h");
@@ -15,6 +15,7 @@ TEST(ClientOptions, ReadsEveryOption) {
     EXPECT_TRUE(options->headless);
     EXPECT_DOUBLE_EQ(options->quitAfter, 2.5);
     EXPECT_EQ(options->screenshot, "/tmp/x.png");
+    EXPECT_TRUE(options->quitWhenShown);
 }
 
 TEST(ClientOptions, RefusesBadCommandLines) {
