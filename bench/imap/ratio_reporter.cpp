@@ -1,0 +1,115 @@
+#include "ratio_reporter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace imap_bench {
+namespace {
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Milliseconds(const benchmark::BenchmarkReporter::Run& run) {
+    const double value = run.GetAdjustedRealTime();
+    switch (run.time_unit) {
+        case benchmark::kNanosecond:
+            return value / 1e6;
+        case benchmark::kMicrosecond:
+            return value / 1e3;
+        case benchmark::kMillisecond:
+            return value;
+        case benchmark::kSecond:
+            return value * 1e3;
+    }
+    return value;
+}
+
+std::string Cell(double value) {
+    if (value < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, value < 1 ? "%.3f" : "%.2f", value);
+    return text;
+}
+
+std::string Ratio(double ours, double peer) {
+    if (ours < 0 || peer <= 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", ours / peer);
+    return text;
+}
+
+}  // namespace
+
+RatioReporter::RatioReporter(std::string ours, std::string peer)
+    : ours_(std::move(ours)), peer_(std::move(peer)) {}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+    for (const Run& run : runs) {
+        if (run.error_occurred) continue;
+        const std::string name = run.run_name.str();
+        const std::size_t slash = name.find('/');
+        const std::string server = slash == std::string::npos ? "" : name.substr(0, slash);
+        Figures* figures;
+        if (server == ours_ || server == peer_) {
+            const std::string which = name.substr(slash + 1);
+            if (std::find(order_.begin(), order_.end(), which) == order_.end())
+                order_.push_back(which);
+            figures = &figures_[which][server];
+        } else {
+            figures = &others_[name];
+        }
+        const auto work = run.counters.find("server_ms");
+        const auto command = run.counters.find("command_ms");
+        const double total =
+            command == run.counters.end() ? Milliseconds(run) : command->second.value;
+        if (run.run_type == Run::RT_Aggregate) {
+            if (run.aggregate_name != "median") continue;
+            figures->medianTotal = total;
+            figures->medianWork = work == run.counters.end() ? total : work->second.value;
+        } else {
+            figures->total.push_back(total);
+            figures->work.push_back(work == run.counters.end() ? total : work->second.value);
+        }
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+void RatioReporter::Finalize() {
+    ConsoleReporter::Finalize();
+    PrintTable();
+}
+
+void RatioReporter::PrintTable() {
+    auto settle = [](Figures& f) {
+        if (f.medianTotal < 0) f.medianTotal = Median(f.total);
+        if (f.medianWork < 0) f.medianWork = Median(f.work);
+    };
+    std::FILE* out = stdout;
+    std::fprintf(out,
+                 "\nMedians in ms per command (per iteration for StoreFlags: +FLAGS then -FLAGS);\n"
+                 "\"work\" is the time less the server's designed pauses.\n");
+    std::fprintf(out, "%-44s %10s %10s %10s %9s %9s\n", "case", (ours_ + " all").c_str(),
+                 (ours_ + " work").c_str(), peer_.c_str(), "all/peer", "work/peer");
+    for (const std::string& which : order_) {
+        Figures& ours = figures_[which][ours_];
+        Figures& peer = figures_[which][peer_];
+        settle(ours);
+        settle(peer);
+        std::fprintf(out, "%-44s %10s %10s %10s %9s %9s\n", which.c_str(),
+                     Cell(ours.medianTotal).c_str(), Cell(ours.medianWork).c_str(),
+                     Cell(peer.medianWork).c_str(),
+                     Ratio(ours.medianTotal, peer.medianWork).c_str(),
+                     Ratio(ours.medianWork, peer.medianWork).c_str());
+    }
+    for (auto& [name, figures] : others_) {
+        settle(figures);
+        std::fprintf(out, "%-44s %10s\n", name.c_str(), Cell(figures.medianTotal).c_str());
+    }
+    std::fflush(out);
+}
+
+}  // namespace imap_bench

@@ -1,0 +1,37 @@
+// Console output of Google Benchmark, then a table that puts each case of
+// the server under test beside the same case of the peer: the median time
+// per command as the client sees it (the "command_ms" counter, else the
+// case's time), the server's own work (that time less the server's designed
+// pauses, the "server_ms" counter) and their ratios.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace imap_bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // Case names are "<server>/<case>..."; `ours` and `peer` name the two.
+    RatioReporter(std::string ours, std::string peer);
+
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    struct Figures {
+        std::vector<double> total, work;  // ms per iteration, one per repetition
+        double medianTotal = -1, medianWork = -1;
+    };
+    void PrintTable();
+
+    std::string ours_, peer_;
+    std::vector<std::string> order_;                                 // case names, first seen first
+    std::map<std::string, std::map<std::string, Figures>> figures_;  // case -> server
+    std::map<std::string, Figures> others_;                          // names without a server part
+};
+
+}  // namespace imap_bench
