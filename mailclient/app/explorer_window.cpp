@@ -89,8 +89,10 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<model::Explorer> explorer,
     });
 
     if (auto folder = explorer_->CurrentFolder()) {
+        // Choosing it in the tree shows it in the list; only a folder the
+        // tree lacks is shown here (the list is filled once, not twice).
         folderTree_->select(folder);
-        messageList_->showFolder(folder);
+        if (messageList_->folder() != folder) messageList_->showFolder(folder);
     }
     updateTitle();
     resize(1100, 700);

@@ -21,6 +21,7 @@ public:
     explicit MessageList(QWidget* parent = nullptr);
 
     void showFolder(const std::shared_ptr<model::MAPIFolder>& folder);
+    const std::shared_ptr<model::MAPIFolder>& folder() const { return folder_; }
     // Re-reads the folder, keeping the selection and the sort order.
     void reload();
     // The selected items in the list's order.
