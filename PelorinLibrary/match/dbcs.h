@@ -32,12 +32,17 @@ inline size_t charLength(const char* p) {
 // the span.
 size_t spanUntilAny(const char* p, const char* stop);
 
+// Whether `at` is a character boundary, given that `from` (at or before it)
+// is one. A byte that follows a byte outside the lead range always starts a
+// character, so only a run of lead-range bytes before `at` is counted.
+bool startsCharacter(const char* from, const char* at);
+
 // The first character boundary at or after p whose byte is c, or nullptr.
 // A lead-byte c finds double-byte characters that start with it.
 const char* findByte(const char* p, unsigned char c);
 
-// The first character boundary at or after p where `needle` (of length n)
+// The first character boundary in [p, end) where `needle` (of length n)
 // starts, or nullptr. An empty needle is found at p.
-const char* findLiteral(const char* p, const char* needle, size_t n);
+const char* findLiteral(const char* p, const char* end, const char* needle, size_t n);
 
 }  // namespace pelorin::match::dbcs

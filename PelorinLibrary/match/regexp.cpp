@@ -1,5 +1,6 @@
 #include "PelorinLibrary/match/regexp.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -17,17 +18,23 @@ int RegExp::Compile(const char* pattern) {
     // The old program goes first (its storage is reused): should the
     // allocation fail, searches find nothing until a compilation succeeds.
     program_.clear();
+    sets_.clear();
     firstByte_ = 0;
     anchored_ = false;
     requiredLength_ = 0;
+    passedLiterals_.clear();
+    leadRepeat_ = SIZE_MAX;
     program_.assign(size, 0);
     const CompileResult result = emitProgram(pattern, program_);
     if (!result.accepted) {
         program_.clear();
         return 0;
     }
+    sets_.build(program_);
     computeHints(result.startsWithRepetition);
+    findLeadRepeat();
     knownStartBytes_ = computeStartBytes(program_, startBytes_);
+    for (int b = 0; b < 256; ++b) stopsScan_[b] = b == 0 || startBytes_.test(b);
     return 1;
 }
 
@@ -50,10 +57,63 @@ void RegExp::computeHints(bool startsWithRepetition) {
     for (size_t s = lead; s != SIZE_MAX; s = nextOf(program_, s)) {
         if (program_[s] != EXACTLY) continue;
         const size_t len = std::strlen(operandText(program_, s));
+        passedLiterals_.push_back(Literal{operandOf(s), len});
         if (len >= requiredLength_) {
             requiredAt_ = operandOf(s);
             requiredLength_ = len;
         }
+    }
+    // The required literal itself is looked for first, on its own terms.
+    passedLiterals_.erase(std::remove_if(passedLiterals_.begin(), passedLiterals_.end(),
+                                         [&](const Literal& l) { return l.at == requiredAt_; }),
+                          passedLiterals_.end());
+}
+
+// Walks past group openings and choices of a single alternative from the
+// start of the program; a STAR or PLUS found there begins every match.
+void RegExp::findLeadRepeat() {
+    size_t node = 0;
+    for (;;) {
+        const uint8_t op = program_[node];
+        if (isOpen(op)) {
+            node = nextOf(program_, node);
+        } else if (op == BRANCH) {
+            const size_t next = nextOf(program_, node);
+            if (next != SIZE_MAX && program_[next] == BRANCH) return;
+            node = operandOf(node);
+        } else {
+            break;
+        }
+        if (node == SIZE_MAX) return;
+    }
+    if (program_[node] == STAR || program_[node] == PLUS) leadRepeat_ = node;
+}
+
+// The required literal must start on a character boundary, as searches have
+// always looked for it. The other literals a match passes through are only
+// looked for as bytes anywhere: a '.' may end inside a double-byte
+// character, so a literal after it need not start on a boundary.
+bool RegExp::holdsRequiredLiterals(const char* text, size_t length) const {
+    if (requiredLength_ == 0) return true;
+    const auto* required = reinterpret_cast<const char*>(program_.data() + requiredAt_);
+    if (dbcs::findLiteral(text, text + length, required, requiredLength_) == nullptr) return false;
+    if (!shortcuts_) return true;
+    for (const Literal& literal : passedLiterals_) {
+        const auto* needle = program_.data() + literal.at;
+        if (memmem(text, length, needle, literal.length) == nullptr) return false;
+    }
+    return true;
+}
+
+// The first character boundary at or after `from` (itself one) whose byte
+// may begin a match, or the terminator's position.
+uint32_t RegExp::nextCandidate(const char* text, uint32_t from) const {
+    const char* p = text + from;
+    for (;;) {
+        const char* q = p;
+        while (!stopsScan_[static_cast<unsigned char>(*q)]) ++q;
+        if (*q == 0 || dbcs::startsCharacter(p, q)) return static_cast<uint32_t>(q - text);
+        p = q + 1;  // q is the trail byte of a double-byte character
     }
 }
 
@@ -74,13 +134,11 @@ int RegExp::Search(const char* text) {
     gaveUp_ = false;
     for (int i = 0; i < kCaptureSlots; ++i) starts_[i] = ends_[i] = -1;
     if (text == nullptr || !compiledOnce_ || program_.empty()) return -1;
-    if (requiredLength_ > 0) {
-        const auto* literal = reinterpret_cast<const char*>(program_.data() + requiredAt_);
-        if (dbcs::findLiteral(text, literal, requiredLength_) == nullptr) return -1;
-    }
     const size_t length = std::strlen(text);
     if (length >= static_cast<size_t>(INT32_MAX)) return -1;
-    matcher_.begin(program_, text, static_cast<uint32_t>(length));
+    if (!holdsRequiredLiterals(text, length)) return -1;
+    matcher_.begin(program_, sets_, text, static_cast<uint32_t>(length));
+    matcher_.setLookahead(shortcuts_);
 
     uint32_t end = 0;
     auto found = [&](uint32_t start) {
@@ -96,9 +154,11 @@ int RegExp::Search(const char* text) {
         return static_cast<int>(start);
     };
 
-    if (anchored_) {
+    const bool scanStarts = shortcuts_ && knownStartBytes_;
+    const size_t leadRepeat = shortcuts_ ? leadRepeat_ : SIZE_MAX;
+    if (shortcuts_ && anchored_) {
         if (matcher_.tryAt(0, end)) return found(0);
-    } else if (firstByte_ != 0) {
+    } else if (shortcuts_ && firstByte_ != 0) {
         for (const char* p = dbcs::findByte(text, firstByte_); p != nullptr;
              p = dbcs::findByte(p + dbcs::charLength(p), firstByte_)) {
             const auto start = static_cast<uint32_t>(p - text);
@@ -106,15 +166,22 @@ int RegExp::Search(const char* text) {
             if (matcher_.exhausted()) break;
         }
     } else {
-        // Every character boundary, the terminator's position included: a try
-        // never starts on the trail byte of a double-byte character.
-        for (uint32_t start = 0;; start += static_cast<uint32_t>(dbcs::charLength(text + start))) {
-            const auto byte = static_cast<unsigned char>(text[start]);
-            if (!knownStartBytes_ || startBytes_.test(byte)) {
-                if (matcher_.tryAt(start, end)) return found(start);
-                if (matcher_.exhausted()) break;
+        // Every character boundary, the terminator's position included (unless
+        // the bytes a match begins with are known): a try never starts on the
+        // trail byte of a double-byte character.
+        for (uint32_t start = 0;;) {
+            if (scanStarts) {
+                start = nextCandidate(text, start);
+                if (text[start] == 0) break;
             }
-            if (byte == 0) break;
+            if (matcher_.tryAt(start, end)) return found(start);
+            if (matcher_.exhausted() || text[start] == 0) break;
+            uint32_t next = start + static_cast<uint32_t>(dbcs::charLength(text + start));
+            // A failed try whose leading repetition ran to runEnd tried the
+            // rest of the pattern at every position up to there; a try from
+            // inside the run would try a subset of them again.
+            if (leadRepeat != SIZE_MAX) next = std::max(next, matcher_.runEnd(leadRepeat, start));
+            start = next;
         }
     }
     gaveUp_ = matcher_.exhausted();

@@ -19,13 +19,16 @@
 // texts of 2 GB or more find nothing.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PelorinLibrary/match/regexp_matcher.h"
 #include "PelorinLibrary/match/regexp_program.h"
+#include "PelorinLibrary/match/regexp_sets.h"
 
 namespace pelorin::match {
 
@@ -49,11 +52,26 @@ public:
     int captureEnd(int n) const;
     // The last search stopped because it ran out of its budget.
     bool gaveUp() const { return gaveUp_; }
+    // With shortcuts off, a search is the plain backtracking search at every
+    // character boundary after the required-literal check (which decides some
+    // answers: see holdsRequiredLiterals): no other literal prefilter,
+    // first-byte or start-byte scan, anchoring, skip over a leading run or
+    // lookahead into alternatives. Answers are the same either way; tests
+    // compare them.
+    void setShortcuts(bool on) { shortcuts_ = on; }
     // Frees search storage beyond `keep` entries (see RegExpMatcher).
     void trimScratch(size_t keep) { matcher_.trimScratch(keep); }
 
 private:
+    struct Literal {
+        size_t at;  // operand offset in program_
+        size_t length;
+    };
+
     void computeHints(bool startsWithRepetition);
+    void findLeadRepeat();
+    bool holdsRequiredLiterals(const char* text, size_t length) const;
+    uint32_t nextCandidate(const char* text, uint32_t from) const;
 
     Program program_;
     bool compiledOnce_ = false;
@@ -61,11 +79,21 @@ private:
     bool anchored_ = false;
     size_t requiredAt_ = 0;  // operand offset in program_
     size_t requiredLength_ = 0;
+    // The other literals that every match passes through: a text that does
+    // not hold one of them cannot match.
+    std::vector<Literal> passedLiterals_;
+    // The STAR or PLUS node a match begins with (after group openings), or
+    // SIZE_MAX: a failed try there rules out every start inside its run.
+    size_t leadRepeat_ = SIZE_MAX;
     // Without a first-byte hint: the bytes a match can begin with, if known.
     bool knownStartBytes_ = false;
     std::bitset<256> startBytes_;
+    // startBytes_ as a table with the terminator marked, for the scan.
+    std::array<bool, 256> stopsScan_{};
+    ByteSets sets_;
     std::string lastMatch_;
     bool gaveUp_ = false;
+    bool shortcuts_ = true;
     int starts_[kCaptureSlots] = {};
     int ends_[kCaptureSlots] = {};
     RegExpMatcher matcher_;

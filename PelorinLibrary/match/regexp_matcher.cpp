@@ -5,9 +5,24 @@
 #include "PelorinLibrary/match/dbcs.h"
 
 namespace pelorin::match {
+namespace {
 
-void RegExpMatcher::begin(const Program& program, const char* text, uint32_t length) {
+// Bytes below 0x80 are never lead bytes: a run of them is counted byte by
+// byte with one table lookup each, before the character-wise count.
+uint32_t singleByteRun(const ByteSet& set, bool members, const char* p) {
+    uint32_t n = 0;
+    for (auto c = static_cast<unsigned char>(p[0]); c != 0 && c < 0x80 && set.has(c) == members;
+         c = static_cast<unsigned char>(p[++n])) {
+    }
+    return n;
+}
+
+}  // namespace
+
+void RegExpMatcher::begin(const Program& program, const ByteSets& sets, const char* text,
+                          uint32_t length) {
     program_ = &program;
+    sets_ = &sets;
     text_ = text;
     length_ = length;
     steps_ = kBaseSteps + kStepsPerByte * length;
@@ -58,13 +73,68 @@ void RegExpMatcher::unwindTrail(uint32_t height) {
 // Bytes taken by one character at pos that belongs to (ANYOF) or stays out of
 // (ANYBUT) the set, or 0. A double-byte character is one character and
 // belongs to a set when both of its bytes do.
-size_t RegExpMatcher::setStep(uint8_t op, const char* set, uint32_t pos) const {
+size_t RegExpMatcher::setStep(size_t node, uint32_t pos) const {
     const char* p = text_ + pos;
     if (*p == 0) return 0;
+    const ByteSet& set = sets_->of(node);
     const size_t len = dbcs::charLength(p);
-    const bool member =
-        std::strchr(set, p[0]) != nullptr && (len == 1 || std::strchr(set, p[1]) != nullptr);
-    return member == (op == ANYOF) ? len : 0;
+    const bool member = set.has(static_cast<unsigned char>(p[0])) &&
+                        (len == 1 || set.has(static_cast<unsigned char>(p[1])));
+    return member == ((*program_)[node] == ANYOF) ? len : 0;
+}
+
+uint32_t RegExpMatcher::runEnd(size_t node, uint32_t start) const {
+    const Program& prog = *program_;
+    const size_t operand = operandOf(node);
+    const char* p = text_ + start;
+    uint32_t n = 0;
+    switch (prog[operand]) {
+        case ANY:
+            return length_;
+        case EXACTLY: {
+            const char c = operandText(prog, operand)[0];
+            while (p[n] == c) ++n;
+            break;
+        }
+        case ANYOF:
+        case ANYBUT:
+            n = singleByteRun(sets_->of(operand), prog[operand] == ANYOF, p);
+            for (size_t len; (len = setStep(operand, start + n)) != 0;)
+                n += static_cast<uint32_t>(len);
+            break;
+        default:
+            break;
+    }
+    return start + n;
+}
+
+// The first alternative, from `branch` on, that may match at pos. One that
+// begins with a literal whose first byte is not the text's would fail at
+// once, so it is passed over without a choice point. SIZE_MAX when none.
+size_t RegExpMatcher::viableAlternative(size_t branch, uint32_t pos) const {
+    const Program& prog = *program_;
+    const auto byte = static_cast<uint8_t>(text_[pos]);
+    for (size_t alt = branch; alt != SIZE_MAX && prog[alt] == BRANCH; alt = nextOf(prog, alt)) {
+        const size_t first = operandOf(alt);
+        if (!lookahead_ || prog[first] != EXACTLY || prog[operandOf(first)] == byte) return alt;
+    }
+    return SIZE_MAX;
+}
+
+// Enters the first viable alternative of the choice at `branch`, leaving a
+// choice point at the next viable one. False when none may match here, or
+// when the stack is full (then exhausted_ is set).
+bool RegExpMatcher::enterBranch(size_t branch, uint32_t pos, size_t& scan) {
+    const Program& prog = *program_;
+    const size_t alt = viableAlternative(branch, pos);
+    if (alt == SIZE_MAX) return false;
+    const size_t next = nextOf(prog, alt);
+    if (next != SIZE_MAX && prog[next] == BRANCH) {
+        const size_t later = viableAlternative(next, pos);
+        if (later != SIZE_MAX && !push(kChoice, later, pos)) return false;
+    }
+    scan = operandOf(alt);
+    return true;
 }
 
 // Counts the longest run of the STAR/PLUS operand at pos and pushes the frame
@@ -87,11 +157,10 @@ bool RegExpMatcher::beginRepeat(size_t node, uint32_t pos) {
         }
         case ANYOF:
         case ANYBUT: {
-            const uint8_t op = prog[operand];
-            const char* set = operandText(prog, operand);
+            n = singleByteRun(sets_->of(operand), prog[operand] == ANYOF, p);
             bool recording = false;
             base = static_cast<uint32_t>(boundaries_.size());
-            for (size_t len; (len = setStep(op, set, pos + n)) != 0;) {
+            for (size_t len; (len = setStep(operand, pos + n)) != 0;) {
                 if (len == 2 && !recording) {
                     // From the first double-byte character on, record where
                     // each character of the run ends.
@@ -157,13 +226,10 @@ bool RegExpMatcher::backtrack(size_t& scan, uint32_t& pos) {
         unwindTrail(top.trail);
         if (top.kind == kChoice) {
             if (!spend(1)) return false;
-            const size_t alternative = top.node;
+            const size_t alternative = top.node;  // found viable when pushed
             pos = top.pos;
             frames_.pop_back();
-            const size_t next = nextOf(prog, alternative);
-            if (next != SIZE_MAX && prog[next] == BRANCH && !push(kChoice, next, pos)) return false;
-            scan = operandOf(alternative);
-            return true;
+            return enterBranch(alternative, pos, scan);
         }
         if (pickRepeat(top, false, pos)) {
             scan = nextOf(prog, top.node);
@@ -203,31 +269,25 @@ bool RegExpMatcher::tryAt(uint32_t start, uint32_t& end) {
                 break;
             case ANYOF:
             case ANYBUT: {
-                const size_t len = setStep(op, operandText(prog, scan), pos);
+                const size_t len = setStep(scan, pos);
                 ok = len != 0;
                 pos += static_cast<uint32_t>(len);
                 break;
             }
             case EXACTLY: {
                 const char* literal = operandText(prog, scan);
-                ok = text_[pos] == literal[0];
-                if (ok && literal[1] != 0) {
-                    const size_t n = std::strlen(literal);
-                    ok = std::strncmp(text_ + pos, literal, n) == 0;
-                    if (ok) pos += static_cast<uint32_t>(n);
-                } else if (ok) {
-                    ++pos;
-                }
+                const char* at = text_ + pos;
+                uint32_t n = 0;
+                while (literal[n] != 0 && at[n] == literal[n]) ++n;
+                ok = literal[n] == 0;
+                if (ok) pos += n;
                 break;
             }
-            case BRANCH: {
-                const size_t next = nextOf(prog, scan);
-                if (next != SIZE_MAX && prog[next] == BRANCH) {
-                    if (!push(kChoice, next, pos)) return false;
-                }
-                scan = operandOf(scan);
-                continue;
-            }
+            case BRANCH:
+                if (enterBranch(scan, pos, scan)) continue;
+                if (exhausted_) return false;
+                ok = false;
+                break;
             case BACK:
             case NOTHING:
                 break;

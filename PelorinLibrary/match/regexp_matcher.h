@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PelorinLibrary/match/regexp_program.h"
+#include "PelorinLibrary/match/regexp_sets.h"
 
 namespace pelorin::match {
 
@@ -27,11 +28,19 @@ public:
     static constexpr uint32_t kUnset = UINT32_MAX;
 
     // Starts a search of `text` (of `length` bytes, below 4 GB) with a fresh
-    // budget.
-    void begin(const Program& program, const char* text, uint32_t length);
+    // budget. `sets` holds the membership tables of the program's sets.
+    void begin(const Program& program, const ByteSets& sets, const char* text, uint32_t length);
 
     // Matches the program at `start`; on success `end` is where the match ended.
     bool tryAt(uint32_t start, uint32_t& end);
+
+    // Whether alternatives that begin with a literal the text does not hold
+    // are passed over (on by default; see viableAlternative).
+    void setLookahead(bool on) { lookahead_ = on; }
+
+    // Where the longest run of the STAR or PLUS node's operand from `start`
+    // ends (a character boundary).
+    uint32_t runEnd(size_t node, uint32_t start) const;
 
     // The budget or a memory cap ran out: the search must stop.
     bool exhausted() const { return exhausted_; }
@@ -67,16 +76,20 @@ private:
     bool push(Kind kind, size_t node, uint32_t pos);
     bool setCapture(uint32_t slot, uint32_t pos);
     void unwindTrail(uint32_t height);
-    size_t setStep(uint8_t op, const char* set, uint32_t pos) const;
+    size_t setStep(size_t node, uint32_t pos) const;
+    size_t viableAlternative(size_t branch, uint32_t pos) const;
+    bool enterBranch(size_t branch, uint32_t pos, size_t& scan);
     bool beginRepeat(size_t node, uint32_t pos);
     bool pickRepeat(Frame& frame, bool fresh, uint32_t& pos);
     bool backtrack(size_t& scan, uint32_t& pos);
 
     const Program* program_ = nullptr;
+    const ByteSets* sets_ = nullptr;
     const char* text_ = nullptr;
     uint32_t length_ = 0;
     uint64_t steps_ = 0;
     bool exhausted_ = false;
+    bool lookahead_ = true;
     std::vector<Frame> frames_;
     std::vector<Undo> trail_;
     // Character boundaries of runs that hold double-byte characters, so that
