@@ -13,7 +13,10 @@ same lists and rules (engine_bench --export-mix) as their own scripts:
   bogofilter    a token classifier trained on every fourth mail into a
                 private database, then classifying all of them in bulk
 
-Rounds are paired: each round runs ours and every peer back to back; the
+Our rate is the benchmark's own (the mailbox is set up untimed, as a mail
+store in use would be); the peers' rates are whole runs of their programs,
+after untimed preparation (the Sieve script compiled and the Maildir indexed,
+bogofilter trained). Rounds are paired: each round runs ours and every peer back to back; the
 table shows the medians of the rounds and the ratio ours / peer. Each peer's
 verdicts per stage are shown beside ours, so a peer that checks nothing is
 seen. Everything lives in one temporary folder, removed at the end; every
@@ -43,14 +46,17 @@ TIMEOUT = 900    # seconds for any one program run
 
 
 def run(cmd, timeout=TIMEOUT, **kw):
-    """Runs cmd in its own process group; kills the group past the limit."""
+    """Runs cmd in its own process group; kills the group past the limit or
+    when this script is interrupted."""
     proc = subprocess.Popen(cmd, start_new_session=True, **kw)
     try:
         proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
+    except BaseException as e:
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait()
-        raise RuntimeError(f"{cmd[0]} took longer than {timeout} s")
+        if isinstance(e, subprocess.TimeoutExpired):
+            raise RuntimeError(f"{cmd[0]} took longer than {timeout} s") from None
+        raise
     return proc.returncode
 
 
@@ -368,9 +374,12 @@ first_valid_gid = {min(self.gid, 500)}
         self.own(d)
         # Untimed: the script compiled and the pristine Maildir indexed, as a
         # mailbox in use would be, by a run that changes nothing.
-        log = open(os.path.join(d, "prepare.log"), "wb")
-        if run(["sieve-filter", "-c", self.conf, self.script, "INBOX"], stdout=log, stderr=log):
-            raise RuntimeError("sieve-filter could not run the script; see " + log.name)
+        with open(os.path.join(d, "prepare.log"), "wb") as log:
+            rc = run(["sieve-filter", "-c", self.conf, self.script, "INBOX"], stdout=log,
+                     stderr=log)
+        if rc:
+            with open(os.path.join(d, "prepare.log"), errors="replace") as log:
+                raise RuntimeError("sieve-filter could not run the script:\n" + log.read()[-2000:])
 
     def prepare_procmail(self):
         d = os.path.join(self.tmp, "procmail")
@@ -448,19 +457,20 @@ first_valid_gid = {min(self.gid, 500)}
         return wall, cpu, verdicts
 
 
-def ours(bench, source):
-    """mails/s and the stage counts of one run of BM_CheckMailMix/new:1."""
-    out = subprocess.run(
-        [bench, "--benchmark_filter=^BM_CheckMailMix/new:1/", "--benchmark_format=json"],
-        capture_output=True, timeout=TIMEOUT, env=dict(os.environ, PELORIN_SOURCE_DIR=source),
-        start_new_session=True)
-    if out.returncode != 0:
-        raise RuntimeError("engine_bench failed: " + out.stderr.decode(errors="replace")[-2000:])
-    b = json.loads(out.stdout)["benchmarks"][0]
+def ours(bench, source, tmp):
+    """mails/s, mails per CPU second and the stage counts of one run of
+    BM_CheckMailMix/new:1."""
+    out = os.path.join(tmp, "ours.json")
+    with open(out, "wb") as fh, open(os.path.join(tmp, "ours.log"), "wb") as log:
+        rc = run([bench, "--benchmark_filter=^BM_CheckMailMix/new:1/", "--benchmark_format=json"],
+                 stdout=fh, stderr=log, env=dict(os.environ, PELORIN_SOURCE_DIR=source))
+    if rc != 0:
+        raise RuntimeError(f"engine_bench exited with {rc}")
+    with open(out) as fh:
+        b = json.load(fh)["benchmarks"][0]
     if "error_message" in b:
         raise RuntimeError("engine_bench: " + b["error_message"])
-    cpu_per_mail = b["cpu_us/mail"] / 1e6
-    return b["mails/s"], 1.0 / cpu_per_mail, {s: round(b[s]) for s in STAGES}
+    return b["mails/s"], 1e6 / b["cpu_us/mail"], {s: round(b[s]) for s in STAGES}
 
 
 def main():
@@ -496,7 +506,7 @@ def main():
         cpu_rates = {n: [] for n in names}
         verdicts = {}
         for r in range(args.rounds):
-            rate, cpu_rate, verdicts["ours"] = ours(args.bench, source)
+            rate, cpu_rate, verdicts["ours"] = ours(args.bench, source, tmp)
             rates["ours"].append(rate)
             cpu_rates["ours"].append(cpu_rate)
             for name, go in (("sieve-filter", peers.sieve), ("procmail", peers.procmail),

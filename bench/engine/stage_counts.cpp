@@ -1,5 +1,7 @@
 #include "bench/engine/stage_counts.h"
 
+#include <algorithm>
+
 #include "PelorinOutlook/engine/code_tables.h"
 
 namespace benchengine {
