@@ -27,6 +27,11 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+std::string LowerAscii(std::string text) {
+    LowerAsciiInPlace(text);
+    return text;
+}
+
 }  // namespace
 
 MailStore::MailStore(const std::string& root) : root_(root.substr(0, kMailboxRootLimit)) {}
@@ -65,21 +70,22 @@ void MailStore::Load(const std::string& folder) {
         ReplaceFile(IndexPath(), FormatIndexNumber(0));
     }
 
-    // Records without a file go; files without a record come in.
+    // Records without a file go; files without a record come in. Each file
+    // finds the first record of its name (letter case ignored) through one
+    // lookup rather than a walk over every record.
+    std::unordered_map<std::string, std::size_t> recordOfName;
+    recordOfName.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        recordOfName.emplace(LowerAscii(entries_[i].fileName), i);
     std::vector<bool> listed(entries_.size(), false);
     for (const std::string& file : files) {
-        bool found = false;
-        for (std::size_t i = 0; i < listed.size(); ++i) {
-            if (EqualsIgnoreCase(entries_[i].fileName, file)) {
-                // The file's own spelling: a record written in another
-                // letter case still names the file on a case-sensitive disk.
-                entries_[i].fileName = file;
-                listed[i] = true;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
+        const auto found = recordOfName.find(LowerAscii(file));
+        if (found != recordOfName.end()) {
+            // The file's own spelling: a record written in another letter
+            // case still names the file on a case-sensitive disk.
+            entries_[found->second].fileName = file;
+            listed[found->second] = true;
+        } else {
             MessageFlags onlyRecent;
             onlyRecent.recent = true;
             AddEntry(file, onlyRecent);
