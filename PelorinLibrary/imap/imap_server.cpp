@@ -86,9 +86,9 @@ void ImapServer::AcceptLoop(int listener) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             break;
         }
-        // Answers go out in many small writes (item by item, then the tagged
-        // line); without this each command would wait for the client's
-        // delayed acknowledgement before its last piece leaves.
+        // An answer's last piece is usually smaller than a segment; without
+        // this it would wait for the client's delayed acknowledgement of the
+        // piece before it.
         const int noDelay = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         Register(std::make_unique<TcpConnection>(client, peer, ListenSocket::kConnectionCapacity),

@@ -2,8 +2,12 @@
 
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "PelorinLibrary/header/header_text.h"
 #include "PelorinLibrary/imap/basic_commands.h"
@@ -100,15 +104,18 @@ void ImapSession::Stop() {
         thread_.detach();
 }
 
-// Responses are gathered and written in few large pieces: a line goes out
-// with its CR LF and with the raw bytes queued before it, and raw bytes are
-// written once a batch is full, so a client neither waits for small trailing
-// pieces nor receives a FETCH answer in dozens of tiny segments.
+// Responses are gathered and written in few large pieces: lines and raw
+// bytes are queued and written once a batch is full, and whatever is queued
+// goes out when the command is done or before the session reads from the
+// client again, so a STORE or FETCH over a folder costs a few writes rather
+// than one per message.
 void ImapSession::SendTextLine(const std::string& text) {
     if (!running_ || text.empty()) return;
-    pending_ += text.substr(0, kResponseLineLimit).c_str();
+    const std::size_t length = std::min(text.size(), kResponseLineLimit);
+    // Up to the first NUL, as the line's C string would end there.
+    pending_.append(text.data(), std::min(length, std::strlen(text.c_str())));
     pending_ += "\r\n";
-    Flush();
+    if (pending_.size() >= kSendBatch) Flush();
 }
 
 void ImapSession::Flush() {
@@ -135,6 +142,28 @@ void ImapSession::SendBytes(const char* bytes, std::size_t length) {
     if (pending_.size() >= kSendBatch) Flush();
 }
 
+void ImapSession::SendFileBytes(int fd, std::size_t size) {
+    std::size_t done = 0;
+    while (running_ && done < size) {
+        const std::size_t want = std::min(size - done, kSendBatch);
+        const std::size_t before = pending_.size();
+        pending_.resize(before + want);
+        ssize_t got;
+        do {
+            got = ::pread(fd, pending_.data() + before, want, static_cast<off_t>(done));
+        } while (got < 0 && errno == EINTR);
+        if (got > 0) {
+            pending_.resize(before + static_cast<std::size_t>(got));
+        } else {
+            // The file shrank under us.
+            std::fill(pending_.begin() + static_cast<long>(before), pending_.end(), ' ');
+            got = static_cast<ssize_t>(want);
+        }
+        done += static_cast<std::size_t>(got);
+        if (pending_.size() >= kSendBatch) Flush();
+    }
+}
+
 void ImapSession::RefuseLongLine(const std::string& start) {
     const std::size_t space = start.find(' ');
     const bool tagged = space != std::string::npos && space > 0 && space <= kArgumentField;
@@ -154,6 +183,7 @@ void ImapSession::Run() {
     }
     std::string line;
     while (running_) {
+        Flush();
         const SessionReader::Status status = reader_.ReadLine(&line, kTokenizableLineLimit);
         if (status == SessionReader::Status::kTimedOut || status == SessionReader::Status::kClosed)
             break;
@@ -171,6 +201,7 @@ void ImapSession::Run() {
     }
     // An idle session, or a line or literal stalled half-way, is told why.
     if (reader_.TimedOut()) SendTextLine("* BYE Autologout; idle for too long");
+    Flush();
     // Running is cleared before the client sees the connection close, so a
     // client that saw the close finds its slot free for reaping.
     running_ = false;

@@ -38,12 +38,21 @@ public:
     // then is left to end on its own; it keeps the session alive meanwhile.
     void Stop();
 
-    // Response writers: each sends one line and CR LF, only while running.
+    // Response writers: each queues one line and CR LF, only while running.
+    // Queued bytes are written by Flush, which the session calls after each
+    // command and before each read from the client.
     void SendTaggedOk(const std::string& tag, const std::string& text);
     void SendTaggedNo(const std::string& tag, const std::string& text);
     void SendTaggedBad(const std::string& tag, const std::string& text);
     void SendTextLine(const std::string& text);  // nothing for an empty text
     void SendBytes(const char* bytes, std::size_t length);
+    // Raw bytes read straight into the queue from an open file: its first
+    // `size` bytes, padded with spaces when the file holds fewer (a literal
+    // keeps the size it announced).
+    void SendFileBytes(int fd, std::size_t size);
+    // Writes the queued response bytes (a handler that waits for the client
+    // in the middle of a command, such as for a literal, calls it first).
+    void Flush();
 
     TcpConnection& Connection() { return *connection_; }
     // Command lines and literals come through the reader, with time-outs.
@@ -61,8 +70,6 @@ private:
     // Handles one tokenized line; false when the session is to end.
     bool Dispatch(const std::vector<std::string>& tokens);
     void CloseConnection();
-    // Writes the queued response bytes.
-    void Flush();
     // Answers a line too long to be a command: one BAD, tagged when its
     // first word can be read as a tag.
     void RefuseLongLine(const std::string& start);

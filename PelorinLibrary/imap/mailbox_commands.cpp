@@ -200,6 +200,7 @@ MailboxCommands::Literal MailboxCommands::ReceiveLiteral(const std::string& path
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return Literal::kNoFile;
     session_.SendTextLine("+ Ready");
+    session_.Flush();
     // Never more than the literal: what follows it stays for the line reader.
     // A failed write still reads the rest, so none of it runs as a command.
     bool writeFailed = false;

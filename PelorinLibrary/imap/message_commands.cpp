@@ -6,6 +6,7 @@
 
 #include "PelorinLibrary/header/header_text.h"
 #include "PelorinLibrary/header/parse_mail_text.h"
+#include "PelorinLibrary/imap/fetch_items.h"
 #include "PelorinLibrary/imap/host_notification.h"
 #include "PelorinLibrary/imap/imap_session.h"
 #include "PelorinLibrary/imap/mail_store.h"
@@ -16,34 +17,7 @@
 namespace pelorin {
 namespace {
 
-constexpr std::size_t kFileBlock = 10240;
 constexpr std::size_t kAddressPartLimit = 99;
-
-// Splits at spaces, keeping text inside square brackets (or parentheses,
-// with brackets) as one piece.
-std::vector<std::string> SplitOutside(const std::string& text, char open, char close) {
-    std::vector<std::string> pieces;
-    std::string current;
-    int depth = 0;
-    for (char c : text) {
-        if (c == open) ++depth;
-        if (c == close && depth > 0) --depth;
-        if (c == ' ' && depth == 0) {
-            if (!current.empty()) pieces.push_back(std::move(current));
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.empty()) pieces.push_back(std::move(current));
-    return pieces;
-}
-
-bool StartsWithIgnoreCase(const std::string& text, const char* prefix) {
-    const std::string_view start(prefix);
-    return text.size() >= start.size() &&
-           EqualsIgnoreCase(std::string_view(text).substr(0, start.size()), start);
-}
 
 // The flag names in the order of the FLAGS item, each with a trailing space.
 std::string FlagNames(const MessageFlags& flags) {
@@ -94,60 +68,38 @@ std::string EnvelopeAddress(const std::string& name, const std::string& address)
            EnvelopeValue(host) + ")) ";
 }
 
-// The header name of a header line ("" for a continuation line).
-std::string HeaderName(const std::string& line) {
-    if (line.empty() || line[0] == ' ' || line[0] == '\t') return {};
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos) return {};
-    return std::string(TrimBlanks(std::string_view(line).substr(0, colon)));
-}
-
-// The items of a FETCH: a parenthesised list loses its parentheses; a single
-// item may also come bare ("RFC822.SIZE", "BODY[]") and is taken whole.
-std::string ItemListInside(const std::string& items) {
-    if (items.size() >= 2 && items.front() == '(' && items.back() == ')')
-        return items.substr(1, items.size() - 2);
-    return items;
-}
-
 }  // namespace
 
 MessageCommands::MessageCommands(ImapSession& session, SessionState& state)
     : session_(session), state_(state) {}
 
+bool MessageCommands::ReadTargetHeader(FetchTarget& target) {
+    if (!target.headerRead) {
+        target.headerRead = true;
+        target.readable = target.file.ReadHeader(&target.rawHeader);
+    }
+    return target.readable;
+}
+
 bool MessageCommands::ParseTarget(FetchTarget& target) {
     if (target.parsed) return target.readable;
     target.parsed = true;
-    std::string header;
-    target.readable = target.store.ReadHeader(target.entry, &header);
-    if (target.readable)
-        ParseMailText(header, 0, static_cast<int64_t>(header.size()), target.header);
+    if (ReadTargetHeader(target))
+        ParseMailText(target.rawHeader, 0, static_cast<int64_t>(target.rawHeader.size()),
+                      target.header);
     return target.readable;
 }
 
 void MessageCommands::SendFileLiteral(FetchTarget& target) {
-    const long size = target.store.MessageSize(target.entry);
-    std::FILE* file = size >= 0 ? target.store.OpenMessage(target.entry) : nullptr;
-    if (!file) {
+    const long size = target.file.Size();
+    const int fd = size >= 0 ? target.file.Handle() : -1;
+    if (fd < 0) {
         session_.SendBytes("{0}\r\n ", 6);
         return;
     }
     const std::string head = "{" + std::to_string(size) + "}\r\n";
     session_.SendBytes(head.data(), head.size());
-    std::vector<char> block(kFileBlock);
-    long left = size;
-    while (left > 0) {
-        std::size_t got =
-            std::fread(block.data(), 1, std::min<std::size_t>(block.size(), left), file);
-        if (got == 0) {
-            // The file shrank under us: pad so the literal keeps its announced size.
-            got = std::min<std::size_t>(block.size(), static_cast<std::size_t>(left));
-            std::fill(block.begin(), block.begin() + static_cast<long>(got), ' ');
-        }
-        session_.SendBytes(block.data(), got);
-        left -= static_cast<long>(got);
-    }
-    std::fclose(file);
+    session_.SendFileBytes(fd, static_cast<std::size_t>(size));
     session_.SendBytes(" ", 1);
 }
 
@@ -165,89 +117,68 @@ void MessageCommands::SendEnvelope(FetchTarget& target) {
     session_.SendBytes(text.data(), text.size());
 }
 
-void MessageCommands::SendSection(FetchTarget& target, const std::string& item, bool peek) {
-    const std::size_t open = item.find('[');
-    const std::size_t close = item.rfind(']');
-    const std::string section = close != std::string::npos && close > open
-                                    ? item.substr(open + 1, close - open - 1)
-                                    : std::string();
-    const std::string label = (peek ? "BODY[" + item.substr(10) : item) + " ";
-    session_.SendBytes(label.data(), label.size());
-    if (section.empty()) {
+void MessageCommands::SendSection(FetchTarget& target, const FetchItem& item) {
+    session_.SendBytes(item.label.data(), item.label.size());
+    if (item.wholeMessage) {
         SendFileLiteral(target);
     } else {
-        std::string text;
-        const std::vector<std::string> pieces = SplitOutside(section, '(', ')');
-        const std::string kind = pieces.empty() ? std::string() : pieces[0];
-        const bool all = EqualsIgnoreCase(kind, "HEADER");
-        const bool some = EqualsIgnoreCase(kind, "HEADER.FIELDS");
-        std::vector<std::string> wanted;
-        if (some && pieces.size() > 1) {
-            std::string list = pieces[1];
-            if (!list.empty() && list.front() == '(') list.erase(0, 1);
-            if (!list.empty() && list.back() == ')') list.pop_back();
-            for (std::string name : SplitOutside(list, '\0', '\0')) {
-                if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-                    name = name.substr(1, name.size() - 2);
-                wanted.push_back(name);
-            }
-        }
-        if ((all || some) && ParseTarget(target)) {
-            // Continuation lines go with their header: a folded header
-            // arrives whole.
-            bool taking = false;
-            for (const std::string& line : target.header.GetHeaderLines()) {
-                const std::string name = HeaderName(line);
-                const bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
-                if (!continuation) {
-                    taking = all;
-                    for (const std::string& w : wanted)
-                        taking = taking || EqualsIgnoreCase(w, name);
-                    if (name.empty() && !all) taking = false;
-                }
-                if (taking) text += line + "\r\n";
-            }
-        }
+        std::string& text = sectionText_;
+        text.clear();
+        if ((item.allHeaders || item.someHeaders) && ReadTargetHeader(target))
+            AppendHeaderSection(target.rawHeader, item, &text);
         text += "\r\n";
-        const std::string literal = "{" + std::to_string(text.size()) + "}\r\n" + text + " ";
-        session_.SendBytes(literal.data(), literal.size());
+        const std::string head = "{" + std::to_string(text.size()) + "}\r\n";
+        session_.SendBytes(head.data(), head.size());
+        text += " ";
+        session_.SendBytes(text.data(), text.size());
     }
-    if (!peek && !target.entry.flags.seen) {
+    if (!item.peek && !target.entry.flags.seen) {
         target.entry.flags.seen = true;
         target.store.UpdateRecord(target.entry);
     }
 }
 
-void MessageCommands::FetchItem(FetchTarget& target, const std::string& item) {
+void MessageCommands::SendItem(FetchTarget& target, const FetchItem& item) {
+    using Kind = FetchItem::Kind;
     MessageEntry& entry = target.entry;
     std::string text;
-    if (EqualsIgnoreCase(item, "UID")) {
-        text = "UID " + std::to_string(entry.uid) + " ";
-    } else if (EqualsIgnoreCase(item, "FLAGS")) {
-        text = "FLAGS (" + FlagNames(entry.flags) + ") ";
-    } else if (EqualsIgnoreCase(item, "INTERNALDATE")) {
-        static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-        std::time_t stored = 0;
-        std::tm utc{};
-        if (target.store.MessageTime(entry, &stored) && gmtime_r(&stored, &utc)) {
-            char date[96];
-            std::snprintf(date, sizeof date, "INTERNALDATE \"%02d-%s-%04d %02d:%02d:%02d +0000\" ",
-                          utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour,
-                          utc.tm_min, utc.tm_sec);
-            text = date;
+    switch (item.kind) {
+        case Kind::kUid:
+            text = "UID " + std::to_string(entry.uid) + " ";
+            break;
+        case Kind::kFlags:
+            text = "FLAGS (" + FlagNames(entry.flags) + ") ";
+            break;
+        case Kind::kInternalDate: {
+            static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+            std::time_t stored = 0;
+            std::tm utc{};
+            if (target.file.Time(&stored) && gmtime_r(&stored, &utc)) {
+                char date[96];
+                std::snprintf(date, sizeof date,
+                              "INTERNALDATE \"%02d-%s-%04d %02d:%02d:%02d +0000\" ", utc.tm_mday,
+                              kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                              utc.tm_sec);
+                text = date;
+            }
+            break;
         }
-    } else if (EqualsIgnoreCase(item, "RFC822.SIZE")) {
-        text = "RFC822.SIZE " + std::to_string(target.store.MessageSize(entry)) + " ";
-    } else if (EqualsIgnoreCase(item, "RFC822")) {
-        session_.SendBytes("RFC822 ", 7);
-        SendFileLiteral(target);
-    } else if (EqualsIgnoreCase(item, "ENVELOPE")) {
-        SendEnvelope(target);
-    } else if (StartsWithIgnoreCase(item, "BODY[")) {
-        SendSection(target, item, false);
-    } else if (StartsWithIgnoreCase(item, "BODY.PEEK[")) {
-        SendSection(target, item, true);
+        case Kind::kSize:
+            text = "RFC822.SIZE " + std::to_string(target.file.Size()) + " ";
+            break;
+        case Kind::kRfc822:
+            session_.SendBytes("RFC822 ", 7);
+            SendFileLiteral(target);
+            break;
+        case Kind::kEnvelope:
+            SendEnvelope(target);
+            break;
+        case Kind::kSection:
+            SendSection(target, item);
+            break;
+        case Kind::kOther:
+            break;
     }
     session_.SendBytes(text.data(), text.size());
 }
@@ -257,14 +188,16 @@ void MessageCommands::Fetch(const std::string& tag, bool byUid, const std::strin
     MailStore* store = state_.selected;
     const SequenceSet set = SequenceSet::Parse(setText);
     if (items.size() < 3) return session_.SendTaggedBad(tag, "parsing error");
-    const std::vector<std::string> list = SplitOutside(ItemListInside(items), '[', ']');
+    const std::vector<FetchItem> list = ParseFetchItems(items);
+    // The folder's directory is looked up once for the whole command.
+    const std::string directory = store ? store->FolderDirectory(store->Folder()) : std::string();
     for (int position = 1; store && position <= store->Count(); ++position) {
         MessageEntry* entry = store->EntryAt(position);
         if (!entry || !set.Matches(position, entry->uid, byUid)) continue;
         const std::string head = "* " + std::to_string(entry->sequence) + " FETCH (";
         session_.SendBytes(head.data(), head.size());
-        FetchTarget target{*store, *entry};
-        for (const std::string& item : list) FetchItem(target, item);
+        FetchTarget target{*store, *entry, MessageFile(directory + "/" + entry->fileName)};
+        for (const FetchItem& item : list) SendItem(target, item);
         session_.SendBytes(")\r\n", 3);
         if (entry->flags.recent) {
             entry->flags.recent = false;

@@ -8,9 +8,11 @@
 
 #include "PelorinLibrary/header/header_info.h"
 #include "PelorinLibrary/imap/message_entry.h"
+#include "PelorinLibrary/imap/message_file.h"
 
 namespace pelorin {
 
+struct FetchItem;
 class ImapSession;
 class MailStore;
 struct SessionState;
@@ -28,23 +30,28 @@ public:
     void Expunge(const std::string& tag);
 
 private:
-    // The message being answered, with its header parsed on first need.
+    // The message being answered: its file opened once for all items, its
+    // header read and parsed on first need.
     struct FetchTarget {
         MailStore& store;
         MessageEntry& entry;
-        bool parsed = false;
+        MessageFile file;
+        bool headerRead = false;
         bool readable = false;
+        std::string rawHeader;
+        bool parsed = false;
         HeaderInfo header;
-        bool flagsChanged = false;
     };
-    void FetchItem(FetchTarget& target, const std::string& item);
+    void SendItem(FetchTarget& target, const FetchItem& item);
+    bool ReadTargetHeader(FetchTarget& target);
     bool ParseTarget(FetchTarget& target);
     void SendFileLiteral(FetchTarget& target);
     void SendEnvelope(FetchTarget& target);
-    void SendSection(FetchTarget& target, const std::string& item, bool peek);
+    void SendSection(FetchTarget& target, const FetchItem& item);
 
     ImapSession& session_;
     SessionState& state_;
+    std::string sectionText_;  // kept between messages, so its memory is reused
 };
 
 }  // namespace pelorin

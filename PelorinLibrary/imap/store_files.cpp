@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -159,25 +160,36 @@ std::string TakeMessageFileName(const std::string& dir) {
 }
 
 bool ReadMessageHeader(const std::string& path, std::string* header) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ReadHeaderFrom(fd, header);
+    ::close(fd);
+    return true;
+}
+
+void ReadHeaderFrom(int fd, std::string* header) {
     header->clear();
-    char block[100];
+    // Headers are mostly a few kilobytes: a block or two finds the end.
+    constexpr std::size_t kBlock = 8192;
+    off_t offset = 0;
     for (;;) {
-        const std::size_t got = std::fread(block, 1, sizeof block, file);
-        if (got == 0) break;
+        const std::size_t before = header->size();
+        header->resize(before + kBlock);
+        ssize_t got;
+        do {
+            got = ::pread(fd, header->data() + before, kBlock, offset);
+        } while (got < 0 && errno == EINTR);
+        header->resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got <= 0) break;
+        offset += got;
         // Search from a little before the new block: a terminator split
         // across two blocks is found too.
-        const std::size_t from = header->size() >= 3 ? header->size() - 3 : 0;
-        header->append(block, got);
-        const std::size_t end = header->find("\r\n\r\n", from);
+        const std::size_t end = header->find("\r\n\r\n", before >= 3 ? before - 3 : 0);
         if (end != std::string::npos) {
             header->resize(end + 4);
             break;
         }
     }
-    std::fclose(file);
-    return true;
 }
 
 namespace {

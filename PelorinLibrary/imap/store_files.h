@@ -38,6 +38,8 @@ std::string TakeMessageFileName(const std::string& dir);
 // The file's first bytes up to and including the CR LF CR LF that ends its
 // header (the whole file when there is none); false when it cannot be read.
 bool ReadMessageHeader(const std::string& path, std::string* header);
+// The same from an open file, read from its start whatever its position.
+void ReadHeaderFrom(int fd, std::string* header);
 
 // Removes what writers killed half-way left under the mailbox root: the
 // receiving files of APPEND ("append.<pid>.<n>.temp") and the temporary

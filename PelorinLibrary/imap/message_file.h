@@ -1,0 +1,41 @@
+// One message file as a FETCH reads it: the file is looked up and opened at
+// most once for all the items asked of it (size, time, header, bytes).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+
+namespace pelorin {
+
+class MessageFile {
+public:
+    explicit MessageFile(std::string path) : path_(std::move(path)) {}
+    ~MessageFile();
+    MessageFile(const MessageFile&) = delete;
+    MessageFile& operator=(const MessageFile&) = delete;
+
+    // The file's size, -1 when it is missing.
+    long Size();
+    // The file's modification time; false when it is missing.
+    bool Time(std::time_t* time);
+    // As ReadMessageHeader: the bytes up to and including the CR LF CR LF
+    // that ends the header; false when the file cannot be read.
+    bool ReadHeader(std::string* header);
+    // The open file (opened under the store mutex on first need), -1 when
+    // it cannot be opened.
+    int Handle();
+
+private:
+    bool Stat();
+
+    std::string path_;
+    int fd_ = -1;
+    bool openTried_ = false;
+    bool statTried_ = false;
+    bool statOk_ = false;
+    struct stat info_ {};
+};
+
+}  // namespace pelorin
