@@ -19,6 +19,7 @@ int RegExp::Compile(const char* pattern) {
     // allocation fail, searches find nothing until a compilation succeeds.
     program_.clear();
     sets_.clear();
+    startLiterals_.clear();
     firstByte_ = 0;
     anchored_ = false;
     requiredLength_ = 0;
@@ -34,6 +35,7 @@ int RegExp::Compile(const char* pattern) {
     computeHints(result.startsWithRepetition);
     findLeadRepeat();
     knownStartBytes_ = computeStartBytes(program_, startBytes_);
+    startLiterals_.build(program_);
     for (int b = 0; b < 256; ++b) stopsScan_[b] = b == 0 || startBytes_.test(b);
     return 1;
 }
@@ -134,6 +136,10 @@ int RegExp::Search(const char* text) {
     gaveUp_ = false;
     for (int i = 0; i < kCaptureSlots; ++i) starts_[i] = ends_[i] = -1;
     if (text == nullptr || !compiledOnce_ || program_.empty()) return -1;
+    // An anchored pattern is decided at the first bytes most of the time,
+    // before the text's length is even counted.
+    if (shortcuts_ && anchored_ && startLiterals_.known() && !startLiterals_.anyAt(program_, text))
+        return -1;
     const size_t length = std::strlen(text);
     if (length >= static_cast<size_t>(INT32_MAX)) return -1;
     if (!holdsRequiredLiterals(text, length)) return -1;
@@ -173,6 +179,11 @@ int RegExp::Search(const char* text) {
             if (scanStarts) {
                 start = nextCandidate(text, start);
                 if (text[start] == 0) break;
+                // No literal that every match begins with starts here.
+                if (startLiterals_.known() && !startLiterals_.anyAt(program_, text + start)) {
+                    start += static_cast<uint32_t>(dbcs::charLength(text + start));
+                    continue;
+                }
             }
             if (matcher_.tryAt(start, end)) return found(start);
             if (matcher_.exhausted() || text[start] == 0) break;

@@ -29,6 +29,7 @@
 #include "PelorinLibrary/match/regexp_matcher.h"
 #include "PelorinLibrary/match/regexp_program.h"
 #include "PelorinLibrary/match/regexp_sets.h"
+#include "PelorinLibrary/match/regexp_start_literals.h"
 
 namespace pelorin::match {
 
@@ -91,6 +92,7 @@ private:
     // startBytes_ as a table with the terminator marked, for the scan.
     std::array<bool, 256> stopsScan_{};
     ByteSets sets_;
+    StartLiterals startLiterals_;
     std::string lastMatch_;
     bool gaveUp_ = false;
     bool shortcuts_ = true;

@@ -27,6 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         if ((offset >= 0) != (RegularExpression(text.c_str(), pattern.c_str()) == 1)) std::abort();
+        // The search shortcuts change no answer: the plain search at every
+        // boundary agrees wherever it did not run out of its budget (the
+        // shortcuts only ever save steps).
+        pelorin::match::RegExp plain;
+        plain.Compile(pattern.c_str());
+        plain.setShortcuts(false);
+        const int plainOffset = plain.Search(text.c_str());
+        if (!plain.gaveUp()) {
+            if (re.gaveUp() || plainOffset != offset || plain.lastMatch() != re.lastMatch())
+                std::abort();
+            for (int i = 0; i < 10; ++i) {
+                if (plain.captureStart(i) != re.captureStart(i) ||
+                    plain.captureEnd(i) != re.captureEnd(i))
+                    std::abort();
+            }
+        }
     } else if (RegularExpression(text.c_str(), pattern.c_str()) != 0) {
         std::abort();
     }

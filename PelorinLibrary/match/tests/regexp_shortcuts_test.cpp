@@ -73,6 +73,10 @@ std::vector<std::string> patterns() {
         "(ab|ac|a)c",
         "(x|xy)z",
         "(a|b|)c",
+        // Anchored: decided by the literals after ^ before anything else.
+        "^ab",
+        "^(ab|c)x",
+        "^a*b",
         "(cat|dog)s?",
         cp("(광고|광)x"),
         "(a|ab)(c|bcd)(d*)",
