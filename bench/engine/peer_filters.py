@@ -38,7 +38,7 @@ import sys
 import tempfile
 import time
 
-STAGES = ["spammers", "pass_rules", "friends", "block_rules", "special", "black_list",
+STAGES = ["spammers", "exchange_pass", "pass_rules", "friends", "block_rules", "special", "black_list",
           "online_rules", "undecided"]
 SPAM_STAGES = {"spammers", "block_rules", "special", "black_list", "online_rules"}
 CHECK_GRADE = 1  # online rules above this grade are skipped by the check
@@ -177,9 +177,13 @@ def sieve_rules(rules, kind):
 
 SIEVE_SPECIAL = {
     "NoSubject": "anyof(not exists \"subject\", header :regex \"subject\" \"^ *$\")",
-    "FileExist": "header :mime :anychild :param \"filename\" :regex \"content-disposition\" \".\"",
-    "Japanese": "header :contains \"content-type\" [\"iso-2022-jp\", \"shift_jis\", \"euc-jp\"]",
-    "Chinese": "header :contains \"content-type\" [\"gb2312\", \"gbk\", \"big5\", \"gb18030\"]",
+    "FileExist": "anyof(header :mime :anychild :param \"filename\" :regex \"content-disposition\" "
+                 "\".\", header :mime :anychild :param \"name\" :regex \"content-type\" \".\")",
+    # Kana and ideographs in the decoded subject, by their UTF-8 bytes (the
+    # script is written in Latin-1 so that the bytes stay bytes).
+    "Japanese": "header :regex :comparator \"i;octet\" \"subject\" \"\xe3[\x81-\x83][\x80-\xbf]\"",
+    "Chinese": "header :regex :comparator \"i;octet\" \"subject\" "
+               "\"[\xe4-\xe9][\x80-\xbf][\x80-\xbf]\"",
 }
 
 
@@ -206,7 +210,7 @@ def sieve_script(mix):
         return tests
 
     stage("spammers", address_tests(mix["user"], 0))
-    stage("special", ['address :contains "from" "/"'])  # an exchange sender passes
+    stage("exchange_pass", ['address :contains "from" "/"'])
     stage("pass_rules", sieve_rules(mix["rule"], 1))
     stage("friends", address_tests(mix["user"], 1))
     stage("block_rules", sieve_rules(mix["rule"], 0))
@@ -286,12 +290,13 @@ def procmail_rc(mix, logfile):
 
     special = {
         "NoSubject": ("", ["!^Subject:.*[^ ]"]),
-        "FileExist": ("B", ["^Content-Disposition:.*filename="]),
-        "Japanese": ("", ["^Content-Type:.*(iso-2022-jp|shift_jis|euc-jp)"]),
-        "Chinese": ("", ["^Content-Type:.*(gb2312|gbk|big5|gb18030)"]),
+        "FileExist": ("B", ["^Content-(Disposition|Type):.*name="]),
+        # procmail sees the subject encoded: its charset tells the script.
+        "Japanese": ("", ["^Subject:.*=\\?(iso-2022-jp|shift_jis|euc-jp)\\?"]),
+        "Chinese": ("", ["^Subject:.*=\\?(gb2312|gbk|big5|gb18030)\\?"]),
     }
     address_recipes(mix["user"], 0, "spammers")
-    recipe("special", "", ["^From:.*/"])
+    recipe("exchange_pass", "", ["^From:.*/"])
     rule_recipes(mix["rule"], 1, "pass_rules")
     address_recipes(mix["user"], 1, "friends")
     rule_recipes(mix["rule"], 0, "block_rules")
@@ -356,7 +361,7 @@ class Peers:
         self.sieve_dir = d
         script, self.sieve_counts = sieve_script(self.mix)
         self.script = os.path.join(d, "mix.sieve")
-        with open(self.script, "w", encoding="utf-8") as fh:
+        with open(self.script, "w", encoding="latin-1") as fh:
             fh.write(script)
         self.conf = os.path.join(d, "dovecot.conf")
         with open(self.conf, "w") as fh:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PelorinOutlook/engine/code_tables.h"
+#include "PelorinOutlook/engine/special_filter.h"
 
 namespace benchengine {
 
@@ -24,8 +25,10 @@ void StageCounts::add(const FilterResultRow& row) {
         ++friends;
     else if (name == kBlockRuleFilter)
         ++blockRules;
+    // The special filter passes a sender of the same exchange (an address
+    // with '/') before the rules; its other filters judge spam after them.
     else if (name == kSpecialFilter)
-        ++special;
+        ++(row.comment == kSameExchangeComment ? exchangePass : special);
     // Both online stages have one name; a black-list hit names the entry (an
     // address or "@domain"), an online rule its word, which has no '@' in the
     // benchmarks' rules.
@@ -36,6 +39,7 @@ void StageCounts::add(const FilterResultRow& row) {
 void StageCounts::report(benchmark::State& state) const {
     const double n = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["spammers"] = double(spammers) / n;
+    state.counters["exchange_pass"] = double(exchangePass) / n;
     state.counters["pass_rules"] = double(passRules) / n;
     state.counters["friends"] = double(friends) / n;
     state.counters["block_rules"] = double(blockRules) / n;

@@ -12,8 +12,8 @@
 namespace benchengine {
 
 struct StageCounts {
-    int64_t spammers = 0, passRules = 0, friends = 0, blockRules = 0, special = 0, blackList = 0,
-            onlineRules = 0, undecided = 0;
+    int64_t spammers = 0, exchangePass = 0, passRules = 0, friends = 0, blockRules = 0, special = 0,
+            blackList = 0, onlineRules = 0, undecided = 0;
 
     // Installs a sink that counts into this object while the scope lives.
     engine::FilterResultSinkScope count();
