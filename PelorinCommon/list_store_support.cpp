@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 
 #include "PelorinCommon/message_box_title.h"
 #include "platform/gui/message_box_service.h"
@@ -13,6 +14,11 @@ namespace pelorin::records {
 namespace {
 constexpr int32_t kSubscriptOutOfRange = 9;
 }  // namespace
+
+uint64_t nextRevision() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 void raiseSubscriptOutOfRange() {
     vb::Err().Raise(kSubscriptOutOfRange, QStringLiteral("Subscript out of range"));

@@ -3,9 +3,15 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace pelorin::records {
+
+// A stamp for a list whose matchable records changed: unique across every
+// list of the process, so that a structure built from one list at one stamp
+// is never mistaken for another list's or an older state's.
+uint64_t nextRevision();
 
 // Raises run-time error 9 (subscript out of range) through vb::Err().
 [[noreturn]] void raiseSubscriptOutOfRange();

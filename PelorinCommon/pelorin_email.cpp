@@ -5,6 +5,7 @@
 #include "PelorinCommon/list_store_support.h"
 #include "PelorinCommon/record_file.h"
 
+using pelorin::records::nextRevision;
 using pelorin::records::RecordReader;
 using pelorin::records::RecordWriter;
 using pelorin::records::slotAt;
@@ -20,6 +21,7 @@ void PelorinEmail::InitPelorinEmail(const QString& File) {
     count_ = 0;
     lastIndex_ = 0;
     records_.assign(kInitialSlots, EmailData{});
+    revision_ = nextRevision();
 }
 
 void PelorinEmail::LoadEmailFile() {
@@ -48,6 +50,7 @@ int16_t PelorinEmail::AppendEmailRecord(int32_t Index, const QString& Email, uin
     if (count_ == std::numeric_limits<int16_t>::max()) return -1;
     if (static_cast<size_t>(count_) >= records_.size()) records_.resize(records_.size() + kGrowth);
     records_[static_cast<size_t>(count_)] = EmailData{Index, Flag, Email, Count, vb::False};
+    revision_ = nextRevision();
     return count_++;
 }
 
@@ -74,6 +77,7 @@ int16_t PelorinEmail::EditEmailDataByIndex(int32_t Index, const QString& Email, 
         record.Email = Email;
         record.Count = Count;
         record.Del = vb::False;
+        revision_ = nextRevision();
         break;
     }
     return vb::True;
@@ -87,6 +91,7 @@ int16_t PelorinEmail::EditEmailDataByNumber(int16_t Number, const QString& Email
     record.Flag = Flag;
     record.Email = Email;
     if (Count != -1) record.Count = Count;
+    revision_ = nextRevision();
     return vb::True;
 }
 
@@ -95,6 +100,7 @@ int16_t PelorinEmail::DelEmailDataByIndex(int32_t Index) {
         EmailData& record = records_[static_cast<size_t>(i)];
         if (record.Index == Index) {
             record.Del = vb::True;
+            revision_ = nextRevision();
             return vb::True;
         }
     }
@@ -103,6 +109,7 @@ int16_t PelorinEmail::DelEmailDataByIndex(int32_t Index) {
 
 int16_t PelorinEmail::DelEmailDataByNumber(int16_t Number) {
     slotAt(records_, Number).Del = vb::True;
+    revision_ = nextRevision();
     return vb::True;
 }
 
@@ -138,6 +145,17 @@ int16_t PelorinEmail::GetNextData() {
     number_ = cursor_;
     published_ = records_[static_cast<size_t>(cursor_)];
     return vb::True;
+}
+
+void PelorinEmail::SeekData(int16_t Number) {
+    if (Number < 0) return MoveFirst();
+    published_ = slotAt(records_, Number);
+    cursor_ = Number;
+    number_ = Number;
+}
+
+const EmailData& PelorinEmail::DataAt(int16_t Number) const {
+    return records_.at(static_cast<size_t>(Number));
 }
 
 void PelorinEmail::AddCurrentCount() {

@@ -61,8 +61,19 @@ public:
     void MoveFirst();
     // Publishes the next record (deleted ones too) through the Filter_ members.
     int16_t GetNextData();
+    // Puts the cursor on record `Number` and publishes it, as GetNextData
+    // does on reaching it; -1 is the cursor of MoveFirst.
+    void SeekData(int16_t Number);
     // Adds 1 to the hit counter of the record under the cursor.
     void AddCurrentCount();
+
+    // Read-only access for structures built from the whole list (the check's
+    // lookup tables): the records in use, deleted ones too, and a stamp that
+    // changes whenever an address, flag or deleted mark may have changed
+    // (hit counters don't change it).
+    int16_t DataCount() const { return count_; }
+    const EmailData& DataAt(int16_t Number) const;
+    uint64_t Revision() const { return revision_; }
 
 private:
     int16_t AppendEmailRecord(int32_t Index, const QString& Email, uint8_t Flag, int32_t Count);
@@ -72,6 +83,7 @@ private:
     int16_t count_ = 0;
     int32_t lastIndex_ = 0;
     int16_t cursor_ = 0;
+    uint64_t revision_ = 0;
 
     int16_t number_ = 0;
     EmailData published_;

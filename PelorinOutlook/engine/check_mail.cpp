@@ -6,6 +6,7 @@
 #include "PelorinCommon/pelorin_email.h"
 #include "PelorinCommon/pelorin_filter.h"
 #include "PelorinCommon/pl_mapi_message.h"
+#include "PelorinOutlook/engine/address_list_index.h"
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/code_tables.h"
 #include "PelorinOutlook/engine/filter_lists.h"
@@ -153,13 +154,6 @@ int16_t emailPatternCondition(const QString& pattern) {
     return pattern.startsWith(u'@') && pattern.size() > 1 ? CondContains : CondEquals;
 }
 
-// The sender prepared once for every entry of a list.
-bool matchEmailPattern(const MatchableText& fromName, const MatchableText& fromEmail,
-                       const QString& pattern) {
-    const int16_t condition = emailPatternCondition(pattern);
-    return MatchText(fromName, pattern, condition) || MatchText(fromEmail, pattern, condition);
-}
-
 }  // namespace
 
 bool MatchEmailPattern(const QString& fromName, const QString& fromEmail, const QString& pattern) {
@@ -171,29 +165,16 @@ void CheckEmailList(PelorinEmail& list, uint8_t flag, const QString& fromName,
                     const QString& fromEmail, CheckResult& result) {
     result.matched = vb::False;
     if (isBlank(fromName) && isBlank(fromEmail)) return;
-    const MatchableText name(fromName), email(fromEmail);
-    list.MoveFirst();
-    while (list.GetNextData()) {
-        if (list.Filter_Del() != vb::False || list.Filter_Flag() != flag) continue;
-        const QString text = list.Filter_Email();
-        bool hit;
-        const qsizetype comma = text.indexOf(u',');
-        if (comma < 0) {
-            hit = matchEmailPattern(name, email, text);
-        } else {
-            // Everything after the first comma is the second alternative.
-            const QString first = vb::Trim(text.left(comma));
-            const QString second = vb::Trim(text.mid(comma + 1));
-            hit = !first.isEmpty() && matchEmailPattern(name, email, first);
-            if (!hit && !second.isEmpty()) hit = matchEmailPattern(name, email, second);
-        }
-        if (hit) {
-            list.AddCurrentCount();
-            result.matched = vb::True;
-            result.comment = text;
-            return;
-        }
-    }
+    // The index answers what a walk over the entries in order would: the
+    // first live entry of the flag that hits (MatchEmailPattern's rules).
+    const int16_t hit = AddressListIndex::of(list).firstHit(flag, fromName, fromEmail);
+    // The cursor ends where that walk would leave it: on the hit, or on the
+    // last record.
+    list.SeekData(hit >= 0 ? hit : int16_t(list.DataCount() - 1));
+    if (hit < 0) return;
+    list.AddCurrentCount();
+    result.matched = vb::True;
+    result.comment = list.Filter_Email();
 }
 
 bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t condition,
