@@ -99,7 +99,27 @@ std::vector<FetchItem> ParseFetchItems(const std::string& items) {
     return parsed;
 }
 
+namespace {
+
+// Whether the header's lines all end in CR LF and it ends with its empty
+// line: then its lines up to that one, each with CR LF, are its own bytes.
+bool IsWholeCrLfHeader(std::string_view header) {
+    if (header.size() < 4 || header.substr(header.size() - 4) != "\r\n\r\n" ||
+        header.substr(0, 2) == "\r\n")
+        return false;
+    for (std::size_t lf = header.find('\n'); lf != std::string_view::npos;
+         lf = header.find('\n', lf + 1))
+        if (lf == 0 || header[lf - 1] != '\r') return false;
+    return true;
+}
+
+}  // namespace
+
 void AppendHeaderSection(std::string_view header, const FetchItem& item, std::string* text) {
+    if (item.allHeaders && IsWholeCrLfHeader(header)) {
+        text->append(header.substr(0, header.size() - 2));
+        return;
+    }
     bool taking = false;
     std::size_t offset = 0;
     while (offset < header.size()) {

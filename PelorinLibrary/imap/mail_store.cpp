@@ -101,14 +101,21 @@ void MailStore::Load(const std::string& folder) {
 
     if (!IsDirectory(dir)) return;
     long counter = 0;
+    std::string current;
     if (File index{std::fopen(IndexPath().c_str(), "rb")}) {
-        char header[kIndexHeaderSize];
-        if (std::fread(header, 1, sizeof header, index.get()) == sizeof header)
-            counter = ParseIndexNumber(std::string_view(header, sizeof header));
+        char block[65536];
+        std::size_t got;
+        while ((got = std::fread(block, 1, sizeof block, index.get())) > 0)
+            current.append(block, got);
+        if (current.size() >= kIndexHeaderSize)
+            counter = ParseIndexNumber(std::string_view(current).substr(0, kIndexHeaderSize));
     }
     std::string bytes = FormatIndexNumber(counter);
+    bytes.reserve(bytes.size() + entries_.size() * kIndexRecordSize);
     for (const MessageEntry& entry : entries_) bytes += FormatIndexRecord(entry);
-    ReplaceFile(IndexPath(), bytes);
+    // An index that already holds these bytes stays as it is (a reload
+    // that found nothing new writes nothing).
+    if (bytes != current) ReplaceFile(IndexPath(), bytes);
 }
 
 int MailStore::Count() const {
@@ -137,6 +144,16 @@ MessageEntry* MailStore::EntryAt(int position) {
     Hold hold(StoreMutex());
     if (position < 1 || position > static_cast<int>(entries_.size())) return nullptr;
     return &entries_[static_cast<std::size_t>(position) - 1];
+}
+
+std::vector<int> MailStore::Matching(const SequenceSet& set, bool byUid) const {
+    Hold hold(StoreMutex());
+    std::vector<int> positions;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const int position = static_cast<int>(i) + 1;
+        if (set.Matches(position, entries_[i].uid, byUid)) positions.push_back(position);
+    }
+    return positions;
 }
 
 int32_t MailStore::NextUid() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PelorinLibrary/imap/message_entry.h"
+#include "PelorinLibrary/imap/sequence_set.h"
 
 namespace pelorin {
 
@@ -31,6 +32,10 @@ public:
     int Unseen(int32_t* firstUid) const;
     // 1-based; nullptr for 0 or beyond the count.
     MessageEntry* EntryAt(int position);
+    // The positions of the entries the set names (by UID when byUid), in
+    // order: one pass under one hold of the mutex, so a command on a few
+    // messages of a large folder does not take the mutex for every entry.
+    std::vector<int> Matching(const SequenceSet& set, bool byUid) const;
     const std::string& Folder() const { return folder_; }
 
     int32_t NextUid();

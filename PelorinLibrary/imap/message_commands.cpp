@@ -1,5 +1,8 @@
 #include "PelorinLibrary/imap/message_commands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -67,6 +70,29 @@ std::string EnvelopeAddress(const std::string& name, const std::string& address)
     return "((" + EnvelopeValue(name) + " NIL " + EnvelopeValue(mailbox) + " " +
            EnvelopeValue(host) + ")) ";
 }
+
+// A folder directory held open for a command, so that its message files are
+// found by their names alone; without it (it cannot be opened) they are
+// found by their whole paths, as before.
+class FolderHandle {
+public:
+    explicit FolderHandle(const std::string& directory)
+        : directory_(directory),
+          fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    MessageFile File(const std::string& name) const {
+        return fd_ >= 0 ? MessageFile(fd_, name) : MessageFile(AT_FDCWD, directory_ + "/" + name);
+    }
+
+private:
+    std::string directory_;
+    int fd_;
+};
 
 }  // namespace
 
@@ -189,14 +215,16 @@ void MessageCommands::Fetch(const std::string& tag, bool byUid, const std::strin
     const SequenceSet set = SequenceSet::Parse(setText);
     if (items.size() < 3) return session_.SendTaggedBad(tag, "parsing error");
     const std::vector<FetchItem> list = ParseFetchItems(items);
-    // The folder's directory is looked up once for the whole command.
+    // The folder's directory is looked up and opened once for the whole
+    // command; each message file is then opened relative to it.
     const std::string directory = store ? store->FolderDirectory(store->Folder()) : std::string();
-    for (int position = 1; store && position <= store->Count(); ++position) {
+    const FolderHandle folder(directory);
+    for (const int position : store ? store->Matching(set, byUid) : std::vector<int>()) {
         MessageEntry* entry = store->EntryAt(position);
-        if (!entry || !set.Matches(position, entry->uid, byUid)) continue;
+        if (!entry) continue;
         const std::string head = "* " + std::to_string(entry->sequence) + " FETCH (";
         session_.SendBytes(head.data(), head.size());
-        FetchTarget target{*store, *entry, MessageFile(directory + "/" + entry->fileName)};
+        FetchTarget target{*store, *entry, folder.File(entry->fileName)};
         for (const FetchItem& item : list) SendItem(target, item);
         session_.SendBytes(")\r\n", 3);
         if (entry->flags.recent) {
@@ -228,9 +256,9 @@ void MessageCommands::Store(const std::string& tag, bool byUid, const std::strin
     const bool clearsFlagged = (remove && given.flagged) || (replace && !given.flagged);
 
     int matched = 0;
-    for (int position = 1; store && position <= store->Count(); ++position) {
+    for (const int position : store ? store->Matching(set, byUid) : std::vector<int>()) {
         MessageEntry* entry = store->EntryAt(position);
-        if (!entry || !set.Matches(position, entry->uid, byUid)) continue;
+        if (!entry) continue;
         ++matched;
         MessageFlags& flags = entry->flags;
         auto apply = [&](bool& flag, bool value) {

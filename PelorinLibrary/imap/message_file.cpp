@@ -19,7 +19,7 @@ int MessageFile::Handle() {
     if (!openTried_) {
         openTried_ = true;
         std::lock_guard<std::recursive_mutex> hold(StoreMutex());
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::openat(folder_, name_.c_str(), O_RDONLY | O_CLOEXEC);
     }
     return fd_;
 }
@@ -29,7 +29,8 @@ int MessageFile::Handle() {
 bool MessageFile::Stat() {
     if (!statTried_) {
         statTried_ = true;
-        statOk_ = fd_ >= 0 ? ::fstat(fd_, &info_) == 0 : ::stat(path_.c_str(), &info_) == 0;
+        statOk_ = fd_ >= 0 ? ::fstat(fd_, &info_) == 0
+                           : ::fstatat(folder_, name_.c_str(), &info_, 0) == 0;
     }
     return statOk_;
 }

@@ -11,7 +11,9 @@ namespace pelorin {
 
 class MessageFile {
 public:
-    explicit MessageFile(std::string path) : path_(std::move(path)) {}
+    // The file `name` in the open folder directory `folder` (not owned), or
+    // with AT_FDCWD as the folder, the file at the path `name`.
+    MessageFile(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
     ~MessageFile();
     MessageFile(const MessageFile&) = delete;
     MessageFile& operator=(const MessageFile&) = delete;
@@ -30,7 +32,8 @@ public:
 private:
     bool Stat();
 
-    std::string path_;
+    int folder_;
+    std::string name_;
     int fd_ = -1;
     bool openTried_ = false;
     bool statTried_ = false;

@@ -169,16 +169,18 @@ bool ReadMessageHeader(const std::string& path, std::string* header) {
 
 void ReadHeaderFrom(int fd, std::string* header) {
     header->clear();
-    // Headers are mostly a few kilobytes: a block or two finds the end.
-    constexpr std::size_t kBlock = 8192;
+    // Headers are mostly a few kilobytes: the first page usually holds the
+    // end, and a long header is read on in larger blocks.
+    std::size_t block = 4096;
     off_t offset = 0;
     for (;;) {
         const std::size_t before = header->size();
-        header->resize(before + kBlock);
+        header->resize(before + block);
         ssize_t got;
         do {
-            got = ::pread(fd, header->data() + before, kBlock, offset);
+            got = ::pread(fd, header->data() + before, block, offset);
         } while (got < 0 && errno == EINTR);
+        block = 16384;
         header->resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         if (got <= 0) break;
         offset += got;
