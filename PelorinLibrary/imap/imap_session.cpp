@@ -15,6 +15,7 @@
 #include "PelorinLibrary/imap/imap_settings.h"
 #include "PelorinLibrary/imap/mailbox_commands.h"
 #include "PelorinLibrary/imap/message_commands.h"
+#include "PelorinLibrary/imap/session_pause.h"
 #include "platform/core/codepage.h"
 
 namespace pelorin {
@@ -172,6 +173,7 @@ void ImapSession::RefuseLongLine(const std::string& start) {
 }
 
 void ImapSession::Run() {
+    PreparePauseTimer();
     SendTextLine("* OK localhost IMAP4rev1 v1.0 server ready");
     // Responses wait at most the stall time for a client that does not read.
     const long long stall = ImapStallTimeout().count();
@@ -187,7 +189,7 @@ void ImapSession::Run() {
         const SessionReader::Status status = reader_.ReadLine(&line, kTokenizableLineLimit);
         if (status == SessionReader::Status::kTimedOut || status == SessionReader::Status::kClosed)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        PauseAfterCommandLine();
         if (status == SessionReader::Status::kTooLong) {
             // Nothing of it runs, also not a command hidden in its tail.
             RefuseLongLine(line);

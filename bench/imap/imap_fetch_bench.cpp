@@ -8,6 +8,8 @@
 // - MessageNoop / MessageFetchHeader / MessageFetchBody / MessageStore: one
 //   command per message, going through the folder.
 // Our session pauses 10 ms after every command line it receives (by design);
+// SleepPause measures that pause as the session takes it, and the table's
+// "lesspause" column subtracts its median instead of 10 ms;
 // the "command_ms" counter is each command's time as its client sees it
 // (with 8 clients: each client's, while the others run), "server_ms" and the
 // "work" column that time less the pause. The table at the end gives medians and ratios to Dovecot.
@@ -25,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "PelorinLibrary/imap/session_pause.h"
 #include "bench_messages.h"
 #include "dovecot_server.h"
 #include "fetch_client.h"
@@ -96,6 +99,7 @@ void RunCommands(benchmark::State& state, const Target& target, FetchClient& cli
     const double pausesMs = target.pauseMs * static_cast<double>(done);
     state.counters["command_ms"] = Counter(commandMs, Counter::kAvgIterations);
     state.counters["server_ms"] = Counter(commandMs - pausesMs, Counter::kAvgIterations);
+    state.counters["pauses"] = target.pauseMs > 0 ? 1 : 0;
 }
 
 void FetchFolder(benchmark::State& state, const Target* target, const char* items) {
@@ -164,13 +168,16 @@ void StoreFlags(benchmark::State& state, const Target* target) {
     state.counters["server_ms"] = Counter(addMs + removeMs, Counter::kAvgIterations);
     state.counters["command_ms"] =
         Counter(addMs + removeMs + 2 * target->pauseMs * pairs, Counter::kAvgIterations);
+    state.counters["pauses"] = target->pauseMs > 0 ? 2 : 0;
     client->command("LOGOUT");
 }
 
-// How long the 10 ms pause really is on this machine: what a sleep of 10 ms
-// overshoots is in our "work" figures too.
+// How long the session's 10 ms pause really lasts on this machine, taken
+// the way a session takes it: what it runs over is in our "work" figures
+// too (the thread's wake-up after the pause).
 void SleepPause(benchmark::State& state) {
-    for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pelorin::PreparePauseTimer();
+    for (auto _ : state) pelorin::PauseAfterCommandLine();
 }
 
 void Register(const Target* target) {

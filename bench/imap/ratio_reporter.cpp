@@ -66,11 +66,14 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         const auto command = run.counters.find("command_ms");
         const double total =
             command == run.counters.end() ? Milliseconds(run) : command->second.value;
+        const auto pauses = run.counters.find("pauses");
         if (run.run_type == Run::RT_Aggregate) {
             if (run.aggregate_name != "median") continue;
+            if (pauses != run.counters.end()) figures->pauses = pauses->second.value;
             figures->medianTotal = total;
             figures->medianWork = work == run.counters.end() ? total : work->second.value;
         } else {
+            if (pauses != run.counters.end()) figures->pauses = pauses->second.value;
             figures->total.push_back(total);
             figures->work.push_back(work == run.counters.end() ? total : work->second.value);
         }
@@ -88,27 +91,32 @@ void RatioReporter::PrintTable() {
         if (f.medianTotal < 0) f.medianTotal = Median(f.total);
         if (f.medianWork < 0) f.medianWork = Median(f.work);
     };
+    for (auto& [name, figures] : others_) settle(figures);
+    const auto pause = others_.find("SleepPause/real_time");
+    const double pauseMs = pause == others_.end() ? -1 : pause->second.medianTotal;
     std::FILE* out = stdout;
     std::fprintf(out,
                  "\nMedians in ms per command (per iteration for StoreFlags: +FLAGS then -FLAGS);\n"
-                 "\"work\" is the time less the server's designed pauses.\n");
-    std::fprintf(out, "%-44s %10s %10s %10s %9s %9s\n", "case", (ours_ + " all").c_str(),
-                 (ours_ + " work").c_str(), peer_.c_str(), "all/peer", "work/peer");
+                 "\"work\" is the time less the server's designed pauses (10 ms each),\n"
+                 "\"lesspause\" the time less the pauses as long as SleepPause measured them.\n");
+    std::fprintf(out, "%-40s %9s %9s %9s %9s %9s %9s %9s\n", "case", ours_.c_str(), "work",
+                 "lesspause", peer_.c_str(), "all/peer", "work/peer", "less/peer");
     for (const std::string& which : order_) {
         Figures& ours = figures_[which][ours_];
         Figures& peer = figures_[which][peer_];
         settle(ours);
         settle(peer);
-        std::fprintf(out, "%-44s %10s %10s %10s %9s %9s\n", which.c_str(),
+        const double lessPause =
+            pauseMs < 0 || ours.medianTotal < 0 ? -1 : ours.medianTotal - ours.pauses * pauseMs;
+        std::fprintf(out, "%-40s %9s %9s %9s %9s %9s %9s %9s\n", which.c_str(),
                      Cell(ours.medianTotal).c_str(), Cell(ours.medianWork).c_str(),
-                     Cell(peer.medianWork).c_str(),
+                     Cell(lessPause).c_str(), Cell(peer.medianWork).c_str(),
                      Ratio(ours.medianTotal, peer.medianWork).c_str(),
-                     Ratio(ours.medianWork, peer.medianWork).c_str());
+                     Ratio(ours.medianWork, peer.medianWork).c_str(),
+                     Ratio(lessPause, peer.medianWork).c_str());
     }
-    for (auto& [name, figures] : others_) {
-        settle(figures);
-        std::fprintf(out, "%-44s %10s\n", name.c_str(), Cell(figures.medianTotal).c_str());
-    }
+    for (auto& [name, figures] : others_)
+        std::fprintf(out, "%-40s %9s\n", name.c_str(), Cell(figures.medianTotal).c_str());
     std::fflush(out);
 }
 

@@ -2,7 +2,8 @@
 // the server under test beside the same case of the peer: the median time
 // per command as the client sees it (the "command_ms" counter, else the
 // case's time), the server's own work (that time less the server's designed
-// pauses, the "server_ms" counter) and their ratios.
+// pauses, the "server_ms" counter), the time less the pauses as measured
+// by the "SleepPause" case, and their ratios.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@ private:
     struct Figures {
         std::vector<double> total, work;  // ms per iteration, one per repetition
         double medianTotal = -1, medianWork = -1;
+        double pauses = 0;  // the server's designed pauses per iteration
     };
     void PrintTable();
 
