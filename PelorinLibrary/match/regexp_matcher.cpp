@@ -318,7 +318,7 @@ bool RegExpMatcher::tryAt(uint32_t start, uint32_t& end) {
     }
 }
 
-void RegExpMatcher::trimScratch(size_t keep) {
+void RegExpMatcher::freeScratch(size_t keep) {
     auto trim = [keep](auto& storage) {
         if (storage.capacity() <= keep) return;
         storage.clear();

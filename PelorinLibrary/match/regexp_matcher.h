@@ -47,7 +47,11 @@ public:
 
     // Frees scratch storage that grew beyond `keep` entries, so that an idle
     // matcher does not hold what one long text once needed.
-    void trimScratch(size_t keep);
+    // Called after every search of a cached pattern: the check is inline.
+    void trimScratch(size_t keep) {
+        if (frames_.capacity() > keep || trail_.capacity() > keep || boundaries_.capacity() > keep)
+            freeScratch(keep);
+    }
 
     uint32_t groupStart(int n) const { return captures_[n]; }
     uint32_t groupEnd(int n) const { return captures_[kCaptureSlots + n]; }
@@ -72,6 +76,7 @@ private:
         uint32_t slot;
     };
 
+    void freeScratch(size_t keep);
     bool spend(uint64_t n);
     bool push(Kind kind, size_t node, uint32_t pos);
     bool setCapture(uint32_t slot, uint32_t pos);
