@@ -1,13 +1,11 @@
 #include "mailclient/app/message_list.h"
 
-#include "mailclient/app/header_elide.h"
-
 #include "mailclient/model/item.h"
-#include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
 
+#include <QDateTime>
 #include <QHeaderView>
-#include <QLocale>
+#include <algorithm>
 #include <set>
 
 namespace mailclient::app {
@@ -17,32 +15,37 @@ namespace {
 constexpr int kIndexRole = Qt::UserRole;
 constexpr int kSortRole = Qt::UserRole + 1;
 
-// Sorts by a key kept beside the text (dates by time, read state by flag).
+}  // namespace
+
+// One row of the list: its texts come from the list's MessageRows when the
+// view asks for them; it sorts by a key kept beside the text (dates by
+// time, read state by flag).
 class MessageRow : public QTreeWidgetItem {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
+    MessageRow(const MessageList* list, int index)
+        : QTreeWidgetItem(UserType), list_(list), index_(index) {}
+
+    int index() const { return index_; }
+    QVariant data(int column, int role) const override {
+        const QVariant value = list_->rowData(index_, column, role);
+        return value.isValid() ? value : QTreeWidgetItem::data(column, role);
+    }
     bool operator<(const QTreeWidgetItem& other) const override {
+        if (other.type() != UserType) return QTreeWidgetItem::operator<(other);
+        const auto* row = static_cast<const MessageRow*>(&other);
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        const QVariant a = data(column, kSortRole), b = other.data(column, kSortRole);
-        if (a.isValid() && b.isValid()) {
-            if (a.typeId() == QMetaType::LongLong) return a.toLongLong() < b.toLongLong();
-            return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
-        }
-        return QTreeWidgetItem::operator<(other);
+        const QVariant a = list_->sortKey(index_, column);
+        const QVariant b = list_->sortKey(row->index_, column);
+        if (a.typeId() == QMetaType::LongLong) return a.toLongLong() < b.toLongLong();
+        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
     }
+    // The row's data changed: the view redraws it and, when sorted, moves it.
+    void changed() { emitDataChanged(); }
+
+private:
+    const MessageList* list_;
+    int index_;
 };
-
-// Reads a member that not every kind of item has.
-template <typename F>
-auto orDefault(F&& read, decltype(read()) fallback) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
-}  // namespace
 
 MessageList::MessageList(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("messageList"));
@@ -61,6 +64,8 @@ MessageList::MessageList(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionResizeMode(SubjectColumn, QHeaderView::Stretch);
     header()->setSectionResizeMode(ReceivedColumn, QHeaderView::ResizeToContents);
     setColumnWidth(SenderColumn, 170);
+    unreadFont_.setBold(true);
+    readFont_.setBold(false);
     connect(this, &QTreeWidget::itemSelectionChanged, this,
             [this] { Q_EMIT selectionChangedTo(selectedMailItems()); });
 }
@@ -69,68 +74,96 @@ void MessageList::showFolder(const std::shared_ptr<model::MAPIFolder>& folder) {
     folder_ = folder;
     {
         const QSignalBlocker block(this);
-        clear();
-        items_.clear();
+        clearRows();
     }
     reload();
 }
 
+void MessageList::clearRows() {
+    clear();
+    rowItems_.clear();
+    rows_.clear();
+}
+
 void MessageList::reload() {
     std::set<std::string> selected;
-    for (const auto& item : selectedMailItems()) selected.insert(item->entryId());
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (auto* row = static_cast<MessageRow*>(topLevelItem(i)); row->isSelected())
+            selected.insert(rows_.at(row->index()).info.entryId);
     const QSignalBlocker block(this);
     setSortingEnabled(false);
-    clear();
-    items_.clear();
+    clearRows();
     if (folder_) {
         try {
-            auto items = folder_->Items();
-            const int count = items->Count();
-            items_.reserve(std::size_t(count));
-            for (int i = 1; i <= count; ++i) {
-                auto item = items->Item(i);
-                auto* row = new MessageRow(this);
-                row->setData(0, kIndexRole, int(items_.size()));
-                items_.push_back(item);
-                fillRow(row, item);
-                if (selected.count(item->entryId())) row->setSelected(true);
-            }
+            rows_.load(folder_);
         } catch (const std::exception&) {
             // A folder that vanished shows empty.
+            rows_.clear();
         }
+        QList<QTreeWidgetItem*> items;
+        items.reserve(rows_.size());
+        rowItems_.reserve(std::size_t(rows_.size()));
+        for (int i = 0; i < rows_.size(); ++i) {
+            auto* row = new MessageRow(this, i);
+            rowItems_.push_back(row);
+            items.append(row);
+        }
+        addTopLevelItems(items);
+        if (!selected.empty())
+            for (int i = 0; i < rows_.size(); ++i)
+                if (selected.count(rows_.at(i).info.entryId))
+                    rowItems_[std::size_t(i)]->setSelected(true);
     }
     setSortingEnabled(true);
 }
 
-void MessageList::fillRow(QTreeWidgetItem* row, const std::shared_ptr<model::Item>& item) {
-    const bool unread = orDefault([&] { return item->UnRead(); }, false);
-    QString sender = orDefault([&] { return item->SenderName(); }, QString());
-    if (sender.isEmpty()) sender = orDefault([&] { return item->SenderEmailAddress(); }, QString());
-    if (sender.isEmpty()) sender = orDefault([&] { return item->FullName(); }, QString());
-    QString subject = orDefault([&] { return item->Subject(); }, QString());
-    if (subject.isEmpty() && item->Class() != model::olMail &&
-        item->Class() != model::olMeetingRequest)
-        subject = orDefault([&] { return item->Email1Address(); }, QString());
-    sender = elidedHeaderText(sender);
-    subject = elidedHeaderText(subject);
-    const QDateTime received = orDefault([&] { return item->ReceivedTime(); }, QDateTime());
+QVariant MessageList::sortKey(int index, int column) const {
+    switch (column) {
+        case ReadColumn:
+            return qlonglong(rows_.at(index).unread ? 1 : 0);
+        case SenderColumn:
+            return rows_.withTexts(index).sender;
+        case SubjectColumn:
+            return rows_.withTexts(index).subject;
+        case ReceivedColumn:
+            return qlonglong(rows_.at(index).received);
+        default:
+            return {};
+    }
+}
 
-    row->setText(ReadColumn, unread ? QStringLiteral("●") : QString());
-    row->setData(ReadColumn, kSortRole, qlonglong(unread ? 1 : 0));
-    row->setToolTip(ReadColumn, unread ? QStringLiteral("읽지 않음") : QStringLiteral("읽음"));
-    row->setText(SenderColumn, sender);
-    row->setData(SenderColumn, kSortRole, sender);
-    row->setText(SubjectColumn, subject);
-    row->setData(SubjectColumn, kSortRole, subject);
-    row->setText(ReceivedColumn, received.isValid() ? received.toLocalTime().toString(
-                                                          QStringLiteral("yyyy-MM-dd HH:mm"))
-                                                    : QString());
-    row->setData(ReceivedColumn, kSortRole,
-                 qlonglong(received.isValid() ? received.toSecsSinceEpoch() : 0));
-    for (int c = 0; c < ColumnCount; ++c) {
-        QFont font = row->font(c);
-        font.setBold(unread);
-        row->setFont(c, font);
+QVariant MessageList::rowData(int index, int column, int role) const {
+    if (index < 0 || index >= rows_.size()) return {};
+    const MessageRows::Row& row = rows_.at(index);
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            switch (column) {
+                case ReadColumn:
+                    return row.unread ? QStringLiteral("●") : QString();
+                case SenderColumn:
+                    return rows_.withTexts(index).sender;
+                case SubjectColumn:
+                    return rows_.withTexts(index).subject;
+                case ReceivedColumn:
+                    return row.receivedKnown ? QDateTime::fromSecsSinceEpoch(row.received)
+                                                   .toLocalTime()
+                                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                             : QString();
+            }
+            return {};
+        case Qt::ToolTipRole:
+            if (column != ReadColumn) return {};
+            return row.unread ? QStringLiteral("읽지 않음") : QStringLiteral("읽음");
+        case Qt::FontRole:
+            if (column < 0 || column >= ColumnCount) return {};
+            return row.unread ? unreadFont_ : readFont_;
+        case kIndexRole:
+            return column == 0 ? QVariant(index) : QVariant();
+        case kSortRole:
+            return sortKey(index, column);
+        default:
+            return {};
     }
 }
 
@@ -146,15 +179,18 @@ std::vector<std::shared_ptr<model::Item>> MessageList::selectedMailItems() const
 }
 
 std::shared_ptr<model::Item> MessageList::itemAt(QTreeWidgetItem* row) const {
-    if (!row) return nullptr;
-    const int index = row->data(0, kIndexRole).toInt();
-    if (index < 0 || index >= int(items_.size())) return nullptr;
-    return items_[std::size_t(index)];
+    if (!row || row->type() != QTreeWidgetItem::UserType) return nullptr;
+    auto* message = static_cast<MessageRow*>(row);
+    if (message->index() >= rows_.size()) return nullptr;
+    return rows_.item(message->index());
 }
 
 void MessageList::refreshRow(const std::shared_ptr<model::Item>& item) {
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (itemAt(topLevelItem(i)) == item) fillRow(topLevelItem(i), item);
+    if (!item) return;
+    const int index = rows_.indexOf(item->entryId());
+    if (index < 0) return;
+    rows_.refresh(index, item);
+    rowItems_[std::size_t(index)]->changed();
 }
 
 }  // namespace mailclient::app

@@ -1,7 +1,13 @@
 // The message list of an explorer window: read state, sender, subject and
 // received time of every item of the current folder, sortable by any column.
+// Rows draw their texts from MessageRows, which reads a message's sender and
+// subject only when its row is first drawn, so a folder of thousands of
+// mails opens at once.
 #pragma once
 
+#include "mailclient/app/message_rows.h"
+
+#include <QFont>
 #include <QTreeWidget>
 #include <memory>
 #include <vector>
@@ -13,6 +19,8 @@ class MAPIFolder;
 }  // namespace mailclient::model
 
 namespace mailclient::app {
+
+class MessageRow;
 
 class MessageList : public QTreeWidget {
     Q_OBJECT
@@ -33,10 +41,16 @@ Q_SIGNALS:
     void selectionChangedTo(std::vector<std::shared_ptr<mailclient::model::Item>> items);
 
 private:
-    void fillRow(QTreeWidgetItem* row, const std::shared_ptr<model::Item>& item);
+    friend class MessageRow;
+    QVariant rowData(int index, int column, int role) const;
+    // Sort key of a row in a column: a number or a text.
+    QVariant sortKey(int index, int column) const;
+    void clearRows();
 
     std::shared_ptr<model::MAPIFolder> folder_;
-    std::vector<std::shared_ptr<model::Item>> items_;  // row data index -> item
+    mutable MessageRows rows_;
+    std::vector<MessageRow*> rowItems_;  // row index -> its row in the tree
+    QFont readFont_, unreadFont_;
 };
 
 }  // namespace mailclient::app

@@ -51,6 +51,9 @@ public:
 
     const std::string& folderId() const;
     bool accepts(const store::MessageInfo& info);
+    // The messages as Item(1..Count) gives them, without an item object for
+    // each: for views of whole folders.
+    const ItemListing& listing() { return list(); }
 
 Q_SIGNALS:
     void ItemAdd(std::shared_ptr<mailclient::model::Item> item);

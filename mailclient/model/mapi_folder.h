@@ -36,6 +36,7 @@ public:
     void Delete();
 
     const std::string& entryId() const { return entryId_; }
+    Session& session() const { return *session_; }
 
 private:
     std::shared_ptr<Session> session_;

@@ -77,6 +77,11 @@ std::shared_ptr<Item> Session::itemObject(const store::MessageInfo& info) {
     return created;
 }
 
+std::shared_ptr<Item> Session::liveItem(const std::string& entryId) const {
+    auto it = items_.find(entryId);
+    return it == items_.end() ? nullptr : it->second.lock();
+}
+
 std::shared_ptr<Item> Session::itemById(const std::string& entryId) {
     auto info = fromStore([&] { return profile_->message(entryId); });
     return itemObject(info);

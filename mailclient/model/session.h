@@ -49,6 +49,9 @@ public:
     std::shared_ptr<MAPIFolder> folderById(const std::string& entryId);  // throws
     std::shared_ptr<Item> itemObject(const store::MessageInfo& info);
     std::shared_ptr<Item> itemById(const std::string& entryId);  // throws
+    // The message's item object when someone holds one (it may carry unsaved
+    // changes), else nothing; makes none.
+    std::shared_ptr<Item> liveItem(const std::string& entryId) const;
     bool isContactFolder(const std::string& folderId);
 
     // A counter that changes whenever the folder's messages may have changed

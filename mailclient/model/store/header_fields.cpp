@@ -90,6 +90,16 @@ Mailbox senderOfFields(const std::vector<std::pair<std::string, std::string>>& f
     return from.empty() ? Mailbox{} : from.front();
 }
 
+std::optional<std::time_t> receivedTimeOfFields(
+    const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::optional<std::time_t> time;
+    std::string received = findField(fields, "Received");
+    if (auto semi = received.rfind(';'); semi != std::string::npos)
+        time = parseDate(std::string_view(received).substr(semi + 1));
+    if (!time) time = parseDate(findField(fields, "Date"));
+    return time;
+}
+
 }  // namespace
 
 Mailbox senderOf(std::string_view block) {
@@ -105,11 +115,12 @@ HeaderSummary summarizeHeaders(std::string_view block) {
     HeaderSummary summary;
     summary.subject = decodeHeaderText(findField(fields, "Subject"));
     summary.sender = senderOfFields(fields);
-    std::string received = findField(fields, "Received");
-    if (auto semi = received.rfind(';'); semi != std::string::npos)
-        summary.receivedTime = parseDate(std::string_view(received).substr(semi + 1));
-    if (!summary.receivedTime) summary.receivedTime = parseDate(findField(fields, "Date"));
+    summary.receivedTime = receivedTimeOfFields(fields);
     return summary;
+}
+
+std::optional<std::time_t> receivedTimeOf(std::string_view block) {
+    return receivedTimeOfFields(splitHeaderFields(block));
 }
 
 std::string headerBlockCrLf(std::string_view block) {

@@ -33,6 +33,9 @@ std::string shownName(const Mailbox& mailbox);
 
 // Subject, first sender and received time of a header block.
 HeaderSummary summarizeHeaders(std::string_view block);
+// Its received time alone (as summarizeHeaders gives it), without decoding
+// the texts: for lists that order many messages by date.
+std::optional<std::time_t> receivedTimeOf(std::string_view block);
 
 // The header block with CR LF line ends and no trailing empty line.
 std::string headerBlockCrLf(std::string_view block);
