@@ -1,9 +1,11 @@
 #include "PelorinLibrary/imap/mail_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -35,6 +37,11 @@ std::string LowerAscii(std::string text) {
 }  // namespace
 
 MailStore::MailStore(const std::string& root) : root_(root.substr(0, kMailboxRootLimit)) {}
+
+MailStore::~MailStore() {
+    Hold hold(StoreMutex());
+    CloseIndex();
+}
 
 std::string MailStore::FolderDirectory(const std::string& folder) const {
     return FolderPath(root_, folder);
@@ -172,10 +179,35 @@ int32_t MailStore::NextUid() {
     return static_cast<int32_t>(next);
 }
 
+// The index file at its path, held open from one update to the next: a
+// flag change over a whole folder opens it once. Another file at the path
+// (the index was rewritten) is opened anew; `info` gets the file's status.
+int MailStore::OpenIndex(struct stat* info) {
+    const std::string path = IndexPath();
+    if (::stat(path.c_str(), info) != 0) {
+        CloseIndex();
+        return -1;
+    }
+    if (indexFd_ >= 0 && info->st_dev == indexDevice_ && info->st_ino == indexInode_)
+        return indexFd_;
+    CloseIndex();
+    indexFd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (indexFd_ < 0 || ::fstat(indexFd_, info) != 0) {
+        CloseIndex();
+        return -1;
+    }
+    indexDevice_ = info->st_dev;
+    indexInode_ = info->st_ino;
+    return indexFd_;
+}
+
+void MailStore::CloseIndex() {
+    if (indexFd_ >= 0) ::close(indexFd_);
+    indexFd_ = -1;
+}
+
 // The first record whose UID field holds `uid`, or -1.
-long MailStore::FindRecord(std::FILE* index, int32_t uid) {
-    struct stat info {};
-    if (::fstat(::fileno(index), &info) != 0) return -1;
+long MailStore::FindRecord(int index, const struct stat& info, int32_t uid) {
     const bool sameFile = offsetsRead_ && info.st_dev == offsetsDevice_ &&
                           info.st_ino == offsetsInode_ && info.st_size == offsetsSize_;
     if (!sameFile) ReadRecordOffsets(index);
@@ -183,8 +215,8 @@ long MailStore::FindRecord(std::FILE* index, int32_t uid) {
         const auto found = recordOffsets_.find(uid);
         if (found != recordOffsets_.end()) {
             char field[kIndexHeaderSize];
-            if (std::fseek(index, found->second, SEEK_SET) == 0 &&
-                std::fread(field, 1, sizeof field, index) == sizeof field &&
+            if (::pread(index, field, sizeof field, found->second) ==
+                    static_cast<ssize_t>(sizeof field) &&
                 ParseIndexNumber(std::string_view(field, sizeof field)) == uid)
                 return found->second;
         } else if (attempt == 0 && !sameFile) {
@@ -198,13 +230,21 @@ long MailStore::FindRecord(std::FILE* index, int32_t uid) {
 
 // Reads the index once and notes where each UID's first record starts (a
 // trailing part record counts when its UID field is whole).
-void MailStore::ReadRecordOffsets(std::FILE* index) {
+void MailStore::ReadRecordOffsets(int index) {
     recordOffsets_.clear();
     offsetsRead_ = false;
     struct stat info {};
-    if (::fstat(::fileno(index), &info) != 0 || std::fseek(index, 0, SEEK_SET) != 0) return;
+    if (::fstat(index, &info) != 0) return;
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), index));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t part =
+            ::pread(index, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) break;
+        got += static_cast<std::size_t>(part);
+    }
+    bytes.resize(got);
     for (std::size_t offset = kIndexHeaderSize; offset + kIndexHeaderSize <= bytes.size();
          offset += kIndexRecordSize) {
         const long uid = ParseIndexNumber(std::string_view(bytes).substr(offset, kIndexHeaderSize));
@@ -218,18 +258,18 @@ void MailStore::ReadRecordOffsets(std::FILE* index) {
 
 void MailStore::UpdateRecord(const MessageEntry& entry) {
     Hold hold(StoreMutex());
-    File index{std::fopen(IndexPath().c_str(), "r+b")};
-    if (!index) return;
-    long offset = FindRecord(index.get(), entry.uid);
-    if (offset >= 0) {
-        std::fseek(index.get(), offset, SEEK_SET);
-    } else {
+    struct stat info {};
+    const int index = OpenIndex(&info);
+    if (index < 0) return;
+    long offset = FindRecord(index, info, entry.uid);
+    if (offset < 0) {
         // A record gone with its file (another session expunged the message)
         // is not brought back: the next listing would show a message twice.
         if (!FileExists(MessagePath(entry))) return;
-        std::fseek(index.get(), 0, SEEK_END);
+        if (::fstat(index, &info) != 0) return;
+        offset = static_cast<long>(info.st_size);
     }
-    std::fwrite(FormatIndexRecord(entry).data(), 1, kIndexRecordSize, index.get());
+    ::pwrite(index, FormatIndexRecord(entry).data(), kIndexRecordSize, offset);
 }
 
 void MailStore::AppendRecord(const MessageEntry& entry) {
@@ -241,12 +281,12 @@ void MailStore::AppendRecord(const MessageEntry& entry) {
 
 void MailStore::EraseRecord(const MessageEntry& entry) {
     Hold hold(StoreMutex());
-    File index{std::fopen(IndexPath().c_str(), "r+b")};
-    if (!index) return;
-    long offset = FindRecord(index.get(), entry.uid);
+    struct stat info {};
+    const int index = OpenIndex(&info);
+    if (index < 0) return;
+    const long offset = FindRecord(index, info, entry.uid);
     if (offset < 0) return;
-    std::fseek(index.get(), offset, SEEK_SET);
-    std::fwrite(ErasedIndexRecord().data(), 1, kIndexRecordSize, index.get());
+    ::pwrite(index, ErasedIndexRecord().data(), kIndexRecordSize, offset);
 }
 
 MessageEntry& MailStore::AddEntry(const std::string& fileName, const MessageFlags& flags) {

@@ -3,6 +3,7 @@
 // duration, so index and file changes of different threads never interleave.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,9 @@ namespace pelorin {
 class MailStore {
 public:
     explicit MailStore(const std::string& root);
+    ~MailStore();
+    MailStore(const MailStore&) = delete;
+    MailStore& operator=(const MailStore&) = delete;
 
     // Reads the folder's index, takes in message files without a record
     // (new UID, only \Recent), drops records without a file, renumbers the
@@ -69,8 +73,10 @@ public:
 
 private:
     std::string IndexPath() const;
-    long FindRecord(std::FILE* index, int32_t uid);
-    void ReadRecordOffsets(std::FILE* index);
+    int OpenIndex(struct stat* info);
+    void CloseIndex();
+    long FindRecord(int index, const struct stat& info, int32_t uid);
+    void ReadRecordOffsets(int index);
 
     std::vector<MessageEntry> entries_;
     std::string folder_;
@@ -86,6 +92,11 @@ private:
     dev_t offsetsDevice_ = 0;
     ino_t offsetsInode_ = 0;
     off_t offsetsSize_ = 0;
+
+    // The index file held open for record updates (-1 when not open).
+    int indexFd_ = -1;
+    dev_t indexDevice_ = 0;
+    ino_t indexInode_ = 0;
 };
 
 }  // namespace pelorin
