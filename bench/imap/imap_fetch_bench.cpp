@@ -99,7 +99,7 @@ void RunCommands(benchmark::State& state, const Target& target, FetchClient& cli
     const double pausesMs = target.pauseMs * static_cast<double>(done);
     state.counters["command_ms"] = Counter(commandMs, Counter::kAvgIterations);
     state.counters["server_ms"] = Counter(commandMs - pausesMs, Counter::kAvgIterations);
-    state.counters["pauses"] = target.pauseMs > 0 ? 1 : 0;
+    state.counters["pauses"] = Counter(target.pauseMs > 0 ? 1 : 0, Counter::kAvgThreads);
 }
 
 void FetchFolder(benchmark::State& state, const Target* target, const char* items) {
@@ -168,7 +168,7 @@ void StoreFlags(benchmark::State& state, const Target* target) {
     state.counters["server_ms"] = Counter(addMs + removeMs, Counter::kAvgIterations);
     state.counters["command_ms"] =
         Counter(addMs + removeMs + 2 * target->pauseMs * pairs, Counter::kAvgIterations);
-    state.counters["pauses"] = target->pauseMs > 0 ? 2 : 0;
+    state.counters["pauses"] = Counter(target->pauseMs > 0 ? 2 : 0, Counter::kAvgThreads);
     client->command("LOGOUT");
 }
 

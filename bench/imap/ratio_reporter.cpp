@@ -6,8 +6,10 @@
 namespace imap_bench {
 namespace {
 
+constexpr double kMissing = RatioReporter::kMissing;
+
 double Median(std::vector<double> values) {
-    if (values.empty()) return -1;
+    if (values.empty()) return kMissing;
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
@@ -29,14 +31,14 @@ double Milliseconds(const benchmark::BenchmarkReporter::Run& run) {
 }
 
 std::string Cell(double value) {
-    if (value < 0) return "-";
+    if (value == kMissing) return "-";
     char text[32];
     std::snprintf(text, sizeof text, value < 1 ? "%.3f" : "%.2f", value);
     return text;
 }
 
 std::string Ratio(double ours, double peer) {
-    if (ours < 0 || peer <= 0) return "-";
+    if (ours == kMissing || peer <= 0) return "-";
     char text[32];
     std::snprintf(text, sizeof text, "%.2fx", ours / peer);
     return text;
@@ -88,12 +90,12 @@ void RatioReporter::Finalize() {
 
 void RatioReporter::PrintTable() {
     auto settle = [](Figures& f) {
-        if (f.medianTotal < 0) f.medianTotal = Median(f.total);
-        if (f.medianWork < 0) f.medianWork = Median(f.work);
+        if (f.medianTotal == kMissing) f.medianTotal = Median(f.total);
+        if (f.medianWork == kMissing) f.medianWork = Median(f.work);
     };
     for (auto& [name, figures] : others_) settle(figures);
     const auto pause = others_.find("SleepPause/real_time");
-    const double pauseMs = pause == others_.end() ? -1 : pause->second.medianTotal;
+    const double pauseMs = pause == others_.end() ? kMissing : pause->second.medianTotal;
     std::FILE* out = stdout;
     std::fprintf(out,
                  "\nMedians in ms per command (per iteration for StoreFlags: +FLAGS then -FLAGS);\n"
@@ -106,8 +108,11 @@ void RatioReporter::PrintTable() {
         Figures& peer = figures_[which][peer_];
         settle(ours);
         settle(peer);
-        const double lessPause =
-            pauseMs < 0 || ours.medianTotal < 0 ? -1 : ours.medianTotal - ours.pauses * pauseMs;
+        // Below zero when the pause measured longer than a command took:
+        // the machine's noise is larger than the server's work then.
+        const double lessPause = pauseMs == kMissing || ours.medianTotal == kMissing
+                                     ? kMissing
+                                     : ours.medianTotal - ours.pauses * pauseMs;
         std::fprintf(out, "%-40s %9s %9s %9s %9s %9s %9s %9s\n", which.c_str(),
                      Cell(ours.medianTotal).c_str(), Cell(ours.medianWork).c_str(),
                      Cell(lessPause).c_str(), Cell(peer.medianWork).c_str(),

@@ -19,13 +19,15 @@ public:
     // Case names are "<server>/<case>..."; `ours` and `peer` name the two.
     RatioReporter(std::string ours, std::string peer);
 
+    static constexpr double kMissing = -1e300;  // a figure not known
+
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
 private:
     struct Figures {
         std::vector<double> total, work;  // ms per iteration, one per repetition
-        double medianTotal = -1, medianWork = -1;
+        double medianTotal = kMissing, medianWork = kMissing;
         double pauses = 0;  // the server's designed pauses per iteration
     };
     void PrintTable();
