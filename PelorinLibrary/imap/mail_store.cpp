@@ -153,14 +153,14 @@ MessageEntry* MailStore::EntryAt(int position) {
     return &entries_[static_cast<std::size_t>(position) - 1];
 }
 
-std::vector<int> MailStore::Matching(const SequenceSet& set, bool byUid) const {
+std::vector<MessageEntry*> MailStore::Matching(const SequenceSet& set, bool byUid) {
     Hold hold(StoreMutex());
-    std::vector<int> positions;
+    std::vector<MessageEntry*> named;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const int position = static_cast<int>(i) + 1;
-        if (set.Matches(position, entries_[i].uid, byUid)) positions.push_back(position);
+        if (set.Matches(static_cast<int>(i) + 1, entries_[i].uid, byUid))
+            named.push_back(&entries_[i]);
     }
-    return positions;
+    return named;
 }
 
 int32_t MailStore::NextUid() {

@@ -36,10 +36,11 @@ public:
     int Unseen(int32_t* firstUid) const;
     // 1-based; nullptr for 0 or beyond the count.
     MessageEntry* EntryAt(int position);
-    // The positions of the entries the set names (by UID when byUid), in
-    // order: one pass under one hold of the mutex, so a command on a few
-    // messages of a large folder does not take the mutex for every entry.
-    std::vector<int> Matching(const SequenceSet& set, bool byUid) const;
+    // The entries the set names (by UID when byUid), in order: one pass
+    // under one hold of the mutex, so a command does not take it for every
+    // entry of the folder. Valid until the entries change (a load, an added
+    // or removed entry).
+    std::vector<MessageEntry*> Matching(const SequenceSet& set, bool byUid);
     const std::string& Folder() const { return folder_; }
 
     int32_t NextUid();

@@ -219,9 +219,7 @@ void MessageCommands::Fetch(const std::string& tag, bool byUid, const std::strin
     // command; each message file is then opened relative to it.
     const std::string directory = store ? store->FolderDirectory(store->Folder()) : std::string();
     const FolderHandle folder(directory);
-    for (const int position : store ? store->Matching(set, byUid) : std::vector<int>()) {
-        MessageEntry* entry = store->EntryAt(position);
-        if (!entry) continue;
+    for (MessageEntry* entry : store ? store->Matching(set, byUid) : std::vector<MessageEntry*>()) {
         const std::string head = "* " + std::to_string(entry->sequence) + " FETCH (";
         session_.SendBytes(head.data(), head.size());
         FetchTarget target{*store, *entry, folder.File(entry->fileName)};
@@ -256,9 +254,7 @@ void MessageCommands::Store(const std::string& tag, bool byUid, const std::strin
     const bool clearsFlagged = (remove && given.flagged) || (replace && !given.flagged);
 
     int matched = 0;
-    for (const int position : store ? store->Matching(set, byUid) : std::vector<int>()) {
-        MessageEntry* entry = store->EntryAt(position);
-        if (!entry) continue;
+    for (MessageEntry* entry : store ? store->Matching(set, byUid) : std::vector<MessageEntry*>()) {
         ++matched;
         MessageFlags& flags = entry->flags;
         auto apply = [&](bool& flag, bool value) {

@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <mutex>
 
 #include "PelorinLibrary/imap/store_files.h"
-#include "PelorinLibrary/imap/store_mutex.h"
 
 namespace pelorin {
 
@@ -18,7 +16,8 @@ MessageFile::~MessageFile() {
 int MessageFile::Handle() {
     if (!openTried_) {
         openTried_ = true;
-        std::lock_guard<std::recursive_mutex> hold(StoreMutex());
+        // No store mutex: message files appear and go by rename, link and
+        // unlink, so an open finds a whole file or none.
         fd_ = ::openat(folder_, name_.c_str(), O_RDONLY | O_CLOEXEC);
     }
     return fd_;

@@ -25,8 +25,7 @@ public:
     // As ReadMessageHeader: the bytes up to and including the CR LF CR LF
     // that ends the header; false when the file cannot be read.
     bool ReadHeader(std::string* header);
-    // The open file (opened under the store mutex on first need), -1 when
-    // it cannot be opened.
+    // The open file (opened on first need), -1 when it cannot be opened.
     int Handle();
 
 private:
