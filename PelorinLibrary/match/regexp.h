@@ -5,8 +5,9 @@
 // ^ and $ the beginning and end of the text; [set] and [^set] with ranges;
 // \c the byte (or double-byte character) c as a literal. A pattern is
 // compiled in two passes into a program of nodes; the search uses a
-// first-byte hint, an anchored flag and a required literal to keep the number
-// of tries small.
+// first-byte hint, an anchored flag, a required literal, the start bytes or
+// start literals of a match and the run of a leading repetition to keep the
+// number of tries small (see setShortcuts).
 //
 // Double-byte characters: tries start only on character boundaries; literal
 // runs, the first-byte hint and the required literal work on whole
