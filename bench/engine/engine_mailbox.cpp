@@ -1,6 +1,5 @@
 #include "bench/engine/engine_mailbox.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -11,7 +10,6 @@
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/session.h"
-#include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/profile.h"
 
 namespace benchengine {

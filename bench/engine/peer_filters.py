@@ -468,7 +468,10 @@ def ours(bench, source, tmp):
     out = os.path.join(tmp, "ours.json")
     with open(out, "wb") as fh, open(os.path.join(tmp, "ours.log"), "wb") as log:
         rc = run([bench, "--benchmark_filter=^BM_CheckMailMix/new:1/", "--benchmark_format=json"],
-                 stdout=fh, stderr=log, env=dict(os.environ, PELORIN_SOURCE_DIR=source))
+                 stdout=fh, stderr=log,
+                 # Its own temporary folder goes into ours, so that a run
+                 # killed before its end leaves nothing behind.
+                 env=dict(os.environ, PELORIN_SOURCE_DIR=source, TMPDIR=tmp))
     if rc != 0:
         raise RuntimeError(f"engine_bench exited with {rc}")
     with open(out) as fh:
@@ -492,6 +495,12 @@ def main():
     if not mails:
         sys.exit("corpus missing (scripts/install-deps fetches it)")
 
+    # Stopped by a signal, the script still kills what it started and removes
+    # its folder (a background job may have been started with SIGINT ignored).
+    def stop(signum, _frame):
+        raise SystemExit(f"stopped by signal {signum}")
+    signal.signal(signal.SIGINT, stop)
+    signal.signal(signal.SIGTERM, stop)
     tmp = tempfile.mkdtemp(prefix="pelorin-peers-")
     try:
         mix_file = os.path.join(tmp, "mix.tsv")
