@@ -156,6 +156,12 @@ MessageEntry* MailStore::EntryAt(int position) {
 std::vector<MessageEntry*> MailStore::Matching(const SequenceSet& set, bool byUid) {
     Hold hold(StoreMutex());
     std::vector<MessageEntry*> named;
+    if (!byUid) {
+        // Positions come from the set's ranges: no walk over the entries.
+        for (const int32_t position : set.Positions(static_cast<int32_t>(entries_.size())))
+            named.push_back(&entries_[static_cast<std::size_t>(position) - 1]);
+        return named;
+    }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (set.Matches(static_cast<int>(i) + 1, entries_[i].uid, byUid))
             named.push_back(&entries_[i]);

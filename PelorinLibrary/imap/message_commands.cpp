@@ -72,13 +72,13 @@ std::string EnvelopeAddress(const std::string& name, const std::string& address)
 }
 
 // A folder directory held open for a command, so that its message files are
-// found by their names alone; without it (it cannot be opened) they are
-// found by their whole paths, as before.
+// found by their names alone; without it (not opened for a single message,
+// or it cannot be opened) they are found by their whole paths.
 class FolderHandle {
 public:
-    explicit FolderHandle(const std::string& directory)
+    FolderHandle(const std::string& directory, bool open)
         : directory_(directory),
-          fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+          fd_(open ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1) {}
     ~FolderHandle() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -215,11 +215,14 @@ void MessageCommands::Fetch(const std::string& tag, bool byUid, const std::strin
     const SequenceSet set = SequenceSet::Parse(setText);
     if (items.size() < 3) return session_.SendTaggedBad(tag, "parsing error");
     const std::vector<FetchItem> list = ParseFetchItems(items);
-    // The folder's directory is looked up and opened once for the whole
-    // command; each message file is then opened relative to it.
+    // The folder's directory is looked up once for the whole command and,
+    // for more than one message, opened, so each message file is opened
+    // relative to it.
+    const std::vector<MessageEntry*> named =
+        store ? store->Matching(set, byUid) : std::vector<MessageEntry*>();
     const std::string directory = store ? store->FolderDirectory(store->Folder()) : std::string();
-    const FolderHandle folder(directory);
-    for (MessageEntry* entry : store ? store->Matching(set, byUid) : std::vector<MessageEntry*>()) {
+    const FolderHandle folder(directory, named.size() > 1);
+    for (MessageEntry* entry : named) {
         const std::string head = "* " + std::to_string(entry->sequence) + " FETCH (";
         session_.SendBytes(head.data(), head.size());
         FetchTarget target{*store, *entry, folder.File(entry->fileName)};

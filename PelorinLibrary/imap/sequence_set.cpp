@@ -1,5 +1,6 @@
 #include "PelorinLibrary/imap/sequence_set.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pelorin {
@@ -46,6 +47,24 @@ bool SequenceSet::Matches(int32_t position, int32_t uid, bool byUid) const {
         if ((low == -1 || value >= low) && (high == -1 || value <= high)) return true;
     }
     return false;
+}
+
+std::vector<int32_t> SequenceSet::Positions(int32_t count) const {
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (const auto& [low, high] : ranges_) {
+        const int32_t first = low == -1 ? 1 : std::max<int32_t>(low, 1);
+        const int32_t last = high == -1 ? count : std::min(high, count);
+        if (first <= last) spans.emplace_back(first, last);
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<int32_t> positions;
+    int32_t next = 1;  // positions below are taken already
+    for (const auto& [first, last] : spans) {
+        for (int32_t position = std::max(first, next); position <= last; ++position)
+            positions.push_back(position);
+        next = std::max(next, last + 1);
+    }
+    return positions;
 }
 
 }  // namespace pelorin

@@ -15,6 +15,9 @@ public:
 
     // By UID when byUid, otherwise by position.
     bool Matches(int32_t position, int32_t uid, bool byUid) const;
+    // The positions from 1 to count that Matches names, in order, worked out
+    // from the ranges alone.
+    std::vector<int32_t> Positions(int32_t count) const;
     bool Empty() const { return ranges_.empty(); }
     const std::vector<std::pair<int32_t, int32_t>>& Ranges() const { return ranges_; }
 

@@ -61,6 +61,23 @@ TEST(SequenceSet, RangesAndOpenBounds) {
     }
 }
 
+// The positions worked out from the ranges are the ones Matches names, in
+// order and each once, whatever the ranges' order, overlaps and bounds.
+TEST(SequenceSet, PositionsAreWhatMatchesNames) {
+    const char* const sets[] = {"1:*",       "*",   "2:3",         "1:2,4", "5:3",
+                                "*:2",       "4:",  ",,x,3",       "0:2",   "9,2:4,3,1",
+                                "3:*,2,2:3", "7:9", "1:2222222222"};
+    for (const char* text : sets) {
+        const auto set = pelorin::SequenceSet::Parse(text);
+        for (int32_t count : {0, 1, 5, 8}) {
+            std::vector<int32_t> named;
+            for (int32_t n = 1; n <= count; ++n)
+                if (set.Matches(n, 0, false)) named.push_back(n);
+            EXPECT_EQ(set.Positions(count), named) << text << " of " << count;
+        }
+    }
+}
+
 TEST(MailboxName, Normalisation) {
     const struct {
         const char* given;
