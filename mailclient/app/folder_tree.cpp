@@ -1,6 +1,7 @@
 #include "mailclient/app/folder_tree.h"
 
 #include "mailclient/model/folders.h"
+#include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/session.h"
@@ -71,10 +72,15 @@ void FolderTree::label(QTreeWidgetItem* item) {
     const QString name = item->data(0, kNameRole).toString();
     int unread = 0;
     try {
-        auto& profile = nameSpace_->session().profile();
         const std::string id = item->data(0, kEntryIdRole).toString().toStdString();
-        if (item->parent())
-            for (const auto& m : profile.messages(id)) unread += m.seen ? 0 : 1;
+        if (item->parent()) {
+            // The folder's item collection keeps its listing current (the
+            // delivery watch holds those of the mail folders), so counting
+            // does not read the folder again.
+            const auto items = nameSpace_->session().folderById(id)->Items();
+            const model::ItemListing& listing = items->listing();
+            for (int i = 0; i < listing.size(); ++i) unread += listing.at(i).seen ? 0 : 1;
+        }
     } catch (const std::exception&) {
         unread = 0;
     }

@@ -50,6 +50,13 @@ ItemListing& Items::list() {
     return list_;
 }
 
+void Items::startListing(std::vector<store::MessageInfo> messages) {
+    // A restricted collection also needs the marks; it reads for itself.
+    if (filter_) return;
+    list_.assign(std::move(messages));
+    listGeneration_ = session_->generation(folderId());
+}
+
 void Items::listRemoved(const std::string& entryId) {
     if (listIsCurrent()) list_.remove(entryId);
 }

@@ -62,6 +62,8 @@ private:
     friend class Session;
     ItemListing& list();
     bool listIsCurrent();
+    // Takes a reading of the folder made just now as the listing.
+    void startListing(std::vector<store::MessageInfo> messages);
     // The model's own changes, followed in place while the listing is current.
     void listRemoved(const std::string& entryId);
     void listAppended(const store::MessageInfo& info);

@@ -105,11 +105,15 @@ void Session::watchItems(const std::shared_ptr<Items>& items) {
     Watch& watch = it->second;
     watch.collections.push_back(items);
     if (!added) return;
-    // What is there now is not new; only what appears from here on is.
-    for (const store::MessageInfo& m : profile_->messages(folderId))
-        watch.known.emplace(m.entryId, m.seen);
+    // Watched before it is read: what arrives after the reading is reported.
     watch.dir = profile_->folder(folderId).dir.string();
     watchItemDirs(folderId, watch);
+    // What is there now is not new; only what appears from here on is.
+    std::vector<store::MessageInfo> messages = profile_->messages(folderId);
+    for (const store::MessageInfo& m : messages) watch.known.emplace(m.entryId, m.seen);
+    // The collection lists the folder from this reading (a big folder is
+    // not read twice when it is opened).
+    items->startListing(std::move(messages));
 }
 
 void Session::watchItemDirs(const std::string& folderId, Watch& watch) {
