@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "PelorinLibrary/header/header_text.h"
 #include "platform/core/stale_files.h"
@@ -51,6 +52,22 @@ void ForEachEntry(const std::string& dir, Visit visit) {
         visit(name, directory);
     }
     ::closedir(handle);
+}
+
+// Where the first CR LF CR LF at or after `from` starts. Led by the LFs:
+// a header has a CR and an LF on every line, and one search per line is
+// what either costs.
+std::size_t FindHeaderEnd(const std::string& text, std::size_t from) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t at = from + 1; at + 2 < size;) {
+        const void* lf = std::memchr(data + at, '\n', size - 2 - at);
+        if (!lf) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+        if (data[at - 1] == '\r' && data[at + 1] == '\r' && data[at + 2] == '\n') return at - 1;
+        ++at;
+    }
+    return std::string::npos;
 }
 
 bool IsMessageFileName(const std::string& name) {
@@ -186,7 +203,7 @@ void ReadHeaderFrom(int fd, std::string* header) {
         offset += got;
         // Search from a little before the new block: a terminator split
         // across two blocks is found too.
-        const std::size_t end = header->find("\r\n\r\n", before >= 3 ? before - 3 : 0);
+        const std::size_t end = FindHeaderEnd(*header, before >= 3 ? before - 3 : 0);
         if (end != std::string::npos) {
             header->resize(end + 4);
             break;
