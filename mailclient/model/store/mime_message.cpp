@@ -99,10 +99,78 @@ GMimeTextPart* newTextPart(const char* subtype, const std::string& utf8) {
     return part;
 }
 
+// Parses bytes as a message with our parser options; null when GMime finds none.
+GMimeMessage* parseWithGMime(std::string_view bytes) {
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, gmimeParserOptions());
+    g_object_unref(parser);
+    g_object_unref(stream);
+    if (message && !g_mime_message_get_mime_part(message)) {
+        GMimeTextPart* empty = newTextPart("plain", "");
+        g_mime_message_set_mime_part(message, GMIME_OBJECT(empty));
+        g_object_unref(empty);
+    }
+    return message;
+}
+
+bool isPlainFieldNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+}
+
+// The message with only the fields that shape its MIME tree: the first field
+// (so the header is never empty), the Content-* fields and MIME-Version,
+// followed by the empty line and the body as they are. Parsing this gives the
+// same parts as the whole message at a third of the cost, since GMime makes
+// an object of every field. Nothing when the header block holds a line whose
+// reading by GMime is not plain (no simple "Name:" field, a NUL byte, no end):
+// such a message is parsed whole.
+std::optional<std::string> contentFieldsOnly(std::string_view bytes) {
+    std::string out;
+    std::size_t pos = 0;
+    bool keep = false;
+    bool first = true;
+    while (pos < bytes.size()) {
+        std::size_t eol = bytes.find('\n', pos);
+        if (eol == std::string_view::npos) return std::nullopt;  // no empty line ends the header
+        std::string_view line = bytes.substr(pos, eol + 1 - pos);
+        if (line == "\n" || line == "\r\n") {
+            out.append(bytes.substr(pos));
+            return out;
+        }
+        if (line.find('\0') != std::string_view::npos) return std::nullopt;
+        if (line[0] == ' ' || line[0] == '\t') {
+            if (first) return std::nullopt;
+        } else {
+            std::size_t colon = line.find(':');
+            if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+            for (char c : line.substr(0, colon))
+                if (!isPlainFieldNameChar(c)) return std::nullopt;
+            std::string_view name = line.substr(0, colon);
+            keep = first || (name.size() > 8 && strncasecmp(name.data(), "Content-", 8) == 0) ||
+                   (name.size() == 12 && strncasecmp(name.data(), "MIME-Version", 12) == 0);
+            first = false;
+        }
+        if (keep) out.append(line);
+        pos = eol + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 struct MimeMessage::Impl {
+    // The whole message; parsed on first need (header fields, changes,
+    // output) when the content view serves the reads.
     GMimeMessage* message = nullptr;
+    // The parts parsed from the Content-* fields and the body alone
+    // (contentFieldsOnly): bodies and attachments are read from it until the
+    // whole message is parsed.
+    GMimeMessage* contentView = nullptr;
+    // The bytes, kept until the whole message is parsed from them.
+    std::string source;
     // The header lines as parsed from the bytes, CR LF separated. GMime files
     // the Content-* fields with the top MIME part, so its header list alone
     // is not the message's header block.
@@ -111,15 +179,37 @@ struct MimeMessage::Impl {
     // serialized once per change.
     bool changed = false;
     std::optional<std::string> changedHeaders;
+    // The attachment list, decoded once until the next change.
+    std::optional<std::vector<AttachmentInfo>> attachments;
     void markChanged() {
+        whole();
         changed = true;
         changedHeaders.reset();
+        attachments.reset();
     }
     ~Impl() {
         if (message) g_object_unref(message);
+        if (contentView) g_object_unref(contentView);
     }
 
-    GMimeObject* top() const { return g_mime_message_get_mime_part(message); }
+    GMimeMessage* whole() {
+        if (!message) {
+            message = parseWithGMime(source);
+            // The content view parsed the same bytes, so GMime finds a message.
+            if (!message) throw StoreError(StoreErrorKind::InvalidInput, "not a mail message");
+            source.clear();
+            source.shrink_to_fit();
+            if (contentView) {
+                g_object_unref(contentView);
+                contentView = nullptr;
+            }
+        }
+        return message;
+    }
+
+    GMimeObject* top() const {
+        return g_mime_message_get_mime_part(message ? message : contentView);
+    }
 
     std::vector<Leaf> leaves() const {
         std::vector<Leaf> out;
@@ -199,27 +289,21 @@ MimeMessage& MimeMessage::operator=(MimeMessage&&) noexcept = default;
 MimeMessage::~MimeMessage() = default;
 
 MimeMessage MimeMessage::parse(std::string_view bytes) {
-    GMimeParserOptions* options = gmimeParserOptions();
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
-    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-    g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
-    GMimeMessage* message = g_mime_parser_construct_message(parser, options);
-    g_object_unref(parser);
-    g_object_unref(stream);
-    if (!message) throw StoreError(StoreErrorKind::InvalidInput, "not a mail message");
     auto impl = std::make_unique<Impl>();
-    impl->message = message;
     impl->parsedHeaders = headerBlockCrLf(bytes);
-    if (!g_mime_message_get_mime_part(message)) {
-        GMimeTextPart* empty = newTextPart("plain", "");
-        g_mime_message_set_mime_part(message, GMIME_OBJECT(empty));
-        g_object_unref(empty);
+    if (std::optional<std::string> content = contentFieldsOnly(bytes))
+        impl->contentView = parseWithGMime(*content);
+    if (impl->contentView) {
+        impl->source.assign(bytes);
+    } else {
+        impl->message = parseWithGMime(bytes);
+        if (!impl->message) throw StoreError(StoreErrorKind::InvalidInput, "not a mail message");
     }
     return MimeMessage(std::move(impl));
 }
 
 std::string MimeMessage::header(std::string_view name) const {
-    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(impl_->message));
+    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(impl_->whole()));
     GMimeHeader* h = g_mime_header_list_get_header(list, std::string(name).c_str());
     if (!h) return {};
     const char* raw = g_mime_header_get_raw_value(h);
@@ -242,7 +326,7 @@ std::vector<Recipient> MimeMessage::recipients() const {
     std::vector<Recipient> out;
     const std::pair<const char*, RecipientType> kinds[] = {
         {"To", RecipientType::To}, {"Cc", RecipientType::Cc}, {"Bcc", RecipientType::Bcc}};
-    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(impl_->message));
+    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(impl_->whole()));
     int count = g_mime_header_list_get_count(list);
     for (const auto& [name, type] : kinds) {
         // Every header of that name counts (some mail repeats To:).
@@ -274,6 +358,7 @@ std::string MimeMessage::htmlBody() const {
 }
 
 std::vector<AttachmentInfo> MimeMessage::attachments() const {
+    if (impl_->attachments) return *impl_->attachments;
     std::vector<AttachmentInfo> out;
     for (const Leaf& leaf : impl_->attachmentLeaves()) {
         AttachmentInfo info;
@@ -288,6 +373,7 @@ std::vector<AttachmentInfo> MimeMessage::attachments() const {
         info.size = decodedBytes(leaf.object).size();
         out.push_back(std::move(info));
     }
+    impl_->attachments = out;
     return out;
 }
 
@@ -316,7 +402,7 @@ bool MimeMessage::readReceiptRequested() const {
 
 void MimeMessage::setSubject(const std::string& utf8) {
     impl_->markChanged();
-    g_mime_message_set_subject(impl_->message, utf8.c_str(), "utf-8");
+    g_mime_message_set_subject(impl_->whole(), utf8.c_str(), "utf-8");
 }
 
 void MimeMessage::setBody(const std::string& utf8) {
@@ -345,6 +431,7 @@ void MimeMessage::setHtmlBody(const std::string& utf8) {
 }
 
 void MimeMessage::deleteAttachment(std::size_t index) {
+    impl_->whole();  // the leaves to change are those of the whole message
     auto leaves = impl_->attachmentLeaves();
     if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
     impl_->markChanged();
@@ -394,6 +481,7 @@ void MimeMessage::addAttachment(const std::string& fileName, std::string_view by
 }
 
 void MimeMessage::setAttachmentDisplayName(std::size_t index, const std::string& utf8) {
+    impl_->whole();  // the leaves to change are those of the whole message
     auto leaves = impl_->attachmentLeaves();
     if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
     impl_->markChanged();
@@ -401,7 +489,7 @@ void MimeMessage::setAttachmentDisplayName(std::size_t index, const std::string&
 }
 
 std::string MimeMessage::serialize() const {
-    char* text = g_mime_object_to_string(GMIME_OBJECT(impl_->message), nullptr);
+    char* text = g_mime_object_to_string(GMIME_OBJECT(impl_->whole()), nullptr);
     std::string out = text ? text : "";
     g_free(text);
     return out;
