@@ -197,10 +197,33 @@ void PLMapiMessage::ReleaseMailInfo() {
     Item.reset();
 }
 
+namespace {
+
+// True when the line starts with "received:" in any letter case, as
+// line.left(9).toLower() == "received:" says, without building the lowered copy
+// for the plain ASCII starts that nearly every header line has.
+bool startsWithReceived(QStringView line) {
+    static constexpr char kWord[] = "received:";
+    if (line.size() < 9) return false;
+    for (qsizetype i = 0; i < 9; ++i) {
+        const char16_t c = line[i].unicode();
+        if (c >= 0x80) return line.left(9).toString().toLower() == QLatin1String(kWord);
+        const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+        if (lower != char16_t(kWord[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void PLMapiMessage::MailHeaderParsing(const QString& Header, QString& SendServer) {
-    const QStringList lines = Header.split(vb::vbCrLf);
-    for (const QString& line : lines) {
-        if (line.left(9).toLower() == QLatin1String("received:"))
-            SendServer += QLatin1Char(' ') + line.mid(14);
+    const QStringView header(Header);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = header.indexOf(vb::vbCrLf, start);
+        const QStringView line = header.mid(start, end < 0 ? header.size() - start : end - start);
+        if (startsWithReceived(line)) SendServer += QLatin1Char(' ') + line.toString().mid(14);
+        if (end < 0) break;
+        start = end + vb::vbCrLf.size();
     }
 }

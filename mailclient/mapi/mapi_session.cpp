@@ -66,8 +66,9 @@ int32_t MapiSession::open(const std::string& entryId) {
     if (!store::looksLikeEntryId(entryId) || !logon()) return -1;
     auto message = profile_->findMessage(entryId);
     if (!message) return -1;
-    auto folder = profile_->findFolder(message->folderId);
-    const bool contactFolder = folder && folder->itemType == store::kContactItems;
+    // The message was just found in its folder's directory: the folder's row
+    // alone tells its type.
+    const bool contactFolder = profile_->folderItemType(message->folderId) == store::kContactItems;
     // A mail's texts and recipients all come from its header: the body is
     // not read. Files that don't start with a header block ended by an empty
     // line are read and judged whole.

@@ -26,6 +26,8 @@ bool validType(int32_t type) {
 }  // namespace
 
 std::string headerBlockToCp949(std::string_view block) {
+    // ASCII lines are the same in UTF-8 and CP949: most blocks need no pass.
+    if (store::isAscii(block)) return std::string(block);
     std::string out;
     std::size_t pos = 0;
     while (pos <= block.size()) {
@@ -60,7 +62,7 @@ OpenedItem OpenedItem::fromMail(const store::MimeMessage& message) {
 OpenedItem OpenedItem::fromHeaderBlock(std::string_view block) {
     OpenedItem item;
     const auto fields = store::splitHeaderFields(block);
-    const store::Mailbox sender = store::senderOf(block);
+    const store::Mailbox sender = store::senderOf(fields);
     item.texts_[PELORIN_MAPI_SENDER_NAME] = toCp949(store::shownName(sender));
     item.texts_[PELORIN_MAPI_SENDER_EMAIL] = toCp949(sender.address);
     item.texts_[PELORIN_MAPI_TRANSPORT_HEADERS] = headerBlockToCp949(store::headerBlockCrLf(block));

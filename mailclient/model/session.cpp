@@ -10,6 +10,8 @@
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/store/meeting_request.h"
 
+#include <algorithm>
+
 namespace mailclient::model {
 
 namespace {
@@ -59,13 +61,24 @@ std::shared_ptr<MAPIFolder> Session::folderById(const std::string& entryId) {
 }
 
 bool Session::isContactFolder(const std::string& folderId) {
-    auto info = profile_->findFolder(folderId);
-    return info && info->itemType == store::kContactItems;
+    // The messages asked about were just found in the folder's directory, so
+    // its row alone tells the type.
+    return profile_->folderItemType(folderId) == store::kContactItems;
 }
 
 std::shared_ptr<Item> Session::itemObject(const store::MessageInfo& info) {
-    auto& slot = items_[info.entryId];
-    if (auto existing = slot.lock()) return existing;
+    auto [it, added] = items_.try_emplace(info.entryId);
+    if (auto existing = it->second.lock()) return existing;
+    if (added && items_.size() >= 2 * itemsAfterPrune_) {
+        // Slots of items nobody holds any more go now and then, so the map
+        // stays as large as the items alive (plus what came since).
+        std::erase_if(items_, [&](const auto& entry) {
+            return entry.first != info.entryId && entry.second.expired();
+        });
+        itemsAfterPrune_ = std::max<std::size_t>(items_.size(), 1024);
+        it = items_.find(info.entryId);
+    }
+    auto& slot = it->second;
     std::shared_ptr<Item> created;
     if (isContactFolder(info.folderId))
         created = std::make_shared<ContactItem>(shared_from_this(), info.entryId);

@@ -117,7 +117,8 @@ private:
     Application* application_ = nullptr;
     std::weak_ptr<NameSpace> nameSpace_;
     std::map<std::string, std::weak_ptr<MAPIFolder>> folders_;
-    std::map<std::string, std::weak_ptr<Item>> items_;
+    std::unordered_map<std::string, std::weak_ptr<Item>> items_;
+    std::size_t itemsAfterPrune_ = 1024;
     std::map<std::string, uint64_t> generations_;
     uint64_t nextGeneration_ = 1;
 

@@ -82,13 +82,13 @@ std::optional<std::time_t> parseDate(std::string_view rawValue) {
     return t;
 }
 
-namespace {
-
-Mailbox senderOfFields(const std::vector<std::pair<std::string, std::string>>& fields) {
+Mailbox senderOf(const std::vector<std::pair<std::string, std::string>>& fields) {
     auto from = parseAddresses(findField(fields, "From"));
     if (from.empty()) from = parseAddresses(findField(fields, "Sender"));
     return from.empty() ? Mailbox{} : from.front();
 }
+
+namespace {
 
 std::optional<std::time_t> receivedTimeOfFields(
     const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -103,7 +103,7 @@ std::optional<std::time_t> receivedTimeOfFields(
 }  // namespace
 
 Mailbox senderOf(std::string_view block) {
-    return senderOfFields(splitHeaderFields(block));
+    return senderOf(splitHeaderFields(block));
 }
 
 std::string shownName(const Mailbox& mailbox) {
@@ -114,7 +114,7 @@ HeaderSummary summarizeHeaders(std::string_view block) {
     auto fields = splitHeaderFields(block);
     HeaderSummary summary;
     summary.subject = decodeHeaderText(findField(fields, "Subject"));
-    summary.sender = senderOfFields(fields);
+    summary.sender = senderOf(fields);
     summary.receivedTime = receivedTimeOfFields(fields);
     return summary;
 }

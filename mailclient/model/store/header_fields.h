@@ -27,6 +27,8 @@ std::optional<std::time_t> parseDate(std::string_view rawValue);
 // Sender mailbox. The object model and the mail-access library both take the
 // sender from here, so they name the same one.
 Mailbox senderOf(std::string_view block);
+// The same for the fields of a block already split.
+Mailbox senderOf(const std::vector<std::pair<std::string, std::string>>& fields);
 
 // The name a mailbox is shown with: its display name, else its address.
 std::string shownName(const Mailbox& mailbox);

@@ -7,7 +7,7 @@
 
 #include <strings.h>
 #include <algorithm>
-#include <cctype>
+#include <cstring>
 #include <string>
 
 namespace mailclient::store {
@@ -33,11 +33,33 @@ bool containsInvitation(GMimeObject* object, int depth) {
     return isInvitation(object);
 }
 
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// True when `bytes` hold `word` (lower case, starting with a letter) in any
+// letter case; looks for the first letter in both cases with memchr.
+bool containsNoCase(std::string_view bytes, std::string_view word) {
+    const char first[2] = {word[0], char(word[0] - 'a' + 'A')};
+    const char* data = bytes.data();
+    const std::size_t last = bytes.size() < word.size() ? 0 : bytes.size() - word.size() + 1;
+    std::size_t from = 0;
+    while (from < last) {
+        std::size_t hit = last;
+        for (char f : first)
+            if (const void* p = std::memchr(data + from, f, hit - from))
+                hit = std::size_t(static_cast<const char*>(p) - data);
+        if (hit == last) return false;
+        std::size_t k = 1;
+        while (k < word.size() && asciiLower(data[hit + k]) == word[k]) ++k;
+        if (k == word.size()) return true;
+        from = hit + 1;
+    }
+    return false;
+}
+
 bool mentionsCalendar(std::string_view bytes) {
-    static constexpr std::string_view kWord = "text/calendar";
-    auto it = std::search(bytes.begin(), bytes.end(), kWord.begin(), kWord.end(),
-                          [](char a, char b) { return std::tolower((unsigned char)a) == b; });
-    return it != bytes.end();
+    return containsNoCase(bytes, "text/calendar");
 }
 
 }  // namespace
@@ -62,12 +84,7 @@ bool isMeetingRequest(const std::filesystem::path& file) {
     try {
         // The header block tells most mail apart without reading the rest.
         const std::string header = maildir::readHeaderBlock(file);
-        std::string lowered(header);
-        std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        if (lowered.find("multipart/") == std::string::npos &&
-            lowered.find("text/calendar") == std::string::npos)
-            return false;
+        if (!containsNoCase(header, "multipart/") && !mentionsCalendar(header)) return false;
         return isMeetingRequestMessage(maildir::readFile(file));
     } catch (const std::exception&) {
         return false;

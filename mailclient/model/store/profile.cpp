@@ -293,6 +293,13 @@ std::optional<FolderInfo> Profile::findFolder(const std::string& folderId) {
     return impl_->infoFor(folderId, row->first, row->second);
 }
 
+std::optional<int> Profile::folderItemType(const std::string& folderId) {
+    Statement q(impl_->db, "SELECT item_type FROM folders WHERE entry_id=?");
+    q.bind(1, folderId);
+    if (!q.step()) return std::nullopt;
+    return int(q.integer(0));
+}
+
 FolderInfo Profile::folder(const std::string& folderId) {
     auto info = findFolder(folderId);
     if (!info) throw StoreError(StoreErrorKind::NotFound, "no folder " + folderId);

@@ -71,6 +71,9 @@ public:
     std::vector<FolderInfo> subFolders(const std::string& folderId);
     FolderInfo folder(const std::string& folderId);  // throws NotFound
     std::optional<FolderInfo> findFolder(const std::string& folderId);
+    // The item type recorded for a folder (one look-up, the directory not
+    // checked); nothing for an unknown folder.
+    std::optional<int> folderItemType(const std::string& folderId);
     FolderInfo createStore(const std::string& name);
     FolderInfo createFolder(const std::string& parentId, const std::string& name, int itemType);
     // Deletes the folder, its sub-folders and their messages.
