@@ -9,7 +9,9 @@
 //   startup_bench [--benchmark_repetitions=N (7)] [google benchmark flags]
 //
 // Needs PELORIN_SOURCE_DIR (for build/corpus) and the client beside this
-// program (bin/pelorin-mailclient).
+// program (bin/pelorin-mailclient). PELORIN_BASELINE_CLIENT=PATH adds the
+// same runs of another build of the client (its libraries beside it), in
+// turn with this one, and prints this build's figures against it.
 #include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/message_batch.h"
 #include "mailclient/model/store/profile.h"
@@ -33,6 +35,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +62,14 @@ fs::path workDir() {
     return dir;
 }
 
-fs::path clientPath() {
+// The clients compared: this build's, and the baseline when one is given.
+enum Client { kThisBuild = 0, kBaseline = 1 };
+
+fs::path clientPath(int client) {
+    if (client == kBaseline) {
+        const char* baseline = std::getenv("PELORIN_BASELINE_CLIENT");
+        return baseline ? fs::path(baseline) : fs::path();
+    }
     static const fs::path path = [] {
         fs::path self = fs::read_symlink("/proc/self/exe");
         return self.parent_path() / "pelorin-mailclient";
@@ -163,23 +173,26 @@ struct Start {
 };
 
 // One start of the client on `home`, stopped by itself once shown.
-Start startClient(const fs::path& home) {
+Start startClient(int client, const fs::path& home) {
     Start result;
+    const fs::path program = clientPath(client);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string var = *e;
         if (var.rfind("DISPLAY=", 0) == 0 || var.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
             var.rfind("WAYLAND_DISPLAY=", 0) == 0 || var.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
-            var.rfind("PELORIN_HOME=", 0) == 0)
+            var.rfind("PELORIN_HOME=", 0) == 0 || var.rfind("LD_LIBRARY_PATH=", 0) == 0)
             continue;
         env.push_back(var);
     }
     env.push_back("DISPLAY=" + xServer().display());
     env.push_back("XDG_RUNTIME_DIR=" + workDir().string());
+    // A copied build finds its own libraries before those its RUNPATH names.
+    if (client == kBaseline) env.push_back("LD_LIBRARY_PATH=" + program.parent_path().string());
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args = {clientPath().string(), "--home", home.string(),
+    std::vector<std::string> args = {program.string(), "--home", home.string(),
                                      "--quit-when-shown"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -200,7 +213,7 @@ Start startClient(const fs::path& home) {
     close(out[1]);
     if (failed) {
         close(out[0]);
-        return {0, 0, -1, "cannot start " + clientPath().string()};
+        return {0, 0, -1, "cannot start " + program.string()};
     }
 
     // Standard output carries nothing but the line "shown ROWS".
@@ -236,28 +249,28 @@ Start startClient(const fs::path& home) {
     return result;
 }
 
-std::map<int, std::vector<Start>>& samples() {
-    static std::map<int, std::vector<Start>> all;
+// Starts by client and profile size.
+std::map<std::pair<int, int>, std::vector<Start>>& samples() {
+    static std::map<std::pair<int, int>, std::vector<Start>> all;
     return all;
 }
 
-void BM_StartToShownWindow(benchmark::State& state) {
+void BM_StartToShownWindow(benchmark::State& state, int client) {
     const int count = int(state.range(0));
     fs::path home;
     try {
         home = prepareHome(count);
         xServer();
         // The first start of a home names its folders and warms the caches.
-        static std::map<int, bool> warm;
-        if (!warm[count]) startClient(home);
-        warm[count] = true;
+        static std::set<std::pair<int, int>> warm;
+        if (warm.insert({client, count}).second) startClient(client, home);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
     }
     Start last;
     for (auto _ : state) {
-        last = startClient(home);
+        last = startClient(client, home);
         if (!last.error.empty()) {
             state.SkipWithError(last.error.c_str());
             break;
@@ -269,17 +282,23 @@ void BM_StartToShownWindow(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(last.ms / 1000.0);
-        samples()[count].push_back(last);
+        samples()[{client, count}].push_back(last);
     }
     state.counters["max_rss_MB"] = last.maxRssMb;
     state.counters["rows"] = last.rows;
 }
-BENCHMARK(BM_StartToShownWindow)
-    ->Arg(kBigProfile)
-    ->Arg(0)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void registerBenchmarks() {
+    std::vector<std::pair<int, std::string>> clients = {{kThisBuild, "BM_StartToShownWindow"}};
+    if (!clientPath(kBaseline).empty())
+        clients.emplace_back(kBaseline, "BM_StartToShownWindow_Baseline");
+    for (const auto& [client, name] : clients)
+        benchmark::RegisterBenchmark(name.c_str(), BM_StartToShownWindow, client)
+            ->Arg(kBigProfile)
+            ->Arg(0)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+}
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -293,28 +312,37 @@ void printSummary() {
     if (all.empty()) return;
     std::printf("\nplatform: xcb on a private Xvfb server (%s), 1280x1024x24\n",
                 xServer().display().c_str());
-    std::printf("%-22s %6s %14s %14s\n", "profile", "runs", "shown (ms)", "max RSS (MB)");
-    std::map<int, std::pair<double, double>> medians;
-    for (const auto& [count, starts] : all) {
+    std::printf("%-10s %-22s %6s %14s %14s\n", "client", "profile", "runs", "shown (ms)",
+                "max RSS (MB)");
+    std::map<std::pair<int, int>, std::pair<double, double>> medians;
+    for (const auto& [key, starts] : all) {
         std::vector<double> ms, mb;
         for (const Start& s : starts) {
             ms.push_back(s.ms);
             mb.push_back(s.maxRssMb);
         }
-        medians[count] = {median(ms), median(mb)};
-        std::printf("%-22s %6zu %14.1f %14.1f\n",
-                    (std::to_string(count) + " mails in Inbox").c_str(), starts.size(),
-                    medians[count].first, medians[count].second);
+        medians[key] = {median(ms), median(mb)};
+        std::printf("%-10s %-22s %6zu %14.1f %14.1f\n",
+                    key.first == kBaseline ? "baseline" : "this build",
+                    (std::to_string(key.second) + " mails in Inbox").c_str(), starts.size(),
+                    medians[key].first, medians[key].second);
     }
-    if (medians.count(kBigProfile) && medians.count(0) && medians[0].first > 0)
+    const std::pair<int, int> big{kThisBuild, kBigProfile}, empty{kThisBuild, 0};
+    if (medians.count(big) && medians.count(empty) && medians[empty].first > 0)
         std::printf("10,000 mails / empty: %.2fx the time, %.2fx the memory\n",
-                    medians[kBigProfile].first / medians[0].first,
-                    medians[kBigProfile].second / medians[0].second);
-    if (medians.count(kBigProfile))
-        std::printf("goal (10,000 mails): under %.0f ms and %.0f MB: %s\n", kGoalMs, kGoalMb,
-                    medians[kBigProfile].first < kGoalMs && medians[kBigProfile].second < kGoalMb
-                        ? "met"
-                        : "not met");
+                    medians[big].first / medians[empty].first,
+                    medians[big].second / medians[empty].second);
+    for (int count : {kBigProfile, 0}) {
+        const std::pair<int, int> mine{kThisBuild, count}, base{kBaseline, count};
+        if (medians.count(mine) && medians.count(base) && medians[base].first > 0)
+            std::printf("this build / baseline, %d mails: %.2fx the time, %.2fx the memory\n",
+                        count, medians[mine].first / medians[base].first,
+                        medians[mine].second / medians[base].second);
+    }
+    if (medians.count(big))
+        std::printf(
+            "goal (10,000 mails): under %.0f ms and %.0f MB: %s\n", kGoalMs, kGoalMb,
+            medians[big].first < kGoalMs && medians[big].second < kGoalMb ? "met" : "not met");
 }
 
 }  // namespace
@@ -333,6 +361,7 @@ int main(int argc, char** argv) {
         if (!given) args.insert(args.begin() + 1, flag.data());
     }
     int count = int(args.size());
+    registerBenchmarks();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,6 @@
 #include "mailclient/app/message_list.h"
 
+#include "mailclient/app/cell_size_cache.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/mapi_folder.h"
 
@@ -64,6 +65,9 @@ MessageList::MessageList(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionResizeMode(SubjectColumn, QHeaderView::Stretch);
     header()->setSectionResizeMode(ReceivedColumn, QHeaderView::ResizeToContents);
     setColumnWidth(SenderColumn, 170);
+    sizeCache_ = new CellSizeCache(model(), this);
+    setItemDelegateForColumn(ReadColumn, sizeCache_);
+    setItemDelegateForColumn(ReceivedColumn, sizeCache_);
     unreadFont_.setBold(true);
     readFont_.setBold(false);
     connect(this, &QTreeWidget::itemSelectionChanged, this,
@@ -81,6 +85,7 @@ void MessageList::showFolder(const std::shared_ptr<model::MAPIFolder>& folder) {
 
 void MessageList::clearRows() {
     clear();
+    sizeCache_->clear();
     rowItems_.clear();
     rows_.clear();
 }

@@ -20,6 +20,7 @@ class MAPIFolder;
 
 namespace mailclient::app {
 
+class CellSizeCache;
 class MessageRow;
 
 class MessageList : public QTreeWidget {
@@ -51,6 +52,7 @@ private:
     mutable MessageRows rows_;
     std::vector<MessageRow*> rowItems_;  // row index -> its row in the tree
     QFont readFont_, unreadFont_;
+    CellSizeCache* sizeCache_;
 };
 
 }  // namespace mailclient::app
