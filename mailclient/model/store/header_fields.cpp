@@ -120,7 +120,51 @@ HeaderSummary summarizeHeaders(std::string_view block) {
 }
 
 std::optional<std::time_t> receivedTimeOf(std::string_view block) {
-    return receivedTimeOfFields(splitHeaderFields(block));
+    // One pass that keeps only the first Received and Date fields, as
+    // splitHeaderFields and findField would give them: a list of thousands
+    // of mails reads this for each one.
+    std::string received, date;
+    bool haveReceived = false, haveDate = false, anyField = false;
+    std::string* current = nullptr;  // the field being read, if kept
+    std::size_t pos = 0;
+    while (pos < block.size()) {
+        std::size_t eol = block.find('\n', pos);
+        if (eol == std::string_view::npos) eol = block.size();
+        std::string_view line = block.substr(pos, eol - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos = eol + 1;
+        if (line.empty()) break;
+        if ((line[0] == ' ' || line[0] == '\t') && anyField) {
+            if (current) {
+                *current += "\n";
+                *current += line;
+            }
+            continue;
+        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view name = line.substr(0, colon);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        anyField = true;
+        current = nullptr;
+        auto is = [&](std::string_view wanted) {
+            return name.size() == wanted.size() &&
+                   strncasecmp(name.data(), wanted.data(), name.size()) == 0;
+        };
+        if (!haveReceived && is("Received")) {
+            haveReceived = true;
+            current = &received;
+        } else if (!haveDate && is("Date")) {
+            haveDate = true;
+            current = &date;
+        }
+        if (current) current->assign(line.substr(colon + 1));
+    }
+    std::optional<std::time_t> time;
+    if (auto semi = received.rfind(';'); semi != std::string::npos)
+        time = parseDate(std::string_view(received).substr(semi + 1));
+    if (!time) time = parseDate(date);
+    return time;
 }
 
 std::string headerBlockCrLf(std::string_view block) {
