@@ -9,10 +9,37 @@
 #include "mailclient/model/store/maildir.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <thread>
 
 namespace mailclient::app {
 
 namespace {
+
+// Runs `work` for 0..count-1. Opening a big folder is mostly reading the
+// header blocks of its files, so a big folder is read by a few threads.
+void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& work) {
+    constexpr std::size_t kPerThread = 1000;
+    const std::size_t threads =
+        std::min<std::size_t>({count / kPerThread, std::thread::hardware_concurrency(), 4});
+    if (threads < 2) {
+        for (std::size_t i = 0; i < count; ++i) work(i);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        constexpr std::size_t kBatch = 64;
+        for (std::size_t from; (from = next.fetch_add(kBatch)) < count;)
+            for (std::size_t i = from; i < std::min(count, from + kBatch); ++i) work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers) helper.join();
+}
 
 // Reads a member that not every kind of item has.
 template <typename F>
@@ -47,27 +74,32 @@ void MessageRows::load(const std::shared_ptr<model::MAPIFolder>& folder) {
             byEntryId_.emplace(rows_[std::size_t(i)].info.entryId, i);
         }
     }
-    for (int i = 0; i < size(); ++i) {
-        Row& row = rows_[std::size_t(i)];
-        if (readsThroughItem(row)) {
-            readThroughItem(row, item(i));
-            continue;
-        }
-        row.unread = !row.info.seen;
-        // Only the date of the header block is decoded here; a message
-        // without one takes its file's time, which its item object knows.
-        std::optional<std::time_t> received;
+    // Which rows must be read through their item objects is decided here,
+    // on this thread, like everything that touches the objects.
+    std::vector<char> fromFile(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) fromFile[i] = !readsThroughItem(rows_[i]);
+    // Only the date of the header block is decoded here.
+    std::vector<std::optional<std::time_t>> received(rows_.size());
+    forEachIndex(rows_.size(), [&](std::size_t i) {
+        if (!fromFile[i]) return;
         try {
-            received = store::receivedTimeOf(store::maildir::readHeaderBlock(row.info.path));
+            received[i] =
+                store::receivedTimeOf(store::maildir::readHeaderBlock(rows_[i].info.path));
         } catch (const std::exception&) {
             // Renamed or gone since the listing: the item object finds it.
         }
-        if (!received) {
-            readThroughItem(row, item(i));
+    });
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        if (!fromFile[i] || !received[i]) {
+            // A message without a date takes its file's time, which its
+            // item object knows.
+            readThroughItem(row, item(int(i)));
             continue;
         }
+        row.unread = !row.info.seen;
         row.receivedKnown = true;
-        row.received = qint64(*received);
+        row.received = qint64(*received[i]);
     }
 }
 
