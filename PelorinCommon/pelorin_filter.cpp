@@ -6,6 +6,7 @@
 #include "PelorinCommon/list_store_support.h"
 #include "PelorinCommon/record_file.h"
 
+using pelorin::records::nextRevision;
 using pelorin::records::RecordReader;
 using pelorin::records::RecordWriter;
 using pelorin::records::slotAt;
@@ -35,6 +36,7 @@ void PelorinFilter::InitPelorinFilter(const QString& File) {
     count_ = 0;
     lastIndex_ = 0;
     records_.assign(kInitialSlots, FilterDataType{});
+    revision_ = nextRevision();
 }
 
 void PelorinFilter::LoadFilterFile() {
@@ -91,6 +93,7 @@ int16_t PelorinFilter::AppendFilterRecord(const FilterDataType& record) {
     FilterDataType& slot = records_[static_cast<size_t>(count_)];
     slot = record;
     slot.Del = vb::False;
+    revision_ = nextRevision();
     return count_++;
 }
 
@@ -128,6 +131,7 @@ int16_t PelorinFilter::EditFilterDataByIndex(int32_t Index, uint8_t Filter, uint
                                 toBoolean(Use), toBoolean(Expand),
                                 Count,          Filter,
                                 record.Del};
+        revision_ = nextRevision();
         break;
     }
     return vb::True;
@@ -151,6 +155,7 @@ int16_t PelorinFilter::EditFilterDataByNumber(int16_t Number, uint8_t Filter, ui
                             toBoolean(Use), toBoolean(Expand),
                             keptCount,      Filter,
                             record.Del};
+    revision_ = nextRevision();
     return vb::True;
 }
 
@@ -159,6 +164,7 @@ int16_t PelorinFilter::DelFilterDataByIndex(int32_t Index) {
         FilterDataType& record = records_[static_cast<size_t>(i)];
         if (record.Index == Index) {
             record.Del = vb::True;
+            revision_ = nextRevision();
             return vb::True;
         }
     }
@@ -167,6 +173,7 @@ int16_t PelorinFilter::DelFilterDataByIndex(int32_t Index) {
 
 int16_t PelorinFilter::DelFilterDataByNumber(int16_t Number) {
     slotAt(records_, Number).Del = vb::True;
+    revision_ = nextRevision();
     return vb::True;
 }
 
@@ -257,6 +264,16 @@ int16_t PelorinFilter::GetNextData() {
 void PelorinFilter::GetFilterByNumber(int16_t Number) {
     published_ = slotAt(records_, Number);
     number_ = Number;
+}
+
+void PelorinFilter::SeekData(int16_t Number) {
+    if (Number < 0) return MoveFirst();
+    GetFilterByNumber(Number);
+    cursor_ = Number;
+}
+
+const FilterDataType& PelorinFilter::DataAt(int16_t Number) const {
+    return records_.at(static_cast<size_t>(Number));
 }
 
 void PelorinFilter::AddCurrentCount() {

@@ -125,8 +125,18 @@ public:
     int16_t GetNextData();
     // Publishes rule `Number` (deleted ones too) through the Filter_ members.
     void GetFilterByNumber(int16_t Number);
+    // Puts the cursor on rule `Number` and publishes it, as GetNextData does
+    // on reaching it; -1 is the cursor of MoveFirst.
+    void SeekData(int16_t Number);
     // Adds 1 to the hit counter of the rule under the cursor.
     void AddCurrentCount();
+
+    // Read-only access for structures built from the whole list (the check's
+    // prepared rules): the records in use, deleted ones too, and a stamp that
+    // changes whenever a rule may have changed (hit counters don't change it).
+    int16_t DataCount() const { return count_; }
+    const FilterDataType& DataAt(int16_t Number) const;
+    uint64_t Revision() const { return revision_; }
 
 private:
     int16_t AppendFilterRecord(const FilterDataType& record);
@@ -140,6 +150,7 @@ private:
     int32_t lastIndex_ = 0;
     int16_t cursor_ = 0;
     QString version_;
+    uint64_t revision_ = 0;
 
     int16_t number_ = 0;
     FilterDataType published_;

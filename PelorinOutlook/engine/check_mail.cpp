@@ -12,6 +12,7 @@
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/link_hosts.h"
 #include "PelorinOutlook/engine/native_regex.h"
+#include "PelorinOutlook/engine/rule_list_plan.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/special_filter.h"
@@ -70,17 +71,13 @@ bool matchRecipients(PLMapiMessage& reader, PLMapiMessage::RecipientType type, i
     return false;
 }
 
-// Walks the numeric pieces of a comma-joined property list; `test` says
-// whether one code hits. The fast batch check evaluates only the cheap codes.
+// Walks a rule part's property codes; `test` says whether one code hits.
+// The fast batch check evaluates only the cheap codes.
 template <typename Test>
-bool anyPropertyHits(const QString& properties, bool fastOnly, Test test) {
-    if (properties.isEmpty()) return false;
-    for (QStringView piece : QStringView(properties).split(u',')) {
-        bool numeric = false;
-        const int code = piece.trimmed().toInt(&numeric);
-        if (!numeric || code < INT16_MIN || code > INT16_MAX) continue;
+bool anyPropertyHits(const std::vector<int16_t>& codes, bool fastOnly, Test test) {
+    for (const int16_t code : codes) {
         if (fastOnly && code > PropSubject && code != PropFileName) continue;
-        if (test(int16_t(code))) return true;
+        if (test(code)) return true;
     }
     return false;
 }
@@ -108,16 +105,21 @@ bool MatchText(const QString& value, const QString& word, int16_t condition) {
 }
 
 bool MatchText(const MatchableText& value, const QString& word, int16_t condition) {
+    return MatchText(value, LooseRuleWord(word), condition);
+}
+
+bool MatchText(const MatchableText& value, const RuleWord& word, int16_t condition) {
     try {
         if (condition == CondBlank) return value.isEmpty();
         if (value.blank()) return false;
         switch (condition) {
             case CondContains:
-                return value.containsIgnoringCase(word);
+                return word.set ? value.containsWord(*word.set, word.id)
+                                : value.containsFolded(word.folded);
             case CondEquals:
-                return value.text().compare(word, Qt::CaseInsensitive) == 0;
+                return value.text().compare(word.text, Qt::CaseInsensitive) == 0;
             case CondRegex:
-                return NativeRegularExpression(value.text(), word);
+                return NativeRegularExpression(value.text(), word.text);
             default:
                 return false;
         }
@@ -179,6 +181,12 @@ void CheckEmailList(PelorinEmail& list, uint8_t flag, const QString& fromName,
 
 bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t condition,
                        const QString& word, MailValueCache& cache) {
+    return MatchMailProperty(reader, property, condition, LooseRuleWord(word), cache);
+}
+
+bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t condition,
+                       const RuleWord& word, MailValueCache& cache) {
+    const QString& text = word.text;
     auto subject = [&]() -> const MatchableText& {
         return cached(cache.subject, [&] { return itemOf(reader).Subject(); });
     };
@@ -188,14 +196,14 @@ bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t conditio
     auto html = [&]() -> const MatchableText& {
         return cached(cache.htmlBody, [&] { return itemOf(reader).HTMLBody(); });
     };
-    auto number = [&] { return vb::CLng(word); };
+    auto number = [&] { return vb::CLng(text); };
 
     switch (property) {
         case PropFromName:
         case PropFromEmail:
         case PropFromDomain:
-            return MatchText(reader.FromName, word, condition) ||
-                   MatchText(reader.FromEmail, word, condition);
+            return MatchText(reader.FromName, text, condition) ||
+                   MatchText(reader.FromEmail, text, condition);
         case PropSenderServer:
             return MatchText(cached(cache.senderServer, [&] { return reader.SenderServer; }), word,
                              condition);
@@ -213,11 +221,11 @@ bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t conditio
         case PropToName:
         case PropToEmail:
         case PropToDomain:
-            return matchRecipients(reader, PLMapiMessage::MAPI_TO, condition, word);
+            return matchRecipients(reader, PLMapiMessage::MAPI_TO, condition, text);
         case PropCcEmail:
-            return matchRecipients(reader, PLMapiMessage::MAPI_CC, condition, word);
+            return matchRecipients(reader, PLMapiMessage::MAPI_CC, condition, text);
         case PropBccEmail:
-            return matchRecipients(reader, PLMapiMessage::MAPI_BCC, condition, word);
+            return matchRecipients(reader, PLMapiMessage::MAPI_BCC, condition, text);
         case PropCcCount:
         case PropBccCount:
         case PropToCount: {
@@ -238,7 +246,7 @@ bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t conditio
                 auto attachment = attachments->Item(i);
                 const bool hit = property == PropFileSize
                                      ? CompareNumber(attachment->Size(), number(), condition)
-                                     : MatchText(attachment->FileName(), word, condition);
+                                     : MatchText(attachment->FileName(), text, condition);
                 if (hit) return true;
             }
             return false;
@@ -282,31 +290,36 @@ void CheckFilterList(PelorinFilter& list, uint8_t kind, PLMapiMessage& reader, C
     result.matched = vb::False;
     result.process = 0;
     const bool fastOnly = !isNewMail && on(Option_Filtering_Fast);
-    list.MoveFirst();
-    while (list.GetNextData()) {
-        if (list.Filter_Del() != vb::False || list.Filter_Filter() != kind ||
-            list.Filter_Grade() > Option_Filter_NewGrade)
-            continue;
-        const QString word = list.Filter_Word();
-        const int16_t condition = list.Filter_Condition();
-        bool hit = anyPropertyHits(list.Filter_Property(), fastOnly, [&](int16_t code) {
-            return MatchMailProperty(reader, code, condition, word, cache);
-        });
-        if (hit && list.Filter_Expand() != vb::False) {
-            const QString word2 = list.Filter_Word2();
-            const int16_t condition2 = list.Filter_Condition2();
-            hit = anyPropertyHits(list.Filter_Property2(), false, [&](int16_t code) {
-                return MatchMailProperty(reader, code, condition2, word2, cache);
+    // The live rules in list order, prepared once per change of the list.
+    const RuleListPlan& plan = RuleListPlan::of(list);
+    for (const PlannedRule& rule : plan.rules()) {
+        if (rule.kind != kind || rule.grade > Option_Filter_NewGrade) continue;
+        bool hit;
+        try {
+            hit = anyPropertyHits(rule.codes, fastOnly, [&](int16_t code) {
+                return MatchMailProperty(reader, code, rule.condition, rule.word, cache);
             });
+            if (hit && rule.expand) {
+                hit = anyPropertyHits(rule.codes2, false, [&](int16_t code) {
+                    return MatchMailProperty(reader, code, rule.condition2, rule.word2, cache);
+                });
+            }
+        } catch (...) {
+            // The cursor stays on the rule that failed, as a walk leaves it.
+            list.SeekData(rule.number);
+            throw;
         }
         if (!hit) continue;
+        list.SeekData(rule.number);
         result.matched = vb::True;
         result.process = list.Filter_Process();
-        result.comment = list.Filter_Comment().isEmpty() ? word : list.Filter_Comment();
+        result.comment = list.Filter_Comment().isEmpty() ? rule.word.text : list.Filter_Comment();
         result.targetFolder = GetFolderByCode(list.Filter_Folder());
         list.AddCurrentCount();
         return;
     }
+    // No rule hit: the cursor ends on the last record, as a walk leaves it.
+    list.SeekData(int16_t(list.DataCount() - 1));
 }
 
 bool CheckMail(PLMapiMessage& reader, bool isNewMail) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "PelorinOutlook/engine/matchable_text.h"
+#include "PelorinOutlook/engine/rule_word.h"
 
 class PelorinEmail;
 class PelorinFilter;
@@ -55,11 +56,15 @@ void CheckFilterList(PelorinFilter& list, uint8_t kind, PLMapiMessage& reader, C
 // client or a number conversion of the word throws.
 bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t condition,
                        const QString& word, MailValueCache& cache);
+// The same for a word prepared with its rule list.
+bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t condition,
+                       const RuleWord& word, MailValueCache& cache);
 // The text conditions 1 to 4 (3 is the empty value; a blank value hits no
 // other condition).
 bool MatchText(const QString& value, const QString& word, int16_t condition);
 // The same for a value that many rules test.
 bool MatchText(const MatchableText& value, const QString& word, int16_t condition);
+bool MatchText(const MatchableText& value, const RuleWord& word, int16_t condition);
 // The numeric conditions 2 and 5 to 11.
 bool CompareNumber(int32_t value, int32_t wordValue, int16_t condition);
 

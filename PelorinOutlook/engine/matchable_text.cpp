@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "PelorinOutlook/engine/word_set.h"
+
 namespace engine {
 namespace {
 
@@ -76,9 +78,24 @@ MatchableText::MatchableText(QString text) : text_(std::move(text)), blank_(true
     }
 }
 
-bool MatchableText::containsIgnoringCase(const QString& word) const {
+const QString& MatchableText::folded() const {
     if (!folded_) folded_ = FoldLetterCase(text_);
-    return folded_->contains(FoldLetterCase(word), Qt::CaseSensitive);
+    return *folded_;
+}
+
+bool MatchableText::containsIgnoringCase(const QString& word) const {
+    return containsFolded(FoldLetterCase(word));
+}
+
+bool MatchableText::containsFolded(const QString& foldedWord) const {
+    return folded().contains(foldedWord, Qt::CaseSensitive);
+}
+
+bool MatchableText::containsWord(const WordSet& words, int id) const {
+    for (const auto& [serial, found] : found_)
+        if (serial == words.serial()) return found[size_t(id)];
+    found_.emplace_back(words.serial(), words.find(folded()));
+    return found_.back().second[size_t(id)];
 }
 
 }  // namespace engine

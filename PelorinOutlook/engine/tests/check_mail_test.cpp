@@ -424,3 +424,28 @@ TEST_F(CheckMailTest, FilteringOffChangesNothingAndHitsAreCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The check prepares each rule list once; every change to the list must be
+// seen by the next check.
+TEST_F(CheckMailTest, RuleListChangesAreSeenByTheNextCheck) {
+    const int16_t rule = addRule(rules, BlockRule, "8", CondContains, "HELLO");
+    EXPECT_EQ(check(kKimMail).comment, "HELLO");
+    rules.EditFilterDataByNumber(rule, BlockRule, 0, "8", "other", CondContains, {}, {}, 0, 0, {},
+                                 {}, vb::False, vb::True, vb::False, -1);
+    EXPECT_FALSE(check(kKimMail).spam);
+    rules.GetFilterByNumber(rule);
+    rules.EditFilterDataByIndex(rules.Filter_Index(), BlockRule, 0, "8", "hel", CondContains, {},
+                                {}, 0, 0, {}, {}, vb::False, vb::True, vb::False, 0);
+    EXPECT_EQ(check(kKimMail).comment, "hel");
+    rules.DelFilterDataByNumber(rule);
+    EXPECT_FALSE(check(kKimMail).spam);
+    addRule(rules, BlockRule, "9", CondContains, "HELLO.");
+    EXPECT_EQ(check(kKimMail).comment, "HELLO.");
+    rules.GetFilterByNumber(rule);
+    rules.DelFilterDataByIndex(rules.Filter_Index() + 1);
+    EXPECT_FALSE(check(kKimMail).spam);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "PelorinOutlook/engine/link_hosts.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/special_filter.h"
+#include "PelorinOutlook/engine/word_set.h"
 #include "platform/core/paths.h"
 
 namespace {
@@ -114,6 +115,21 @@ TEST(MatchText, FoldedSearchAgreesWithSearchIgnoringCase) {
         EXPECT_EQ(MatchableText(c.text).containsIgnoringCase(c.word),
                   c.text.contains(c.word, Qt::CaseInsensitive))
             << c.text.toStdString() << " / " << c.word.toStdString();
+    // The same words gathered into one set and searched in one pass over each
+    // text (words of one and two units, the empty word, words that share
+    // their first two units and one that runs past the end among them).
+    WordSet set;
+    std::vector<QString> words = {"a", "Σ", "ab", "aB", "aaa", "aaÜ", "End", "d", "ndX"};
+    for (const Case& c : cases) words.push_back(c.word);
+    std::vector<int> ids;
+    for (const QString& w : words) ids.push_back(set.add(FoldLetterCase(w)));
+    for (const Case& c : cases) {
+        const MatchableText prepared(c.text);
+        for (size_t i = 0; i < words.size(); ++i)
+            EXPECT_EQ(prepared.containsWord(set, ids[i]),
+                      c.text.contains(words[i], Qt::CaseInsensitive))
+                << c.text.toStdString() << " / " << words[i].toStdString();
+    }
     // Every code point with a case mapping, against its other forms.
     int checked = 0;
     for (char32_t u = 0; u <= 0x10FFFF; ++u) {
