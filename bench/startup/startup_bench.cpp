@@ -187,8 +187,9 @@ Start startClient(int client, const fs::path& home) {
     }
     env.push_back("DISPLAY=" + xServer().display());
     env.push_back("XDG_RUNTIME_DIR=" + workDir().string());
-    // A copied build finds its own libraries before those its RUNPATH names.
-    if (client == kBaseline) env.push_back("LD_LIBRARY_PATH=" + program.parent_path().string());
+    // Each client loads the libraries beside it (a copied build before those
+    // its RUNPATH names), both found the same way.
+    env.push_back("LD_LIBRARY_PATH=" + program.parent_path().string());
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);

@@ -6,6 +6,8 @@
 #include "mailclient/model/store/sqlite_db.h"
 #include "mailclient/model/store/store_error.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -71,20 +73,54 @@ std::string leafName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Message files of a folder: unique part -> "cur/<name>" or "new/<name>".
-std::map<std::string, std::string> listMessageFiles(const fs::path& dir) {
-    std::map<std::string, std::string> files;
+// Message files of a folder, sorted by unique part: (unique part,
+// "cur/<name>" or "new/<name>"). A folder of thousands of mails is listed
+// whenever it is opened, so this reads the directories with readdir, whose
+// entries tell regular files apart without a stat() for each.
+using MessageFiles = std::vector<std::pair<std::string, std::string>>;
+
+MessageFiles listMessageFiles(const fs::path& dir) {
+    MessageFiles files;
     for (const char* sub : {"new", "cur"}) {  // cur/ last: it wins for a file in both
-        std::error_code ec;
-        for (fs::directory_iterator it(dir / sub, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string name = it->path().filename().string();
+        DIR* listing = ::opendir((dir / sub).c_str());
+        if (!listing) continue;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view name(entry->d_name);
             if (name.empty() || name[0] == '.') continue;
-            std::error_code fileError;
-            if (!it->is_regular_file(fileError)) continue;
-            files[maildir::uniquePart(name)] = std::string(sub) + "/" + name;
+            if (entry->d_type != DT_REG) {
+                // A link counts by what it points to; some file systems don't say.
+                struct stat status;
+                if ((entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) ||
+                    ::fstatat(::dirfd(listing), entry->d_name, &status, 0) != 0 ||
+                    !S_ISREG(status.st_mode))
+                    continue;
+            }
+            std::string file(sub);
+            file += '/';
+            file += name;
+            files.emplace_back(maildir::uniquePart(name), std::move(file));
         }
+        ::closedir(listing);
     }
-    return files;
+    // Of the files with the same unique part, the one listed last stays.
+    std::stable_sort(files.begin(), files.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    MessageFiles unique;
+    unique.reserve(files.size());
+    for (auto& file : files) {
+        if (!unique.empty() && unique.back().first == file.first)
+            unique.back() = std::move(file);
+        else
+            unique.push_back(std::move(file));
+    }
+    return unique;
+}
+
+const std::string* findMessageFile(const MessageFiles& files, const std::string& uniq) {
+    auto it =
+        std::lower_bound(files.begin(), files.end(), uniq,
+                         [](const auto& file, const std::string& u) { return file.first < u; });
+    return it != files.end() && it->first == uniq ? &it->second : nullptr;
 }
 
 }  // namespace
@@ -383,14 +419,18 @@ std::vector<MessageInfo> Profile::messages(const std::string& folderId) {
         std::string id, file;
         int64_t seq;
     };
-    std::map<std::string, Row> rows;
+    std::unordered_map<std::string, Row> rows;
+    rows.reserve(files.size());
     {
         Statement q(impl_->db, "SELECT uniq, entry_id, file, seq FROM messages WHERE folder_id=?");
         q.bind(1, folderId);
         while (q.step()) rows[q.text(0)] = {q.text(1), q.text(2), q.integer(3)};
     }
     int64_t seq = impl_->nextSeq();
-    std::vector<std::pair<int64_t, MessageInfo>> out;
+    std::vector<MessageInfo> found;
+    std::vector<std::pair<int64_t, std::size_t>> order;  // seq, index in found
+    found.reserve(files.size());
+    order.reserve(files.size());
     Statement updateFile(impl_->db, "UPDATE messages SET file=? WHERE entry_id=?");
     Statement insert(impl_->db,
                      "INSERT INTO messages(entry_id, folder_id, uniq, file, seq) "
@@ -401,10 +441,10 @@ std::vector<MessageInfo> Profile::messages(const std::string& folderId) {
         m.folderId = folderId;
         m.path = info.dir / file;
         m.seen = maildir::flagsOf(file).find('S') != std::string::npos;
-        int64_t order;
+        int64_t position;
         if (it != rows.end()) {
             m.entryId = it->second.id;
-            order = it->second.seq;
+            position = it->second.seq;
             if (it->second.file != file) {
                 updateFile.bind(1, file).bind(2, m.entryId).run();
                 impl_->located.erase(m.entryId);
@@ -412,19 +452,19 @@ std::vector<MessageInfo> Profile::messages(const std::string& folderId) {
             rows.erase(it);
         } else {
             m.entryId = newEntryId();
-            order = seq++;
-            insert.bind(1, m.entryId).bind(2, folderId).bind(3, uniq).bind(4, file).bind(5, order);
-            insert.run();
+            position = seq++;
+            insert.bind(1, m.entryId).bind(2, folderId).bind(3, uniq).bind(4, file);
+            insert.bind(5, position).run();
         }
-        out.emplace_back(order, std::move(m));
+        order.emplace_back(position, found.size());
+        found.push_back(std::move(m));
     }
     for (const auto& [uniq, row] : rows) impl_->forgetMessage(row.id);
     t.commit();
-    std::sort(out.begin(), out.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(order.begin(), order.end());
     std::vector<MessageInfo> result;
-    result.reserve(out.size());
-    for (auto& [order, m] : out) result.push_back(std::move(m));
+    result.reserve(found.size());
+    for (const auto& [position, index] : order) result.push_back(std::move(found[index]));
     return result;
 }
 
@@ -453,10 +493,10 @@ std::optional<MessageInfo> Profile::findMessage(const std::string& entryId) {
     m.modified = fs::last_write_time(folderDir / file, ec);
     if (ec) {
         // Another program renamed it (new/ to cur/, flags); look again.
-        auto files = listMessageFiles(folderDir);
-        auto it = files.find(uniq);
-        if (it == files.end()) return std::nullopt;
-        file = it->second;
+        const MessageFiles files = listMessageFiles(folderDir);
+        const std::string* found = findMessageFile(files, uniq);
+        if (!found) return std::nullopt;
+        file = *found;
         Statement u(impl_->db, "UPDATE messages SET file=? WHERE entry_id=?");
         u.bind(1, file).bind(2, entryId).run();
         std::error_code again;

@@ -1,0 +1,58 @@
+// Which files of a folder's new/ and cur/ are its messages, and in what
+// order mail found there for the first time is listed.
+#include "mailclient/model/store/maildir.h"
+#include "mailclient/model/store/profile.h"
+#include "test_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace mailclient::store;
+using mailclient::testing::sampleMessage;
+using mailclient::testing::TempDir;
+
+TEST(MessageFiles, RegularFilesAndLinksToThemAreMessagesAndCurWinsOverNew) {
+    TempDir temp;
+    createDefaultProfile(temp.path(), kDefaultStoreName);
+    Profile profile(temp.path());
+    FolderInfo inbox;
+    for (const FolderInfo& f : profile.subFolders(profile.stores().at(0).entryId))
+        if (f.name == kInboxName) inbox = f;
+    auto put = [&](const std::string& file) {
+        std::ofstream(inbox.dir / file) << sampleMessage(file);
+    };
+    put("new/b.1");
+    put("cur/a.1:2,S");
+    put("new/c.1");  // also in cur/, read there
+    put("cur/c.1:2,RS");
+    put("cur/.hidden");
+    put("new/g.1");
+    fs::create_directory(inbox.dir / "cur" / "d.1:2,");
+    std::ofstream(temp.path() / "elsewhere") << sampleMessage("linked");
+    fs::create_symlink(temp.path() / "elsewhere", inbox.dir / "new" / "e.1");
+    fs::create_directory_symlink(temp.path(), inbox.dir / "new" / "f.1");
+    fs::create_symlink(temp.path() / "missing", inbox.dir / "new" / "h.1");
+
+    const auto listed = profile.messages(inbox.entryId);
+    std::vector<std::string> files;
+    std::vector<bool> seen;
+    for (const MessageInfo& m : listed) {
+        files.push_back(m.path.lexically_relative(inbox.dir).string());
+        seen.push_back(m.seen);
+    }
+    // First seen together: listed by their unique part.
+    EXPECT_EQ(files, (std::vector<std::string>{"cur/a.1:2,S", "new/b.1", "cur/c.1:2,RS", "new/e.1",
+                                               "new/g.1"}));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false, false}));
+
+    // Later arrivals come after them, whatever their names; renamed ones keep their place.
+    put("new/0.1");
+    fs::rename(inbox.dir / "new" / "b.1", inbox.dir / "cur" / "b.1:2,S");
+    const auto again = profile.messages(inbox.entryId);
+    ASSERT_EQ(again.size(), 6u);
+    for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(again[i].entryId, listed[i].entryId);
+    EXPECT_EQ(again[1].path, inbox.dir / "cur" / "b.1:2,S");
+    EXPECT_EQ(again[5].path, inbox.dir / "new" / "0.1");
+}
