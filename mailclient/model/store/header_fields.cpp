@@ -7,6 +7,8 @@
 
 #include <strings.h>
 
+#include <optional>
+
 namespace mailclient::store {
 
 std::vector<std::pair<std::string, std::string>> splitHeaderFields(std::string_view block) {
@@ -58,17 +60,93 @@ void collectMailboxes(InternetAddressList* list, std::vector<Mailbox>& out) {
     }
 }
 
-}  // namespace
+bool isAddressChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_' || c == '+';
+}
 
-std::vector<Mailbox> parseAddresses(std::string_view rawValue) {
+bool isWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// "local@domain" of letters, digits and ". - _ +", dots only between other
+// characters, no IDN label ("xn--", which GMime may decode).
+bool isPlainAddress(std::string_view text) {
+    const std::size_t at = text.find('@');
+    if (at == std::string_view::npos || at == 0 || at + 1 >= text.size()) return false;
+    std::string_view local = text.substr(0, at), domain = text.substr(at + 1);
+    for (std::string_view part : {local, domain}) {
+        if (part.front() == '.' || part.back() == '.') return false;
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            if (!isAddressChar(part[i])) return false;
+            if (part[i] == '.' && part[i + 1] == '.') return false;
+        }
+    }
+    for (std::size_t i = 0; i + 4 <= domain.size(); ++i)
+        if (strncasecmp(domain.data() + i, "xn--", 4) == 0) return false;
+    return true;
+}
+
+// One plain mailbox: "a@b", "<a@b>", "Word Word <a@b>" or "\"Word Word\" <a@b>"
+// (words of letters and digits, one space between them).
+std::optional<Mailbox> plainMailbox(std::string_view text) {
+    if (isPlainAddress(text)) return Mailbox{std::string(), std::string(text)};
+    if (text.empty() || text.back() != '>') return std::nullopt;
+    const std::size_t open = text.rfind('<');
+    if (open == std::string_view::npos) return std::nullopt;
+    std::string_view address = text.substr(open + 1, text.size() - open - 2);
+    if (!isPlainAddress(address)) return std::nullopt;
+    if (open == 0) return Mailbox{std::string(), std::string(address)};
+    if (open < 2 || text[open - 1] != ' ') return std::nullopt;
+    std::string_view name = text.substr(0, open - 1);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    if (name.empty() || name.front() == ' ' || name.back() == ' ') return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == ' ' ? name[i + 1] == ' ' : !isWordChar(name[i])) return std::nullopt;
+    }
+    return Mailbox{std::string(name), std::string(address)};
+}
+
+// A list of plain mailboxes separated by ", ", read without GMime: its
+// address parser makes objects for every address, which costs more than the
+// check of a mail's other fields. Nothing for any other text.
+std::optional<std::vector<Mailbox>> plainMailboxes(std::string_view text) {
     std::vector<Mailbox> out;
-    std::string text = headerToUtf8(unfoldHeader(rawValue));
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        std::string_view item = text.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::optional<Mailbox> mailbox = plainMailbox(item);
+        if (!mailbox) return std::nullopt;
+        out.push_back(std::move(*mailbox));
+        if (comma == std::string_view::npos) return out;
+        if (comma + 1 >= text.size() || text[comma + 1] != ' ') return std::nullopt;
+        start = comma + 2;
+    }
+}
+
+std::vector<Mailbox> gmimeAddresses(const std::string& text) {
+    std::vector<Mailbox> out;
     if (text.empty()) return out;
     InternetAddressList* list = internet_address_list_parse(gmimeParserOptions(), text.c_str());
     if (!list) return out;
     collectMailboxes(list, out);
     g_object_unref(list);
     return out;
+}
+
+}  // namespace
+
+std::vector<Mailbox> parseAddresses(std::string_view rawValue) {
+    std::string text = headerToUtf8(unfoldHeader(rawValue));
+    if (auto plain = plainMailboxes(text)) return std::move(*plain);
+    return gmimeAddresses(text);
+}
+
+std::vector<Mailbox> parseAddressesWithGMime(std::string_view rawValue) {
+    return gmimeAddresses(headerToUtf8(unfoldHeader(rawValue)));
 }
 
 std::optional<std::time_t> parseDate(std::string_view rawValue) {

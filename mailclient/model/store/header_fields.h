@@ -19,6 +19,9 @@ std::string findField(const std::vector<std::pair<std::string, std::string>>& fi
 
 // The mailboxes of an address header (groups are flattened), names in UTF-8.
 std::vector<Mailbox> parseAddresses(std::string_view rawValue);
+// The same read by GMime's address parser whatever the text; parseAddresses
+// reads plain lists of plain addresses itself and gives what this gives.
+std::vector<Mailbox> parseAddressesWithGMime(std::string_view rawValue);
 
 // A date header value (or the part after ';' of a Received: line) as time.
 std::optional<std::time_t> parseDate(std::string_view rawValue);

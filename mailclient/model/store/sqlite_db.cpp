@@ -29,7 +29,7 @@ SqliteDb::~SqliteDb() {
 sqlite3_stmt* SqliteDb::borrow(const char* sql) {
     {
         std::lock_guard lock(cacheMutex_);
-        auto it = cache_.find(sql);
+        auto it = cache_.find(std::string_view(sql));
         if (it != cache_.end() && !it->second.empty()) {
             sqlite3_stmt* stmt = it->second.back();
             it->second.pop_back();
@@ -48,7 +48,9 @@ void SqliteDb::giveBack(const char* sql, sqlite3_stmt* stmt) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     std::lock_guard lock(cacheMutex_);
-    std::vector<sqlite3_stmt*>& free = cache_[sql];
+    auto it = cache_.find(std::string_view(sql));
+    if (it == cache_.end()) it = cache_.emplace(sql, std::vector<sqlite3_stmt*>()).first;
+    std::vector<sqlite3_stmt*>& free = it->second;
     // A few copies of one text at most (nested use); more are not kept.
     if (free.size() < 4) {
         free.push_back(stmt);

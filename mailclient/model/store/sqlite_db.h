@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -69,7 +71,14 @@ private:
     sqlite3* db_ = nullptr;
     int transactionDepth_ = 0;
     std::mutex cacheMutex_;
-    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
+    // Looked up by the SQL text as given, without copying it into a string.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> cache_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception. A
