@@ -47,18 +47,34 @@ std::string MailStore::FolderDirectory(const std::string& folder) const {
     return FolderPath(root_, folder);
 }
 
+std::string MailStore::LoadedDirectory() const {
+    return directoryHeld_ ? heldDirectory_ : FolderDirectory(folder_);
+}
+
 std::string MailStore::IndexPath() const {
-    return FolderDirectory(folder_) + "/mail.vsm";
+    return LoadedDirectory() + "/mail.vsm";
 }
 
 std::string MailStore::MessagePath(const MessageEntry& entry) const {
-    return FolderDirectory(folder_) + "/" + entry.fileName;
+    return LoadedDirectory() + "/" + entry.fileName;
+}
+
+MailStore::CommandScope::CommandScope(MailStore& store) : store_(store) {
+    Hold hold(StoreMutex());
+    store_.heldDirectory_ = store_.FolderDirectory(store_.folder_);
+    store_.directoryHeld_ = true;
+}
+
+MailStore::CommandScope::~CommandScope() {
+    Hold hold(StoreMutex());
+    store_.directoryHeld_ = false;
 }
 
 void MailStore::Load(const std::string& folder) {
     Hold hold(StoreMutex());
     entries_.clear();
     folder_ = folder;
+    directoryHeld_ = false;  // another folder, or the same one looked up anew
     offsetsRead_ = false;
     const std::string dir = FolderDirectory(folder_);
     const std::vector<std::string> files = ListMessageFiles(dir);

@@ -72,8 +72,25 @@ public:
     std::string MessagePath(const MessageEntry& entry) const;
     std::string FolderDirectory(const std::string& folder) const;
 
+    // While one lives, the loaded folder's directory is the one it looked up
+    // at its start: a command over many messages finds it once, not once
+    // for every message file and index update.
+    class CommandScope {
+    public:
+        explicit CommandScope(MailStore& store);
+        ~CommandScope();
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+        const std::string& Directory() const { return store_.heldDirectory_; }
+
+    private:
+        MailStore& store_;
+    };
+
 private:
     std::string IndexPath() const;
+    // The loaded folder's directory (the one a command scope holds, if any).
+    std::string LoadedDirectory() const;
     int OpenIndex(struct stat* info);
     void CloseIndex();
     long FindRecord(int index, const struct stat& info, int32_t uid);
@@ -82,6 +99,8 @@ private:
     std::vector<MessageEntry> entries_;
     std::string folder_;
     std::string root_;
+    bool directoryHeld_ = false;
+    std::string heldDirectory_;
 
     // Where each UID's record starts in the index, read in one pass, so that
     // a flag update over the whole folder costs one seek per message instead

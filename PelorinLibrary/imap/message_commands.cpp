@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "PelorinLibrary/header/header_text.h"
@@ -220,8 +221,9 @@ void MessageCommands::Fetch(const std::string& tag, bool byUid, const std::strin
     // relative to it.
     const std::vector<MessageEntry*> named =
         store ? store->Matching(set, byUid) : std::vector<MessageEntry*>();
-    const std::string directory = store ? store->FolderDirectory(store->Folder()) : std::string();
-    const FolderHandle folder(directory, named.size() > 1);
+    std::optional<MailStore::CommandScope> scope;
+    if (store) scope.emplace(*store);
+    const FolderHandle folder(scope ? scope->Directory() : std::string(), named.size() > 1);
     for (MessageEntry* entry : named) {
         const std::string head = "* " + std::to_string(entry->sequence) + " FETCH (";
         session_.SendBytes(head.data(), head.size());
@@ -257,6 +259,8 @@ void MessageCommands::Store(const std::string& tag, bool byUid, const std::strin
     const bool clearsFlagged = (remove && given.flagged) || (replace && !given.flagged);
 
     int matched = 0;
+    std::optional<MailStore::CommandScope> scope;
+    if (store) scope.emplace(*store);
     for (MessageEntry* entry : store ? store->Matching(set, byUid) : std::vector<MessageEntry*>()) {
         ++matched;
         MessageFlags& flags = entry->flags;
