@@ -52,11 +52,18 @@ std::shared_ptr<Explorer> Application::ActiveExplorer() {
 }
 
 void Application::startup() {
+    // A client that quits before the event loop got here has disconnected
+    // its add-ins already; they must not start up after that.
     QMetaObject::invokeMethod(
-        this, [this] { Q_EMIT Startup(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (!quit_) Q_EMIT Startup();
+        },
+        Qt::QueuedConnection);
 }
 
 void Application::quit() {
+    quit_ = true;
     explorers_->closeAll();
     Q_EMIT Quit();
 }

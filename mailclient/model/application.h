@@ -39,7 +39,8 @@ public:
     // The last activated explorer that is still open; nothing without one.
     std::shared_ptr<Explorer> ActiveExplorer();
 
-    // Raises Startup (asynchronously, as the client does after loading add-ins).
+    // Raises Startup (asynchronously, as the client does after loading add-ins);
+    // not when quit() came first.
     void startup();
     // Closes every explorer (raising their Close) and discards temporary bars.
     void quit();
@@ -55,6 +56,7 @@ private:
     std::shared_ptr<Session> session_;
     std::shared_ptr<model::Explorers> explorers_;
     std::shared_ptr<model::Inspectors> inspectors_;
+    bool quit_ = false;
 };
 
 }  // namespace mailclient::model

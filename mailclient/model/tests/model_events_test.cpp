@@ -227,3 +227,23 @@ TEST_F(ModelEventsTest, MeetingRequestsHaveTheirOwnClass) {
 }
 
 }  // namespace
+
+// Startup is raised on the event loop; a client told to quit before then
+// (a signal, a window closed at once) has already disconnected its add-ins,
+// which must not start up after that.
+TEST_F(ModelEventsTest, StartupIsRaisedOnceAndNotAfterQuit) {
+    QSignalSpy startup(app.get(), &Application::Startup);
+    app->startup();
+    EXPECT_EQ(startup.count(), 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(startup.count(), 1);
+
+    auto other = Application::create(temp.path() / "mail");
+    QSignalSpy otherStartup(other.get(), &Application::Startup);
+    QSignalSpy otherQuit(other.get(), &Application::Quit);
+    other->startup();
+    other->quit();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(otherQuit.count(), 1);
+    EXPECT_EQ(otherStartup.count(), 0);
+}
