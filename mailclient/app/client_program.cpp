@@ -171,7 +171,10 @@ void ClientProgram::reportShown() {
     const int rows = windows_.empty() ? 0 : windows_.front()->messageList()->model()->rowCount();
     std::printf("shown %d\n", rows);
     std::fflush(stdout);
-    QMetaObject::invokeMethod(this, &ClientProgram::shutdown, Qt::QueuedConnection);
+    // Leaves the main event loop, and shuts down from there: an add-in may
+    // be pumping events inside its Startup still (waiting for its server),
+    // and must not be disconnected under its feet.
+    QCoreApplication::exit(0);
 }
 
 ExplorerWindow* ClientProgram::openExplorer(std::shared_ptr<model::MAPIFolder> folder) {
