@@ -196,7 +196,10 @@ bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t conditio
     auto html = [&]() -> const MatchableText& {
         return cached(cache.htmlBody, [&] { return itemOf(reader).HTMLBody(); });
     };
-    auto number = [&] { return vb::CLng(text); };
+    auto number = [&] {
+        if (!word.number) word.number = vb::CLng(text);
+        return *word.number;
+    };
 
     switch (property) {
         case PropFromName:

@@ -93,9 +93,9 @@ bool MatchableText::containsFolded(const QString& foldedWord) const {
 
 bool MatchableText::containsWord(const WordSet& words, int id) const {
     for (const auto& [serial, found] : found_)
-        if (serial == words.serial()) return found[size_t(id)];
+        if (serial == words.serial()) return found[size_t(id)] != 0;
     found_.emplace_back(words.serial(), words.find(folded()));
-    return found_.back().second[size_t(id)];
+    return found_.back().second[size_t(id)] != 0;
 }
 
 }  // namespace engine

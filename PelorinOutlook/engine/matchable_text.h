@@ -43,7 +43,7 @@ private:
     bool blank_;
     mutable std::optional<QString> folded_;  // made at the first search
     // Per word set searched (by its serial): which of its words occur.
-    mutable std::vector<std::pair<uint64_t, std::vector<bool>>> found_;
+    mutable std::vector<std::pair<uint64_t, std::vector<char>>> found_;
 };
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 namespace engine {
 
 RuleWord LooseRuleWord(const QString& word) {
-    return RuleWord{word, FoldLetterCase(word), nullptr, -1};
+    return RuleWord{word, FoldLetterCase(word), nullptr, -1, std::nullopt};
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 namespace engine {
 
@@ -16,6 +18,9 @@ struct RuleWord {
     // word's id there; none for a word that no "contains" test uses.
     const WordSet* set = nullptr;
     int id = -1;
+    // The word as a Long for the numeric conditions, kept once read (a word
+    // that is no number is read, and fails, at every use).
+    mutable std::optional<int32_t> number;
 };
 
 // A word used once, outside any rule list.

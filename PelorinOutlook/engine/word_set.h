@@ -1,7 +1,8 @@
 // The "contains" words of one rule list, letter case folded, searched in one
-// pass over a mail text: each position of the text is looked up by its first
-// two code units, so a text costs the same whatever the number of rules,
-// instead of one search of the whole text per rule.
+// pass over a mail text: each position of the text is looked up by a hash of
+// its first three code units (two or one for shorter words), so a text costs
+// about the same whatever the number of rules, instead of one search of the
+// whole text per rule.
 #pragma once
 
 #include <QHash>
@@ -22,25 +23,34 @@ public:
     // Unique across every set of the process: what a text's results are kept under.
     uint64_t serial() const { return serial_; }
 
-    // found[id] is true when the word occurs in `foldedText` (code units
+    // found[id] is non-zero when the word occurs in `foldedText` (code units
     // compared, as QString::contains does); the empty word always occurs.
-    std::vector<bool> find(QStringView foldedText) const;
+    std::vector<char> find(QStringView foldedText) const;
 
 private:
-    static uint16_t pairKey(char16_t first, char16_t second) {
-        return uint16_t((first & 0xFF) << 8 | (second & 0xFF));
-    }
+    // Words by the hash of their first units: a bit set says which hashes
+    // have words at all, a small open-addressed table finds their ids.
+    struct Table {
+        std::vector<uint64_t> bits = std::vector<uint64_t>(65536 / 64, 0);
+        struct Slot {
+            uint32_t key = 0;
+            uint32_t start = 0;
+            uint32_t count = 0;  // 0: empty slot
+        };
+        std::vector<Slot> slots;
+        std::vector<int> ids;  // grouped by key
+        bool empty() const { return ids.empty(); }
+        bool mayHave(uint16_t key) const { return bits[key >> 6] >> (key & 63) & 1; }
+        const Slot* lookup(uint16_t key) const;
+        void build(const std::vector<std::pair<uint16_t, int>>& entries);
+    };
+    void index() const;
 
     std::vector<QString> words_;
     QHash<QString, int> ids_;
-    // Words of two or more units by the low bytes of their first two units;
-    // the bit set says which keys have words at all.
-    std::vector<uint64_t> pairBits_;
-    QHash<uint16_t, std::vector<int>> byPair_;
-    // Words of one unit, and the empty word.
-    QHash<char16_t, int> singles_;
-    uint64_t singleBits_[4] = {};
-    std::vector<int> empty_;
+    std::vector<int> empty_;  // the empty word
+    mutable bool indexed_ = false;
+    mutable Table singles_, pairs_, triples_;  // words of 1, 2 and 3+ units
     uint64_t serial_;
 };
 
