@@ -94,7 +94,7 @@ void MessageList::reload() {
     std::set<std::string> selected;
     for (int i = 0; i < topLevelItemCount(); ++i)
         if (auto* row = static_cast<MessageRow*>(topLevelItem(i)); row->isSelected())
-            selected.insert(rows_.at(row->index()).info.entryId);
+            selected.insert(rows_.at(row->index()).entryId);
     const QSignalBlocker block(this);
     setSortingEnabled(false);
     clearRows();
@@ -116,7 +116,7 @@ void MessageList::reload() {
         addTopLevelItems(items);
         if (!selected.empty())
             for (int i = 0; i < rows_.size(); ++i)
-                if (selected.count(rows_.at(i).info.entryId))
+                if (selected.count(rows_.at(i).entryId))
                     rowItems_[std::size_t(i)]->setSelected(true);
     }
     setSortingEnabled(true);

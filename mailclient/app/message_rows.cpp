@@ -56,12 +56,14 @@ auto orDefault(F&& read, decltype(read()) fallback) -> decltype(read()) {
 void MessageRows::clear() {
     rows_.clear();
     byEntryId_.clear();
+    folderId_.clear();
     session_ = nullptr;
 }
 
 void MessageRows::load(const std::shared_ptr<model::MAPIFolder>& folder) {
     clear();
     session_ = &folder->session();
+    folderId_ = folder->entryId();
     contacts_ = session_->isContactFolder(folder->entryId());
     {
         const auto items = folder->Items();
@@ -70,8 +72,12 @@ void MessageRows::load(const std::shared_ptr<model::MAPIFolder>& folder) {
         rows_.resize(std::size_t(count));
         byEntryId_.reserve(std::size_t(count));
         for (int i = 0; i < count; ++i) {
-            rows_[std::size_t(i)].info = listing.at(i);
-            byEntryId_.emplace(rows_[std::size_t(i)].info.entryId, i);
+            const store::MessageInfo& listed = listing.at(i);
+            Row& row = rows_[std::size_t(i)];
+            row.entryId = listed.entryId;
+            row.file = listed.path.native();
+            row.seen = listed.seen;
+            byEntryId_.emplace(row.entryId, i);
         }
     }
     // Which rows must be read through their item objects is decided here,
@@ -83,8 +89,7 @@ void MessageRows::load(const std::shared_ptr<model::MAPIFolder>& folder) {
     forEachIndex(rows_.size(), [&](std::size_t i) {
         if (!fromFile[i]) return;
         try {
-            received[i] =
-                store::receivedTimeOf(store::maildir::readHeaderBlock(rows_[i].info.path));
+            received[i] = store::receivedTimeOf(store::maildir::readHeaderBlock(rows_[i].file));
         } catch (const std::exception&) {
             // Renamed or gone since the listing: the item object finds it.
         }
@@ -97,14 +102,14 @@ void MessageRows::load(const std::shared_ptr<model::MAPIFolder>& folder) {
             readThroughItem(row, item(int(i)));
             continue;
         }
-        row.unread = !row.info.seen;
+        row.unread = !row.seen;
         row.receivedKnown = true;
         row.received = qint64(*received[i]);
     }
 }
 
 bool MessageRows::readsThroughItem(const Row& row) const {
-    return contacts_ || row.item || (session_ && session_->liveItem(row.info.entryId));
+    return contacts_ || row.item || (session_ && session_->liveItem(row.entryId));
 }
 
 const MessageRows::Row& MessageRows::withTexts(int index) {
@@ -116,7 +121,7 @@ const MessageRows::Row& MessageRows::withTexts(int index) {
     }
     store::HeaderSummary summary;
     try {
-        summary = store::summarizeHeaders(store::maildir::readHeaderBlock(row.info.path));
+        summary = store::summarizeHeaders(store::maildir::readHeaderBlock(row.file));
     } catch (const std::exception&) {
         readThroughItem(row, item(index));
         return row;
@@ -130,7 +135,14 @@ const MessageRows::Row& MessageRows::withTexts(int index) {
 
 std::shared_ptr<model::Item> MessageRows::item(int index) {
     Row& row = rows_[std::size_t(index)];
-    if (!row.item && session_) row.item = session_->itemObject(row.info);
+    if (!row.item && session_) {
+        store::MessageInfo info;
+        info.entryId = row.entryId;
+        info.folderId = folderId_;
+        info.path = row.file;
+        info.seen = row.seen;
+        row.item = session_->itemObject(info);
+    }
     return row.item;
 }
 

@@ -29,7 +29,11 @@ namespace mailclient::app {
 class MessageRows {
 public:
     struct Row {
-        store::MessageInfo info;
+        // The message as listed: one string each, not a copy of the
+        // listing's entry (its path holds every component apart).
+        std::string entryId;
+        std::string file;
+        bool seen = false;
         std::shared_ptr<model::Item> item;  // made on first use
         bool unread = false;
         bool receivedKnown = false;
@@ -59,6 +63,7 @@ private:
     bool readsThroughItem(const Row& row) const;
 
     model::Session* session_ = nullptr;
+    std::string folderId_;
     bool contacts_ = false;
     std::vector<Row> rows_;
     std::unordered_map<std::string, int> byEntryId_;
