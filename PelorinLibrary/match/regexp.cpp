@@ -131,10 +131,11 @@ int RegExp::captureEnd(int n) const {
     return n >= 0 && n < kCaptureSlots ? ends_[n] : -1;
 }
 
-int RegExp::Search(const char* text) {
-    lastMatch_.clear();
-    gaveUp_ = false;
-    for (int i = 0; i < kCaptureSlots; ++i) starts_[i] = ends_[i] = -1;
+// Inlined into both callers: a call between them would cost the compiled
+// pattern's searches of short texts a measurable share.
+[[gnu::always_inline]] inline int RegExp::find(const char* text, RegExpMatcher& matcher,
+                                               uint32_t& end, bool& gaveUp) const {
+    gaveUp = false;
     if (text == nullptr || !compiledOnce_ || program_.empty()) return -1;
     // An anchored pattern is decided at the first bytes most of the time,
     // before the text's length is even counted.
@@ -143,33 +144,19 @@ int RegExp::Search(const char* text) {
     const size_t length = std::strlen(text);
     if (length >= static_cast<size_t>(INT32_MAX)) return -1;
     if (!holdsRequiredLiterals(text, length)) return -1;
-    matcher_.begin(program_, sets_, text, static_cast<uint32_t>(length));
-    matcher_.setLookahead(shortcuts_);
-
-    uint32_t end = 0;
-    auto found = [&](uint32_t start) {
-        starts_[0] = static_cast<int>(start);
-        ends_[0] = static_cast<int>(end);
-        for (int i = 1; i < kCaptureSlots; ++i) {
-            const uint32_t s = matcher_.groupStart(i);
-            const uint32_t e = matcher_.groupEnd(i);
-            starts_[i] = s == RegExpMatcher::kUnset ? -1 : static_cast<int>(s);
-            ends_[i] = e == RegExpMatcher::kUnset ? -1 : static_cast<int>(e);
-        }
-        lastMatch_.assign(text + start, end - start);
-        return static_cast<int>(start);
-    };
+    matcher.begin(program_, sets_, text, static_cast<uint32_t>(length));
+    matcher.setLookahead(shortcuts_);
 
     const bool scanStarts = shortcuts_ && knownStartBytes_;
     const size_t leadRepeat = shortcuts_ ? leadRepeat_ : SIZE_MAX;
     if (shortcuts_ && anchored_) {
-        if (matcher_.tryAt(0, end)) return found(0);
+        if (matcher.tryAt(0, end)) return 0;
     } else if (shortcuts_ && firstByte_ != 0) {
         for (const char* p = dbcs::findByte(text, firstByte_); p != nullptr;
              p = dbcs::findByte(p + dbcs::charLength(p), firstByte_)) {
             const auto start = static_cast<uint32_t>(p - text);
-            if (matcher_.tryAt(start, end)) return found(start);
-            if (matcher_.exhausted()) break;
+            if (matcher.tryAt(start, end)) return static_cast<int>(start);
+            if (matcher.exhausted()) break;
         }
     } else {
         // Every character boundary, the terminator's position included (unless
@@ -185,18 +172,43 @@ int RegExp::Search(const char* text) {
                     continue;
                 }
             }
-            if (matcher_.tryAt(start, end)) return found(start);
-            if (matcher_.exhausted() || text[start] == 0) break;
+            if (matcher.tryAt(start, end)) return static_cast<int>(start);
+            if (matcher.exhausted() || text[start] == 0) break;
             uint32_t next = start + static_cast<uint32_t>(dbcs::charLength(text + start));
             // A failed try whose leading repetition ran to runEnd tried the
             // rest of the pattern at every position up to there; a try from
             // inside the run would try a subset of them again.
-            if (leadRepeat != SIZE_MAX) next = std::max(next, matcher_.runEnd(leadRepeat, start));
+            if (leadRepeat != SIZE_MAX) next = std::max(next, matcher.runEnd(leadRepeat, start));
             start = next;
         }
     }
-    gaveUp_ = matcher_.exhausted();
+    gaveUp = matcher.exhausted();
     return -1;
+}
+
+int RegExp::Search(const char* text) {
+    lastMatch_.clear();
+    gaveUp_ = false;
+    for (int i = 0; i < kCaptureSlots; ++i) starts_[i] = ends_[i] = -1;
+    uint32_t end = 0;
+    const int start = find(text, matcher_, end, gaveUp_);
+    if (start < 0) return -1;
+    starts_[0] = start;
+    ends_[0] = static_cast<int>(end);
+    for (int i = 1; i < kCaptureSlots; ++i) {
+        const uint32_t s = matcher_.groupStart(i);
+        const uint32_t e = matcher_.groupEnd(i);
+        starts_[i] = s == RegExpMatcher::kUnset ? -1 : static_cast<int>(s);
+        ends_[i] = e == RegExpMatcher::kUnset ? -1 : static_cast<int>(e);
+    }
+    lastMatch_.assign(text + start, end - static_cast<uint32_t>(start));
+    return start;
+}
+
+bool RegExp::matches(const char* text, RegExpMatcher& matcher) const {
+    uint32_t end = 0;
+    bool gaveUp = false;
+    return find(text, matcher, end, gaveUp) >= 0;
 }
 
 }  // namespace pelorin::match

@@ -40,6 +40,11 @@ public:
     int Compile(const char* pattern);
     // Byte offset of the leftmost match, or -1.
     int Search(const char* text);
+    // Whether `text` holds a match, with `matcher` as the search storage.
+    // Changes nothing in this object (no last match, no captures), so one
+    // compiled pattern can be searched from several threads at once, each
+    // with its own matcher.
+    bool matches(const char* text, RegExpMatcher& matcher) const;
 
     bool compiledOnce() const { return compiledOnce_; }
     const Program& program() const { return program_; }
@@ -74,6 +79,9 @@ private:
     void findLeadRepeat();
     bool holdsRequiredLiterals(const char* text, size_t length) const;
     uint32_t nextCandidate(const char* text, uint32_t from) const;
+    // The search itself: the start of the leftmost match (its end in `end`)
+    // or -1, `gaveUp` when the budget ran out.
+    int find(const char* text, RegExpMatcher& matcher, uint32_t& end, bool& gaveUp) const;
 
     Program program_;
     bool compiledOnce_ = false;

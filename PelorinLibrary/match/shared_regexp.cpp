@@ -1,5 +1,7 @@
 #include "PelorinLibrary/match/shared_regexp.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -13,72 +15,206 @@
 namespace pelorin::match {
 namespace {
 
-// Enough for every regular-expression rule of a large rule list; each entry
-// holds one compiled program and its matcher.
+// Enough for every regular-expression rule of a large rule list.
 constexpr std::size_t kCachedPatterns = 256;
-// Longer patterns are compiled for the call only, so the cache's memory
+// Longer patterns are compiled for the call only, so the caches' memory
 // stays bounded whatever the callers pass.
 constexpr std::size_t kCachedPatternLength = 4096;
-// Search storage a cached pattern keeps between calls (entries of each of
-// its matcher's stacks); a long text's larger needs are freed after it.
+// Patterns each thread keeps at hand without the lock: more than the
+// regular-expression rules one check runs through in turn.
+constexpr std::size_t kFrontPatterns = 64;
+// Search storage a thread keeps between calls (entries of each of its
+// matcher's stacks); a long text's larger needs are freed after it.
 constexpr std::size_t kKeptScratch = 1024;
 
+// A compiled pattern is never changed once made: threads search it at once,
+// each with its own matcher.
 struct Compiled {
     std::string pattern;
     bool accepted = false;
     RegExp re;
 };
+using CompiledPtr = std::shared_ptr<const Compiled>;
 
-class PatternCache {
-public:
-    bool search(const char* text, const char* pattern) {
-        const std::size_t length = std::strlen(pattern);
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (length > kCachedPatternLength) {
-            RegExp once;
-            return once.Compile(pattern) && once.Search(text) >= 0;
-        }
-        Compiled& compiled = lookup(std::string_view(pattern, length));
-        if (!compiled.accepted) return false;
-        const bool found = compiled.re.Search(text) >= 0;
-        compiled.re.trimScratch(kKeptScratch);
-        return found;
+// The pattern's text and its hash, computed once per call for both caches.
+struct Key {
+    std::string_view text;
+    std::uint64_t hash;
+
+    bool operator==(const Key& other) const { return hash == other.hash && text == other.text; }
+};
+
+struct KeyHash {
+    std::size_t operator()(const Key& key) const { return key.hash; }
+};
+
+std::uint64_t load64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+std::uint32_t load32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Eight bytes at a time, the last up to seven with two overlapping loads of
+// fixed size: patterns are short, and every call hashes its pattern.
+std::uint64_t hashOf(const char* bytes, std::size_t length) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = length * kMultiplier;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        h = (h ^ load64(bytes + i)) * kMultiplier;
+        h ^= h >> 29;
     }
+    const std::size_t rest = length - i;
+    const char* tail = bytes + i;
+    std::uint64_t last = 0;
+    if (rest >= 4) {
+        last = load32(tail) | std::uint64_t{load32(tail + rest - 4)} << 32;
+    } else if (rest > 0) {
+        last = static_cast<unsigned char>(tail[0]) |
+               std::uint64_t{static_cast<unsigned char>(tail[rest / 2])} << 8 |
+               std::uint64_t{static_cast<unsigned char>(tail[rest - 1])} << 16;
+    }
+    h = (h ^ last) * kMultiplier;
+    return h ^ (h >> 32);
+}
 
-private:
-    using Entries = std::list<std::unique_ptr<Compiled>>;
-
-    Compiled& lookup(std::string_view pattern) {
-        if (auto found = index_.find(pattern); found != index_.end()) {
+// Every thread's compiled patterns: a bounded cache, least recently used
+// first out, under a lock. Only finding and compiling happen under it; the
+// search runs outside.
+class SharedCache {
+public:
+    CompiledPtr find(const Key& key) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (auto found = index_.find(key); found != index_.end()) {
             entries_.splice(entries_.begin(), entries_, found->second);
-            return *entries_.front();
+            return entries_.front();
         }
         if (entries_.size() >= kCachedPatterns) {
-            index_.erase(entries_.back()->pattern);
+            const Compiled& last = *entries_.back();
+            index_.erase(Key{last.pattern, hashOf(last.pattern.data(), last.pattern.size())});
             entries_.pop_back();
         }
-        auto compiled = std::make_unique<Compiled>();
-        compiled->pattern.assign(pattern);
+        auto compiled = std::make_shared<Compiled>();
+        compiled->pattern.assign(key.text);
         compiled->accepted = compiled->re.Compile(compiled->pattern.c_str()) == 1;
         entries_.push_front(std::move(compiled));
         // The key views the entry's own copy of the pattern, which lives as
         // long as the entry.
-        index_.emplace(entries_.front()->pattern, entries_.begin());
-        return *entries_.front();
+        index_.emplace(Key{entries_.front()->pattern, key.hash}, entries_.begin());
+        return entries_.front();
     }
+
+private:
+    using Entries = std::list<CompiledPtr>;
 
     std::mutex mutex_;
     Entries entries_;  // most recently used first
-    std::unordered_map<std::string_view, Entries::iterator> index_;
+    std::unordered_map<Key, Entries::iterator, KeyHash> index_;
 };
 
 // Constructed when the library is loaded, like the other process-wide objects.
-PatternCache theCache;
+SharedCache theCache;
+
+// The patterns a thread used last, in front of the shared cache, so that a
+// rule list passing the same patterns over and over takes no lock and
+// neither measures nor hashes its pattern. The entries share the compiled
+// patterns with the shared cache; one it has let go lives on here until
+// replaced, still answering only for its own text.
+class FrontCache {
+public:
+    // The compiled pattern, or nullptr for one too long to keep.
+    const Compiled* find(const char* pattern) {
+        const std::uint16_t head = headOf(pattern);
+        // Rules come in the same order for every text: the pattern that
+        // followed the last one the previous time is tried first.
+        const std::size_t predicted = slots_[last_].successor;
+        if (holds(predicted, head, pattern)) {
+            last_ = predicted;
+            return slots_[predicted].compiled.get();
+        }
+        return findElsewhere(pattern, head);
+    }
+
+    RegExpMatcher& matcher() { return matcher_; }
+
+private:
+    struct Slot {
+        const char* text = nullptr;  // the compiled pattern's own copy
+        CompiledPtr compiled;
+        std::size_t successor = 0;  // the slot used after this one last time
+    };
+
+    // The first two bytes (only the terminator of an empty pattern): most
+    // kept patterns that are not the one looked for differ there.
+    static std::uint16_t headOf(const char* pattern) {
+        const auto first = static_cast<unsigned char>(pattern[0]);
+        if (first == 0) return 0;
+        return static_cast<std::uint16_t>(first | static_cast<unsigned char>(pattern[1]) << 8);
+    }
+
+    bool holds(std::size_t i, std::uint16_t head, const char* pattern) const {
+        return heads_[i] == head && slots_[i].text != nullptr &&
+               std::strcmp(slots_[i].text, pattern) == 0;
+    }
+
+    const Compiled* follow(std::size_t i) {
+        slots_[last_].successor = i;
+        last_ = i;
+        return slots_[i].compiled.get();
+    }
+
+    // Kept out of the predicted path, which then needs fewer registers.
+    [[gnu::noinline]] const Compiled* findElsewhere(const char* pattern, std::uint16_t head) {
+        for (std::size_t i = 0; i < kFrontPatterns; ++i) {
+            if (holds(i, head, pattern)) return follow(i);
+        }
+        return fill(pattern, head);
+    }
+
+    // Not found here: from the shared cache into the slot filled longest ago.
+    const Compiled* fill(const char* pattern, std::uint16_t head) {
+        const std::size_t length = std::strlen(pattern);
+        if (length > kCachedPatternLength) return nullptr;
+        const std::size_t i = next_;
+        next_ = next_ + 1 == kFrontPatterns ? 0 : next_ + 1;
+        Slot& slot = slots_[i];
+        slot.text = nullptr;  // until the new pattern is in
+        slot.compiled = theCache.find(Key{{pattern, length}, hashOf(pattern, length)});
+        slot.text = slot.compiled->pattern.c_str();
+        slot.successor = i;
+        heads_[i] = head;
+        return follow(i);
+    }
+
+    std::array<std::uint16_t, kFrontPatterns> heads_{};  // scanned before the slots
+    std::array<Slot, kFrontPatterns> slots_;
+    std::size_t last_ = 0;
+    std::size_t next_ = 0;
+    RegExpMatcher matcher_;
+};
+
+// A pattern too long to keep is compiled for the call only.
+[[gnu::noinline]] bool searchOnce(const char* text, const char* pattern) {
+    RegExp once;
+    return once.Compile(pattern) && once.Search(text) >= 0;
+}
 
 }  // namespace
 
 bool sharedSearch(const char* text, const char* pattern) {
-    return theCache.search(text, pattern);
+    thread_local FrontCache front;
+    const Compiled* compiled = front.find(pattern);
+    if (compiled == nullptr) return searchOnce(text, pattern);
+    if (!compiled->accepted) return false;
+    RegExpMatcher& matcher = front.matcher();
+    const bool found = compiled->re.matches(text, matcher);
+    matcher.trimScratch(kKeptScratch);
+    return found;
 }
 
 }  // namespace pelorin::match

@@ -1,8 +1,10 @@
 // The compiled patterns shared by the matching exports. Callers pass the
 // pattern text on every call, so compiled patterns are kept in a bounded
 // cache (least recently used goes first) instead of being compiled again
-// for each text. A lock guards the cache and the search, since a compiled
-// pattern keeps its last match and cannot search two texts at once.
+// for each text. A lock guards that cache; each thread also keeps the
+// patterns it used last in a small cache of its own, looked up without the
+// lock, and searches with search storage of its own, so compiled patterns
+// are only read.
 #pragma once
 
 namespace pelorin::match {
