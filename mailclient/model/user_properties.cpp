@@ -41,13 +41,13 @@ std::shared_ptr<UserProperty> UserProperties::Find(const QString& name) {
 std::shared_ptr<UserProperty> UserProperties::Add(const QString& name, int type, bool, int) {
     if (name.trimmed().isEmpty())
         raise(vb::kInvalidProcedureCall, QStringLiteral("사용자 속성에는 이름이 있어야 합니다."));
-    if (Find(name))
+    const bool added = fromStore([&] {
+        return item_->session().profile().addUserProperty(
+            item_->entryId(), {name.toStdString(), type, std::string()});
+    });
+    if (!added)
         raise(kOperationFailed,
               QStringLiteral("사용자 속성 \"%1\"이(가) 이미 있습니다.").arg(name));
-    fromStore([&] {
-        item_->session().profile().setUserProperty(item_->entryId(),
-                                                   {name.toStdString(), type, std::string()});
-    });
     return std::make_shared<UserProperty>(item_, name, type);
 }
 

@@ -685,6 +685,19 @@ void Profile::setUserProperty(const std::string& entryId, const UserProperty& pr
         throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
 }
 
+bool Profile::addUserProperty(const std::string& entryId, const UserProperty& property) {
+    // One statement in the common case: a new name of a message that exists.
+    Statement q(impl_->db,
+                "INSERT INTO user_properties(message_id, name, type, value) "
+                "SELECT ?1, ?2, ?3, ?4 WHERE EXISTS (SELECT 1 FROM messages WHERE entry_id=?1) "
+                "ON CONFLICT(message_id, name) DO NOTHING");
+    q.bind(1, entryId).bind(2, property.name).bind(3, int64_t(property.type));
+    q.bind(4, property.value).run();
+    if (impl_->db.changes() != 0) return true;
+    if (findUserProperty(entryId, property.name)) return false;
+    throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
+}
+
 Profile::WriteGroup::WriteGroup(Profile& profile)
     : transaction_(std::make_unique<Transaction>(profile.impl_->db)) {}
 

@@ -107,6 +107,9 @@ public:
     std::optional<UserProperty> findUserProperty(const std::string& entryId,
                                                  const std::string& name);
     void setUserProperty(const std::string& entryId, const UserProperty& property);
+    // Adds a property of a name the message does not have yet (letter case
+    // ignored); false, and nothing written, when it has one.
+    bool addUserProperty(const std::string& entryId, const UserProperty& property);
 
     // Gathers the database writes of this profile made while it lives (marks,
     // user properties) into one commit. Writes still fail one by one as

@@ -303,3 +303,26 @@ TEST_F(ModelTest, ErrorDescriptionsAreInKorean) {
         }
     }
 }
+
+// A user property is added once per name whatever its letter case; adding to
+// a mail that is gone fails as not found, and nothing is written either way.
+TEST_F(ModelTest, UserPropertyAddRefusesATakenNameAndAMailThatIsGone) {
+    auto item = deliver(inbox, mailclient::testing::messageWithAttachments());
+    auto properties = item->UserProperties();
+    properties->Add("PelorinFilter", olText)->setValue("first");
+    auto errorOf = [&](const QString& name) -> int32_t {
+        try {
+            properties->Add(name, olText);
+        } catch (const vb::Error& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(errorOf("pelorinfilter"), kOperationFailed);
+    EXPECT_EQ(properties->Count(), 1);
+    EXPECT_EQ(properties->Find("PelorinFilter")->Value().toString(), "first");
+    const std::string id = item->entryId();
+    item->Delete();
+    EXPECT_EQ(errorOf("PelorinComment"), kNotFound);
+    EXPECT_TRUE(app->session().profile().userProperties(id).empty());
+}
