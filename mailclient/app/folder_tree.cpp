@@ -74,12 +74,18 @@ void FolderTree::label(QTreeWidgetItem* item) {
     try {
         const std::string id = item->data(0, kEntryIdRole).toString().toStdString();
         if (item->parent()) {
-            // The folder's item collection keeps its listing current (the
-            // delivery watch holds those of the mail folders), so counting
-            // does not read the folder again.
-            const auto items = nameSpace_->session().folderById(id)->Items();
-            const model::ItemListing& listing = items->listing();
-            for (int i = 0; i < listing.size(); ++i) unread += listing.at(i).seen ? 0 : 1;
+            auto& session = nameSpace_->session();
+            const auto folder = session.folderById(id);
+            if (folder->DefaultItemType() == store::kMailItems) {
+                // The delivery watch holds the item collections of the mail
+                // folders, which keep their listings current: counting does
+                // not read a big folder again.
+                const auto items = folder->Items();
+                const model::ItemListing& listing = items->listing();
+                for (int i = 0; i < listing.size(); ++i) unread += listing.at(i).seen ? 0 : 1;
+            } else {
+                for (const auto& m : session.profile().messages(id)) unread += m.seen ? 0 : 1;
+            }
         }
     } catch (const std::exception&) {
         unread = 0;
