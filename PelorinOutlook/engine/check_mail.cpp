@@ -205,8 +205,10 @@ bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t conditio
         case PropFromName:
         case PropFromEmail:
         case PropFromDomain:
-            return MatchText(reader.FromName, text, condition) ||
-                   MatchText(reader.FromEmail, text, condition);
+            return MatchText(cached(cache.fromName, [&] { return reader.FromName; }), word,
+                             condition) ||
+                   MatchText(cached(cache.fromEmail, [&] { return reader.FromEmail; }), word,
+                             condition);
         case PropSenderServer:
             return MatchText(cached(cache.senderServer, [&] { return reader.SenderServer; }), word,
                              condition);

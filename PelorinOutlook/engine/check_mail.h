@@ -33,6 +33,8 @@ struct MailValueCache {
     std::optional<MatchableText> htmlBody;
     std::optional<MatchableText> header;
     std::optional<MatchableText> senderServer;
+    std::optional<MatchableText> fromName;
+    std::optional<MatchableText> fromEmail;
 };
 
 // Judges the reader's mail (already opened with GetMailInfo) and applies the

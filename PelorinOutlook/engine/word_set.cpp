@@ -74,6 +74,9 @@ void WordSet::index() const {
     singles_.build(singles);
     pairs_.build(pairs);
     triples_.build(triples);
+    std::fill(triples_.pairBits.begin(), triples_.pairBits.end(), 0);
+    for (const auto& [key, id] : triples)
+        triples_.addStart(reinterpret_cast<const char16_t*>(words_[size_t(id)].utf16()));
     indexed_ = true;
 }
 
@@ -104,7 +107,8 @@ std::vector<char> WordSet::find(QStringView foldedText) const {
     if (!pairs_.empty())
         for (qsizetype i = 0; i + 1 < n; ++i) check(pairs_, i, 2);
     if (!triples_.empty())
-        for (qsizetype i = 0; i + 2 < n; ++i) check(triples_, i, 3);
+        for (qsizetype i = 0; i + 2 < n; ++i)
+            if (triples_.mayStartWith(t + i)) check(triples_, i, 3);
     return found;
 }
 

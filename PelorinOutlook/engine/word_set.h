@@ -29,9 +29,12 @@ public:
 
 private:
     // Words by the hash of their first units: a bit set says which hashes
-    // have words at all, a small open-addressed table finds their ids.
+    // have words at all, a small open-addressed table finds their ids. For
+    // words of three or more units a second bit set, by the low bytes of the
+    // first two units, lets most positions pass without hashing.
     struct Table {
         std::vector<uint64_t> bits = std::vector<uint64_t>(65536 / 64, 0);
+        std::vector<uint64_t> pairBits = std::vector<uint64_t>(65536 / 64, 0);
         struct Slot {
             uint32_t key = 0;
             uint32_t start = 0;
@@ -41,8 +44,19 @@ private:
         std::vector<int> ids;  // grouped by key
         bool empty() const { return ids.empty(); }
         bool mayHave(uint16_t key) const { return bits[key >> 6] >> (key & 63) & 1; }
+        static uint16_t pairKey(const char16_t* p) {
+            return uint16_t((p[0] & 0xFF) << 8 | (p[1] & 0xFF));
+        }
+        bool mayStartWith(const char16_t* p) const {
+            const uint16_t key = pairKey(p);
+            return pairBits[key >> 6] >> (key & 63) & 1;
+        }
         const Slot* lookup(uint16_t key) const;
         void build(const std::vector<std::pair<uint16_t, int>>& entries);
+        void addStart(const char16_t* p) {
+            const uint16_t key = pairKey(p);
+            pairBits[key >> 6] |= uint64_t(1) << (key & 63);
+        }
     };
     void index() const;
 
