@@ -120,6 +120,12 @@ private:
 // Constructed when the library is loaded, like the other process-wide objects.
 SharedCache theCache;
 
+// A pattern too long to keep is compiled for the call only.
+[[gnu::noinline]] bool searchOnce(const char* text, const char* pattern) {
+    RegExp once;
+    return once.Compile(pattern) && once.Search(text) >= 0;
+}
+
 // The patterns a thread used last, in front of the shared cache, so that a
 // rule list passing the same patterns over and over takes no lock and
 // neither measures nor hashes its pattern. The entries share the compiled
@@ -140,7 +146,14 @@ public:
         return findElsewhere(pattern, head);
     }
 
-    RegExpMatcher& matcher() { return matcher_; }
+    bool search(const char* text, const char* pattern) {
+        const Compiled* compiled = find(pattern);
+        if (compiled == nullptr) return searchOnce(text, pattern);
+        if (!compiled->accepted) return false;
+        const bool found = compiled->re.matches(text, matcher_);
+        matcher_.trimScratch(kKeptScratch);
+        return found;
+    }
 
 private:
     struct Slot {
@@ -198,23 +211,29 @@ private:
     RegExpMatcher matcher_;
 };
 
-// A pattern too long to keep is compiled for the call only.
-[[gnu::noinline]] bool searchOnce(const char* text, const char* pattern) {
-    RegExp once;
-    return once.Compile(pattern) && once.Search(text) >= 0;
+// The thread's front cache, made at its first call. A plain pointer is one
+// look-up per call in the shared library; a thread-local object with a
+// destructor would add a check of its guard at every access.
+thread_local FrontCache* threadFront = nullptr;
+
+[[gnu::noinline]] FrontCache& makeThreadFront() {
+    // Frees the thread's cache when the thread ends.
+    struct Owner {
+        ~Owner() {
+            delete threadFront;
+            threadFront = nullptr;
+        }
+    };
+    thread_local Owner owner;
+    threadFront = new FrontCache;
+    return *threadFront;
 }
 
 }  // namespace
 
 bool sharedSearch(const char* text, const char* pattern) {
-    thread_local FrontCache front;
-    const Compiled* compiled = front.find(pattern);
-    if (compiled == nullptr) return searchOnce(text, pattern);
-    if (!compiled->accepted) return false;
-    RegExpMatcher& matcher = front.matcher();
-    const bool found = compiled->re.matches(text, matcher);
-    matcher.trimScratch(kKeptScratch);
-    return found;
+    FrontCache* front = threadFront;
+    return (front != nullptr ? *front : makeThreadFront()).search(text, pattern);
 }
 
 }  // namespace pelorin::match

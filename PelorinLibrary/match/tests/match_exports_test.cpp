@@ -150,4 +150,28 @@ TEST(RegularExpression, CallsFromSeveralThreadsAgree) {
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
+// Threads keep the patterns they used last beside the shared cache: with
+// more patterns in turn than either keeps, and every thread going round
+// from its own starting point, a pattern let go by the shared cache while a
+// thread still holds it must go on answering for itself only.
+TEST(RegularExpression, ThreadsCyclingManyPatternsKeepTheirOwnAnswers) {
+    constexpr int kPatterns = 300;
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 3 * kPatterns; ++i) {
+                const int n = (i * (t + 1) + 37 * t) % kPatterns;
+                const std::string pattern = "^x" + std::to_string(n) + "y$";
+                const std::string text = "x" + std::to_string(n) + "y";
+                const std::string other = "x" + std::to_string(n + 1) + "y";
+                if (RegularExpression(text.c_str(), pattern.c_str()) != 1) ++wrong[t];
+                if (RegularExpression(other.c_str(), pattern.c_str()) != 0) ++wrong[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
 }  // namespace
