@@ -9,9 +9,10 @@
 //   startup_bench [--benchmark_repetitions=N (7)] [google benchmark flags]
 //
 // Needs PELORIN_SOURCE_DIR (for build/corpus) and the client beside this
-// program (bin/pelorin-mailclient). PELORIN_BASELINE_CLIENT=PATH adds the
-// same runs of another build of the client (its libraries beside it), in
-// turn with this one, and prints this build's figures against it.
+// program (bin/pelorin-mailclient). PELORIN_BASELINE_CLIENT=PATH starts
+// another build of the client (its libraries beside it) beside each start
+// of this one, first or second in turn, and prints this build's figures
+// against it (medians of the paired starts).
 #include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/message_batch.h"
 #include "mailclient/model/store/profile.h"
@@ -256,50 +257,61 @@ std::map<std::pair<int, int>, std::vector<Start>>& samples() {
     return all;
 }
 
-void BM_StartToShownWindow(benchmark::State& state, int client) {
+// Checks one start; an error text for the benchmark when it failed.
+std::string problemOf(const Start& start, int count) {
+    if (!start.error.empty()) return start.error;
+    if (start.rows != count)
+        return "the list shows " + std::to_string(start.rows) + " rows, not " +
+               std::to_string(count);
+    return {};
+}
+
+// One iteration is one start of this build's client; with a baseline, the
+// baseline's start runs beside it, before or after it in turn, so that both
+// see the same load (the pairs are what the summary compares).
+void BM_StartToShownWindow(benchmark::State& state) {
     const int count = int(state.range(0));
+    std::vector<int> clients = {kThisBuild};
+    if (!clientPath(kBaseline).empty()) clients.push_back(kBaseline);
     fs::path home;
     try {
         home = prepareHome(count);
         xServer();
         // The first start of a home names its folders and warms the caches.
         static std::set<std::pair<int, int>> warm;
-        if (warm.insert({client, count}).second) startClient(client, home);
+        for (int client : clients)
+            if (warm.insert({client, count}).second) startClient(client, home);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
     }
+    static std::map<int, int> turns;
     Start last;
     for (auto _ : state) {
-        last = startClient(client, home);
-        if (!last.error.empty()) {
-            state.SkipWithError(last.error.c_str());
-            break;
+        if (turns[count]++ % 2) std::reverse(clients.begin(), clients.end());
+        std::string problem;
+        for (int client : clients) {
+            const Start start = startClient(client, home);
+            problem = problemOf(start, count);
+            if (!problem.empty()) break;
+            samples()[{client, count}].push_back(start);
+            if (client == kThisBuild) last = start;
         }
-        if (last.rows != count) {
-            state.SkipWithError(("the list shows " + std::to_string(last.rows) + " rows, not " +
-                                 std::to_string(count))
-                                    .c_str());
+        if (!problem.empty()) {
+            state.SkipWithError(problem.c_str());
             break;
         }
         state.SetIterationTime(last.ms / 1000.0);
-        samples()[{client, count}].push_back(last);
     }
     state.counters["max_rss_MB"] = last.maxRssMb;
     state.counters["rows"] = last.rows;
 }
-void registerBenchmarks() {
-    std::vector<std::pair<int, std::string>> clients = {{kThisBuild, "BM_StartToShownWindow"}};
-    if (!clientPath(kBaseline).empty())
-        clients.emplace_back(kBaseline, "BM_StartToShownWindow_Baseline");
-    for (const auto& [client, name] : clients)
-        benchmark::RegisterBenchmark(name.c_str(), BM_StartToShownWindow, client)
-            ->Arg(kBigProfile)
-            ->Arg(0)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-}
+BENCHMARK(BM_StartToShownWindow)
+    ->Arg(kBigProfile)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -362,7 +374,6 @@ int main(int argc, char** argv) {
         if (!given) args.insert(args.begin() + 1, flag.data());
     }
     int count = int(args.size());
-    registerBenchmarks();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();
