@@ -38,6 +38,13 @@ store::MimeMessage& MailItem::mime() const {
     return *mime_;
 }
 
+void MailItem::primeHeaderBlock(std::filesystem::path path, std::filesystem::file_time_type time,
+                                std::string block) {
+    primedPath_ = std::move(path);
+    primedTime_ = time;
+    primedBlock_ = std::move(block);
+}
+
 const store::HeaderSummary& MailItem::summary() const {
     if (mime_ && dirty_) {
         // Unsaved changes: the summary follows the message in memory.
@@ -48,7 +55,12 @@ const store::HeaderSummary& MailItem::summary() const {
     const std::filesystem::path& path = file.path;
     const auto time = file.modified;
     if (!summary_ || path != summaryPath_ || time != summaryTime_) {
-        std::string block = fromStore([&] { return store::maildir::readHeaderBlock(path); });
+        std::string block;
+        if (primedBlock_ && path == primedPath_ && time == primedTime_)
+            block = std::move(*primedBlock_);
+        else
+            block = fromStore([&] { return store::maildir::readHeaderBlock(path); });
+        primedBlock_.reset();
         summary_ = store::summarizeHeaders(block);
         summaryPath_ = path;
         summaryTime_ = time;

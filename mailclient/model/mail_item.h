@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace mailclient::model {
 
@@ -39,6 +40,10 @@ public:
     // The parsed message (with unsaved changes); throws when it can't be read.
     store::MimeMessage& mime() const;
     void markChanged() { dirty_ = true; }
+    // The header block of the file at `path` as it was at `time`, read by the
+    // caller: the first summary uses it when the file is still that one.
+    void primeHeaderBlock(std::filesystem::path path, std::filesystem::file_time_type time,
+                          std::string block);
 
 private:
     const store::HeaderSummary& summary() const;
@@ -47,6 +52,9 @@ private:
     store::MessageInfo currentFile() const;
 
     mutable std::optional<store::HeaderSummary> summary_;
+    mutable std::optional<std::string> primedBlock_;
+    std::filesystem::path primedPath_;
+    std::filesystem::file_time_type primedTime_;
     mutable std::filesystem::path summaryPath_;
     mutable std::filesystem::file_time_type summaryTime_;
     mutable std::optional<store::MimeMessage> mime_;

@@ -80,12 +80,20 @@ std::shared_ptr<Item> Session::itemObject(const store::MessageInfo& info) {
     }
     auto& slot = it->second;
     std::shared_ptr<Item> created;
-    if (isContactFolder(info.folderId))
+    if (isContactFolder(info.folderId)) {
         created = std::make_shared<ContactItem>(shared_from_this(), info.entryId);
-    else if (store::isMeetingRequest(info.path))
-        created = std::make_shared<MeetingItem>(shared_from_this(), info.entryId);
-    else
-        created = std::make_shared<MailItem>(shared_from_this(), info.entryId);
+    } else {
+        std::string headerBlock;
+        std::shared_ptr<MailItem> mail =
+            store::isMeetingRequest(info.path, headerBlock)
+                ? std::make_shared<MeetingItem>(shared_from_this(), info.entryId)
+                : std::make_shared<MailItem>(shared_from_this(), info.entryId);
+        // A look-up that just timed the file lets the item take its header
+        // from this reading instead of reading it again.
+        if (info.modified != std::filesystem::file_time_type{} && !headerBlock.empty())
+            mail->primeHeaderBlock(info.path, info.modified, std::move(headerBlock));
+        created = std::move(mail);
+    }
     slot = created;
     return created;
 }

@@ -80,15 +80,22 @@ bool isMeetingRequestMessage(std::string_view bytes) {
     return found;
 }
 
-bool isMeetingRequest(const std::filesystem::path& file) {
+bool isMeetingRequest(const std::filesystem::path& file, std::string& headerBlock) {
+    headerBlock.clear();
     try {
         // The header block tells most mail apart without reading the rest.
-        const std::string header = maildir::readHeaderBlock(file);
-        if (!containsNoCase(header, "multipart/") && !mentionsCalendar(header)) return false;
+        headerBlock = maildir::readHeaderBlock(file);
+        if (!containsNoCase(headerBlock, "multipart/") && !mentionsCalendar(headerBlock))
+            return false;
         return isMeetingRequestMessage(maildir::readFile(file));
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool isMeetingRequest(const std::filesystem::path& file) {
+    std::string headerBlock;
+    return isMeetingRequest(file, headerBlock);
 }
 
 }  // namespace mailclient::store

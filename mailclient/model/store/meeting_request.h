@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace mailclient::store {
@@ -11,6 +12,8 @@ namespace mailclient::store {
 // text/calendar with the method REQUEST. Calendar text quoted in a body
 // does not count. False for a file that can't be read.
 bool isMeetingRequest(const std::filesystem::path& file);
+// The same, handing back the header block it read ("" when it read none).
+bool isMeetingRequest(const std::filesystem::path& file, std::string& headerBlock);
 bool isMeetingRequestMessage(std::string_view bytes);
 
 }  // namespace mailclient::store
