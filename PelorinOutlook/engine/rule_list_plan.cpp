@@ -10,6 +10,14 @@
 namespace engine {
 namespace {
 
+// The words of every list prepared on this thread. It only grows (a word
+// no longer in any list stays), and it lives as long as the thread, so the
+// plans' words can point at it.
+WordSet& sharedWords() {
+    thread_local WordSet words;
+    return words;
+}
+
 struct CachedPlan {
     uint64_t revision = 0;
     std::unique_ptr<RuleListPlan> plan;
@@ -64,8 +72,8 @@ RuleListPlan::RuleListPlan(const PelorinFilter& list) {
 RuleWord RuleListPlan::prepare(const QString& word, int16_t condition) {
     RuleWord prepared = LooseRuleWord(word);
     if (condition == CondContains) {
-        prepared.set = &words_;
-        prepared.id = words_.add(prepared.folded);
+        prepared.set = &sharedWords();
+        prepared.id = sharedWords().add(prepared.folded);
     }
     return prepared;
 }

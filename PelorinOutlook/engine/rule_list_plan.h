@@ -1,6 +1,7 @@
 // One rule list prepared for the check: the live rules in list order with
-// their property codes parsed and their words folded, and the list's
-// "contains" words gathered into one word set. Built from the list's records
+// their property codes parsed and their words folded, and their "contains"
+// words gathered into the thread's word set, which every list shares so
+// that a mail text is searched once for the words of all lists. Built from the list's records
 // and rebuilt when the list's revision changes, so that a check copies no
 // record and parses no property text.
 #pragma once
@@ -44,7 +45,6 @@ public:
 private:
     RuleWord prepare(const QString& word, int16_t condition);
 
-    WordSet words_;  // the rules' words point at it
     std::vector<PlannedRule> rules_;
 };
 

@@ -7,6 +7,11 @@
 namespace engine {
 namespace {
 
+uint64_t nextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 uint16_t hashUnits(const char16_t* p, int units) {
     uint32_t x = p[0];
     if (units > 1) x = x * 0x10001u ^ p[1];
@@ -17,10 +22,7 @@ uint16_t hashUnits(const char16_t* p, int units) {
 
 }  // namespace
 
-WordSet::WordSet() {
-    static std::atomic<uint64_t> last{0};
-    serial_ = ++last;
-}
+WordSet::WordSet() : serial_(nextSerial()) {}
 
 int WordSet::add(const QString& foldedWord) {
     if (auto it = ids_.constFind(foldedWord); it != ids_.cend()) return *it;
@@ -29,6 +31,7 @@ int WordSet::add(const QString& foldedWord) {
     ids_.insert(foldedWord, id);
     if (foldedWord.isEmpty()) empty_.push_back(id);
     indexed_ = false;
+    serial_ = nextSerial();
     return id;
 }
 

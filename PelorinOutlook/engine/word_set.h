@@ -20,7 +20,8 @@ public:
     // The id of a folded word (the same word keeps its id).
     int add(const QString& foldedWord);
     int size() const { return int(words_.size()); }
-    // Unique across every set of the process: what a text's results are kept under.
+    // Unique across every set of the process and every state of a set (a new
+    // word changes it): what a text's results are kept under.
     uint64_t serial() const { return serial_; }
 
     // found[id] is non-zero when the word occurs in `foldedText` (code units
