@@ -20,9 +20,11 @@ constexpr std::size_t kCachedPatterns = 256;
 // Longer patterns are compiled for the call only, so the caches' memory
 // stays bounded whatever the callers pass.
 constexpr std::size_t kCachedPatternLength = 4096;
-// Patterns each thread keeps at hand without the lock: more than the
-// regular-expression rules one check runs through in turn.
-constexpr std::size_t kFrontPatterns = 64;
+// Patterns each thread keeps at hand without the lock (sets of a few ways,
+// picked by the pattern's hash): more than the regular-expression rules one
+// check runs through in turn.
+constexpr std::size_t kFrontSets = 32;
+constexpr std::size_t kFrontWays = 4;
 // Search storage a thread keeps between calls (entries of each of its
 // matcher's stacks); a long text's larger needs are freed after it.
 constexpr std::size_t kKeptScratch = 1024;
@@ -36,7 +38,7 @@ struct Compiled {
 };
 using CompiledPtr = std::shared_ptr<const Compiled>;
 
-// The pattern's text and its hash, computed once per call for both caches.
+// The pattern's text and its hash, computed once for both caches.
 struct Key {
     std::string_view text;
     std::uint64_t hash;
@@ -60,7 +62,8 @@ std::uint32_t load32(const char* p) {
 }
 
 // Eight bytes at a time, the last up to seven with two overlapping loads of
-// fixed size: patterns are short, and every call hashes its pattern.
+// fixed size: patterns are short, and a list of more patterns than a thread
+// keeps hashes one at every call.
 std::uint64_t hashOf(const char* bytes, std::size_t length) {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
     std::uint64_t h = length * kMultiplier;
@@ -127,25 +130,11 @@ SharedCache theCache;
 }
 
 // The patterns a thread used last, in front of the shared cache, so that a
-// rule list passing the same patterns over and over takes no lock and
-// neither measures nor hashes its pattern. The entries share the compiled
-// patterns with the shared cache; one it has let go lives on here until
-// replaced, still answering only for its own text.
+// rule list passing the same patterns over and over takes no lock. The
+// entries share the compiled patterns with the shared cache; one it has let
+// go lives on here until replaced, still answering only for its own text.
 class FrontCache {
 public:
-    // The compiled pattern, or nullptr for one too long to keep.
-    const Compiled* find(const char* pattern) {
-        const std::uint16_t head = headOf(pattern);
-        // Rules come in the same order for every text: the pattern that
-        // followed the last one the previous time is tried first.
-        const std::size_t predicted = slots_[last_].successor;
-        if (holds(predicted, head, pattern)) {
-            last_ = predicted;
-            return slots_[predicted].compiled.get();
-        }
-        return findElsewhere(pattern, head);
-    }
-
     bool search(const char* text, const char* pattern) {
         const Compiled* compiled = find(pattern);
         if (compiled == nullptr) return searchOnce(text, pattern);
@@ -158,21 +147,52 @@ public:
 private:
     struct Slot {
         const char* text = nullptr;  // the compiled pattern's own copy
+        std::size_t length = 0;
+        std::uint64_t hash = 0;
         CompiledPtr compiled;
         std::size_t successor = 0;  // the slot used after this one last time
     };
 
-    // The first two bytes (only the terminator of an empty pattern): most
-    // kept patterns that are not the one looked for differ there.
-    static std::uint16_t headOf(const char* pattern) {
-        const auto first = static_cast<unsigned char>(pattern[0]);
-        if (first == 0) return 0;
-        return static_cast<std::uint16_t>(first | static_cast<unsigned char>(pattern[1]) << 8);
+    // The compiled pattern, or nullptr for one too long to keep. Rules come
+    // in the same order for every text: the pattern that followed the last
+    // one the previous time is compared first, without measuring or hashing
+    // the pattern.
+    const Compiled* find(const char* pattern) {
+        const std::size_t predicted = slots_[last_].successor;
+        const Slot& slot = slots_[predicted];
+        if (slot.text != nullptr && std::strcmp(slot.text, pattern) == 0) {
+            last_ = predicted;
+            return slot.compiled.get();
+        }
+        return findByHash(pattern);
     }
 
-    bool holds(std::size_t i, std::uint16_t head, const char* pattern) const {
-        return heads_[i] == head && slots_[i].text != nullptr &&
-               std::strcmp(slots_[i].text, pattern) == 0;
+    // A few slots per hash, so that a list of more patterns than are kept
+    // here costs a hash and a few comparisons, not a look at every slot.
+    [[gnu::noinline]] const Compiled* findByHash(const char* pattern) {
+        const std::size_t length = std::strlen(pattern);
+        if (length > kCachedPatternLength) return nullptr;
+        const std::uint64_t hash = hashOf(pattern, length);
+        const std::size_t set = (hash % kFrontSets) * kFrontWays;
+        for (std::size_t i = set; i < set + kFrontWays; ++i) {
+            const Slot& slot = slots_[i];
+            if (slot.hash == hash && slot.length == length && slot.text != nullptr &&
+                std::memcmp(slot.text, pattern, length) == 0)
+                return follow(i);
+        }
+        // Not here: from the shared cache into the way of the set filled
+        // longest ago.
+        std::uint8_t& way = nextWay_[set / kFrontWays];
+        const std::size_t i = set + way;
+        way = static_cast<std::uint8_t>((way + 1) % kFrontWays);
+        Slot& slot = slots_[i];
+        slot.text = nullptr;  // until the new pattern is in
+        slot.compiled = theCache.find(Key{{pattern, length}, hash});
+        slot.text = slot.compiled->pattern.c_str();
+        slot.length = length;
+        slot.hash = hash;
+        slot.successor = i;
+        return follow(i);
     }
 
     const Compiled* follow(std::size_t i) {
@@ -181,33 +201,9 @@ private:
         return slots_[i].compiled.get();
     }
 
-    // Kept out of the predicted path, which then needs fewer registers.
-    [[gnu::noinline]] const Compiled* findElsewhere(const char* pattern, std::uint16_t head) {
-        for (std::size_t i = 0; i < kFrontPatterns; ++i) {
-            if (holds(i, head, pattern)) return follow(i);
-        }
-        return fill(pattern, head);
-    }
-
-    // Not found here: from the shared cache into the slot filled longest ago.
-    const Compiled* fill(const char* pattern, std::uint16_t head) {
-        const std::size_t length = std::strlen(pattern);
-        if (length > kCachedPatternLength) return nullptr;
-        const std::size_t i = next_;
-        next_ = next_ + 1 == kFrontPatterns ? 0 : next_ + 1;
-        Slot& slot = slots_[i];
-        slot.text = nullptr;  // until the new pattern is in
-        slot.compiled = theCache.find(Key{{pattern, length}, hashOf(pattern, length)});
-        slot.text = slot.compiled->pattern.c_str();
-        slot.successor = i;
-        heads_[i] = head;
-        return follow(i);
-    }
-
-    std::array<std::uint16_t, kFrontPatterns> heads_{};  // scanned before the slots
-    std::array<Slot, kFrontPatterns> slots_;
+    std::array<Slot, kFrontSets * kFrontWays> slots_;
+    std::array<std::uint8_t, kFrontSets> nextWay_{};
     std::size_t last_ = 0;
-    std::size_t next_ = 0;
     RegExpMatcher matcher_;
 };
 
