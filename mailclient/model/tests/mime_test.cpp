@@ -228,7 +228,9 @@ TEST(MimeMessage, ContentViewReadsAsTheWholeMessage) {
         "Content-Type: text/html\n\n<i>only</i>",                             // Content-* first
         "From x@y Mon Jan  1 00:00:00 2002\nContent-Type: text/html\n\n<a>",  // mbox line
         "Subject: a\n broken fold\nX Bad: 1\nContent-Type: text/html\n\n<br>",
-        "Subject: a\nContent-Type: text/html\n",  // no empty line
+        "Subject: a\nContent-Type: text/html\n",          // no empty line
+        "X-A: 1\rContent-Type: text/html\n\n<b>x</b>\n",  // a lone CR ends no line
+        "Content-Type: text/html\rX-B: 2\n\n<b>x</b>\n",
         "Subject: \xC7\xD1\nContent-Type: text/plain; charset=euc-kr\n\n\xC7\xD1\xB1\xDB\n",
         "X-Mailer: a\nContent-Type: multipart/mixed; boundary=q\nSubject: att\n\n--q\n"
         "Content-Type: text/plain\n\nbody\n--q\nContent-Type: application/octet-stream; "
