@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/gui/nested_events.h"
 #include "platform/vb/vb.h"
 
 namespace {
@@ -143,6 +144,7 @@ QByteArray InternetTransfer::GetChunk(int32_t size) {
         connect(reply_, &QNetworkReply::finished, &wait, &QEventLoop::quit);
         connect(reply_, &QNetworkReply::errorOccurred, &wait, &QEventLoop::quit);
         QTimer::singleShot(kWaitSlice, &wait, &QEventLoop::quit);
+        const gui::NestedEvents nested;
         wait.exec();
     }
     if (!reply_) return QByteArray();

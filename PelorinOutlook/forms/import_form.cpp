@@ -1,7 +1,6 @@
 #include "PelorinOutlook/forms/import_form.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +14,7 @@
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
 #include "platform/core/paths.h"
+#include "platform/gui/message_box_service.h"
 #include "platform/vb/vb.h"
 #include "ui_import_form.h"
 
@@ -126,7 +126,7 @@ void ImportForm::ImportFromFolder(int defaultFolder) {
             vb::recordError(e);
             reader.ReleaseMailInfo();
         }
-        QCoreApplication::processEvents();
+        gui::DoEvents();
     }
     running_ = false;
     setWalking(false);

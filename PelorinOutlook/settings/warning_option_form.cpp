@@ -13,6 +13,7 @@
 #include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/settings/page_controls.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/gui/nested_events.h"
 #include "platform/vb/vb.h"
 #include "ui_warning_option_form.h"
 
@@ -46,7 +47,10 @@ int32_t serverTestWithoutFreezing(const QString& server, int32_t port) {
         }
         QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        const gui::NestedEvents nested;
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     call.join();
     if (error) std::rethrow_exception(error);
     return result;

@@ -20,6 +20,7 @@
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/session.h"
 #include "platform/core/paths.h"
+#include "platform/gui/nested_events.h"
 #include "platform/vb/vb.h"
 
 #include <QCoreApplication>
@@ -37,10 +38,12 @@ ClientProgram::ClientProgram(ClientOptions options, bool windows, QObject* paren
       host_([this](const QString& text, bool problem) { status(text, problem); }) {
     quitTimer_.setSingleShot(true);
     connect(&quitTimer_, &QTimer::timeout, this, &ClientProgram::shutdown);
+    deferredShutdown_.setInterval(20);
+    connect(&deferredShutdown_, &QTimer::timeout, this, &ClientProgram::shutdown);
 }
 
 ClientProgram::~ClientProgram() {
-    shutdown();
+    tearDown();
 }
 
 void ClientProgram::status(const QString& text, bool problem) {
@@ -250,14 +253,32 @@ void ClientProgram::mailArrived(const std::shared_ptr<model::MAPIFolder>& folder
 
 void ClientProgram::shutdown() {
     if (stopping_) return;
+    quitTimer_.stop();
+    if (application_ && !shutdownAsked_) status(QStringLiteral("끝내는 중입니다"));
+    shutdownAsked_ = true;
+    // A quit that arrives while an add-in processes events inside its own
+    // work (its start-up waiting for the server, a scan between two mails)
+    // would disconnect it and release the name space and its library under
+    // that work, which then goes on with them. The teardown waits until the
+    // work has returned to the main event loop.
+    if (gui::insideNestedEvents()) {
+        deferredShutdown_.start();
+        return;
+    }
+    tearDown();
+}
+
+void ClientProgram::tearDown() {
+    if (stopping_) return;
     stopping_ = true;
     quitTimer_.stop();
+    deferredShutdown_.stop();
     if (!application_) {
         finished_ = true;
         Q_EMIT finished();
         return;
     }
-    status(QStringLiteral("끝내는 중입니다"));
+    if (!shutdownAsked_) status(QStringLiteral("끝내는 중입니다"));
     const auto reading = readers_;
     for (ReadingWindow* window : reading) window->close();
     readers_.clear();

@@ -40,7 +40,9 @@ public:
     // follow on the event loop). False when the profile can't be opened.
     bool start();
     // Closes the windows, OnBeginShutdown, Quit, OnDisconnection, unload;
-    // then `finished`. Runs once; later calls do nothing.
+    // then `finished`. Runs once; later calls do nothing. Asked for while
+    // events are processed inside other work (an add-in's DoEvents or wait),
+    // it runs once that work has returned to the main event loop.
     void shutdown();
 
     std::shared_ptr<model::Application> application() const { return application_; }
@@ -69,6 +71,7 @@ private:
     void startupComplete();
     void takeScreenshot();
     void reportShown();
+    void tearDown();
 
     ClientOptions options_;
     bool windowsMode_;
@@ -83,6 +86,8 @@ private:
     QStringList statusLog_;
     QString startProblem_;
     QTimer quitTimer_;
+    QTimer deferredShutdown_;  // retries a shutdown put off by nested event processing
+    bool shutdownAsked_ = false;
     bool stopping_ = false;
     bool finished_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/gui/headless.h"
 #include "platform/gui/message_box_buttons.h"
+#include "platform/gui/nested_events.h"
 
 namespace gui {
 namespace detail {
@@ -128,6 +129,7 @@ MessageBoxBackend* setMessageBoxBackend(MessageBoxBackend* backend) {
 }
 
 void DoEvents() {
+    const NestedEvents nested;
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 

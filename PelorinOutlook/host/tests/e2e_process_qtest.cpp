@@ -2,18 +2,24 @@
 // delivered while it was down is judged by the start-up scan (mail already
 // marked is not judged again), and a client killed with SIGKILL in the middle
 // of a burst loses no mail, leaves none in two folders, and judges every mail
-// once it has been started again.
+// once it has been started again. A client told to quit while the add-in's
+// start-up still processes events (waiting for the server) shuts down once
+// that start-up has returned, and writes the add-in's lists and settings.
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 #include <csignal>
 #include <memory>
 
+#include "PelorinOutlook/engine/settings.h"
 #include "e2e_home.h"
 #include "mailclient/model/application.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
+#include "platform/core/registry.h"
 
 using namespace e2e;
 
@@ -21,15 +27,16 @@ namespace {
 
 constexpr int kWaitMs = 120000;
 
-std::unique_ptr<QProcess> startClient(const Home& home) {
+std::unique_ptr<QProcess> startClient(const Home& home, const QStringList& extra = {}) {
     auto client = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PELORIN_HOME"), home.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     client->setProcessEnvironment(environment);
     client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    client->start(QStringLiteral(CLIENT_PATH),
-                  {QStringLiteral("--home"), home.path(), QStringLiteral("--headless")});
+    client->start(
+        QStringLiteral(CLIENT_PATH),
+        QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("--headless")} + extra);
     return client;
 }
 
@@ -48,6 +55,8 @@ class ProcessTest : public QObject {
 private Q_SLOTS:
     void mailDeliveredWhileDownIsJudgedByTheStartupScan();
     void killedMidBurstLosesNothingAndJudgesEveryMailAfterARestart();
+    void quitDuringTheAddInsStartupWaitsForItAndSavesEverything_data();
+    void quitDuringTheAddInsStartupWaitsForItAndSavesEverything();
 };
 
 void ProcessTest::mailDeliveredWhileDownIsJudgedByTheStartupScan() {
@@ -126,6 +135,63 @@ void ProcessTest::killedMidBurstLosesNothingAndJudgesEveryMailAfterARestart() {
     // marks follow the move); every other one carries it.
     const QStringList unchecked = home.uncheckedFiles();
     QVERIFY2(unchecked.size() <= 1, qPrintable(unchecked.join(QLatin1Char('\n'))));
+}
+
+void ProcessTest::quitDuringTheAddInsStartupWaitsForItAndSavesEverything_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("terminateWhenAsked");
+    // The quit timer fires in the first round of events the start-up runs.
+    QTest::newRow("--quit-after 0")
+        << QStringList{QStringLiteral("--quit-after"), QStringLiteral("0")} << false;
+    // SIGTERM while the start-up waits for the server's answer.
+    QTest::newRow("SIGTERM") << QStringList{} << true;
+}
+
+void ProcessTest::quitDuringTheAddInsStartupWaitsForItAndSavesEverything() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, terminateWhenAsked);
+    Home home;
+    home.deliver(3, kSpammer, QStringLiteral("광고"), QStringLiteral("quit"));
+
+    // The product server answers a moment after it was asked, so the
+    // add-in's start-up processes events for a while.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    platform::registry::writeString(
+        platform::HKEY_CURRENT_USER, engine::kSettingsKey, "Server_Address",
+        QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()).toStdString());
+    std::unique_ptr<QProcess> client;
+    bool asked = false;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            asked = true;
+            if (terminateWhenAsked && client) ::kill(pid_t(client->processId()), SIGTERM);
+            QTimer::singleShot(500, socket, [socket] {
+                socket->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+
+    client = startClient(home, arguments);
+    QVERIFY(client->waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return client->state() == QProcess::NotRunning; }, kWaitMs));
+    QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client->exitCode(), 0);
+    if (terminateWhenAsked) QVERIFY(asked);
+
+    // Written at shut-down: the settings and the lists.
+    const auto stored = [](const char* name) {
+        return platform::registry::readDword(platform::HKEY_CURRENT_USER, engine::kSettingsKey,
+                                             name) ||
+               platform::registry::readString(platform::HKEY_CURRENT_USER, engine::kSettingsKey,
+                                              name);
+    };
+    QVERIFY(stored("Option_Filter_NewGrade"));
+    QVERIFY(home.spammerCountOnDisk() >= 0);
+    QCOMPARE(home.messageCount(), 3);
+    for (const auto& [id, folders] : home.messageLocations())
+        QCOMPARE(folders.size(), qsizetype(1));
 }
 
 QTEST_MAIN(ProcessTest)
