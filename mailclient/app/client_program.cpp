@@ -174,10 +174,11 @@ void ClientProgram::reportShown() {
     const int rows = windows_.empty() ? 0 : windows_.front()->messageList()->model()->rowCount();
     std::printf("shown %d\n", rows);
     std::fflush(stdout);
-    // Leaves the main event loop, and shuts down from there: an add-in may
-    // be pumping events inside its Startup still (waiting for its server),
-    // and must not be disconnected under its feet.
-    QCoreApplication::exit(0);
+    // An add-in may be processing events inside its Startup still (waiting
+    // for its server): the shut-down waits for it to return. (Leaving the
+    // event loop instead would end the add-in's own waits too, and a wait
+    // begun after that returns at once without delivering its reply.)
+    shutdown();
 }
 
 ExplorerWindow* ClientProgram::openExplorer(std::shared_ptr<model::MAPIFolder> folder) {

@@ -145,6 +145,9 @@ void ProcessTest::quitDuringTheAddInsStartupWaitsForItAndSavesEverything_data() 
         << QStringList{QStringLiteral("--quit-after"), QStringLiteral("0")} << false;
     // SIGTERM while the start-up waits for the server's answer.
     QTest::newRow("SIGTERM") << QStringList{} << true;
+    // Headless, "shown" is reported once the add-ins were told the start-up
+    // is complete, which the start-up's own rounds of events deliver.
+    QTest::newRow("--quit-when-shown") << QStringList{QStringLiteral("--quit-when-shown")} << false;
 }
 
 void ProcessTest::quitDuringTheAddInsStartupWaitsForItAndSavesEverything() {
@@ -179,6 +182,8 @@ void ProcessTest::quitDuringTheAddInsStartupWaitsForItAndSavesEverything() {
     QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     QCOMPARE(client->exitCode(), 0);
     if (terminateWhenAsked) QVERIFY(asked);
+    if (arguments.contains(QStringLiteral("--quit-when-shown")))
+        QVERIFY(client->readAllStandardOutput().startsWith("shown "));
 
     // Written at shut-down: the settings and the lists.
     const auto stored = [](const char* name) {

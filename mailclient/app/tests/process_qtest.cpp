@@ -1,7 +1,8 @@
 // The client as a separate process with the test add-in registered: load,
 // connect, Startup once, ItemAdd for mail delivered by another process, and
-// the shut-down order, stopped by a signal or by --quit-after; bad
-// registrations are reported and skipped.
+// the shut-down order, stopped by a signal or by --quit-after (also while an
+// add-in's Startup is still processing events); bad registrations are
+// reported and skipped.
 #include "mailclient/app/addin_interface.h"
 #include "test_home.h"
 
@@ -23,6 +24,8 @@ class ProcessTest : public QObject {
 private Q_SLOTS:
     void lifeCycle_data();
     void lifeCycle();
+    void quitWhileAnAddInsStartupProcessesEvents_data();
+    void quitWhileAnAddInsStartupProcessesEvents();
     void badCommandLine();
     void homeMadeByTheProfileTool();
     void homeMissingOrWithoutMailIsReported_data();
@@ -148,6 +151,41 @@ void ProcessTest::lifeCycle() {
              qPrintable(errors));
     QVERIFY(!errors.contains(QStringLiteral("Disabled.AddIn")));
     QVERIFY(!text.contains(QStringLiteral("Disabled.AddIn")));
+}
+
+void ProcessTest::quitWhileAnAddInsStartupProcessesEvents_data() {
+    QTest::addColumn<int>("stop");
+    // The quit timer fires in the Startup's first round of events.
+    QTest::newRow("--quit-after 0") << int(ByQuitAfter);
+    QTest::newRow("SIGTERM") << int(BySignal);
+}
+
+void ProcessTest::quitWhileAnAddInsStartupProcessesEvents() {
+    QFETCH(int, stop);
+    TestHome home;
+    home.registerAddIn(QStringLiteral("TestAddIn.Busy"), QStringLiteral(TEST_ADDIN_PATH));
+    QStringList args = {QStringLiteral("--home"), home.path(), QStringLiteral("--headless")};
+    if (stop == ByQuitAfter) args << QStringLiteral("--quit-after") << QStringLiteral("0");
+
+    QProcess client;
+    client.start(QStringLiteral(CLIENT_PATH), args);
+    QVERIFY2(client.waitForStarted(), qPrintable(client.errorString()));
+    if (stop == BySignal) {
+        QVERIFY2(waitForLogLine(home, QStringLiteral("Startup step 1"), 20000),
+                 qPrintable(home.log().join(QLatin1Char('\n'))));
+        ::kill(pid_t(client.processId()), SIGTERM);
+    }
+    QVERIFY(client.waitForFinished(30000));
+    const QStringList log = home.log();
+    const QString text = log.join(QLatin1Char('\n'));
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client.exitCode(), 0);
+    // The shut-down came after the Startup had finished its work, and once.
+    QVERIFY2(!log.contains(QStringLiteral("Disconnected inside Startup")), qPrintable(text));
+    const int done = indexOf(log, QStringLiteral("Startup done"));
+    QVERIFY2(done >= 0 && done < indexOf(log, QStringLiteral("OnBeginShutdown")), qPrintable(text));
+    QCOMPARE(countOf(log, QStringLiteral("OnDisconnection mode=0")), 1);
+    QCOMPARE(log.last(), QStringLiteral("Unloaded"));
 }
 
 void ProcessTest::badCommandLine() {

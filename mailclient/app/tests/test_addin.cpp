@@ -5,6 +5,9 @@
 // when its explorer closes it moves to another open one, which is activated.
 // Its buttons change when clicked: the first toggles its own caption and the
 // second's enabled state (and shows the second again), the second hides itself.
+// Registered as "*.Busy", its Startup works in steps with a round of events
+// between two steps, going on with the application after each, as a start-up
+// that waits for its server does.
 #include "mailclient/app/addin_interface.h"
 #include "mailclient/model/application.h"
 #include "mailclient/model/command_bars.h"
@@ -13,6 +16,7 @@
 #include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
+#include "platform/gui/message_box_service.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -21,6 +25,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -46,13 +51,20 @@ public:
         if (instance.ProgId.endsWith(QLatin1String(".Throws")))
             throw std::runtime_error("this add-in refuses to connect");
         application_ = std::move(application);
-        connect(application_.get(), &model::Application::Startup, this, [this] { startup(); });
+        busy_ = instance.ProgId.endsWith(QLatin1String(".Busy"));
+        connect(application_.get(), &model::Application::Startup, this, [this] {
+            if (busy_)
+                busyStartup();
+            else
+                startup();
+        });
     }
     void OnAddInsUpdate(QVariantList&) override { record(QStringLiteral("OnAddInsUpdate")); }
     void OnStartupComplete(QVariantList&) override { record(QStringLiteral("OnStartupComplete")); }
     void OnBeginShutdown(QVariantList&) override { record(QStringLiteral("OnBeginShutdown")); }
     void OnDisconnection(addin::ext_DisconnectMode mode, QVariantList&) override {
         record(QStringLiteral("OnDisconnection mode=%1").arg(int(mode)));
+        disconnected_ = true;
         if (application_) application_->disconnect(this);
         if (explorers_) explorers_->disconnect(this);
         if (inbox_) inbox_->disconnect(this);
@@ -67,6 +79,20 @@ public:
     }
 
 private:
+    void busyStartup() {
+        for (int step = 1; step <= 20; ++step) {
+            record(QStringLiteral("Startup step %1").arg(step));
+            gui::DoEvents();
+            if (disconnected_ || !application_) {
+                record(QStringLiteral("Disconnected inside Startup"));
+                return;
+            }
+            application_->Explorers();
+            QThread::msleep(20);
+        }
+        record(QStringLiteral("Startup done"));
+    }
+
     void startup() {
         record(QStringLiteral("Startup"));
         // The host runs a QApplication also headless: pop-up menus and the
@@ -201,6 +227,8 @@ private:
 
     QString progId_;
     std::shared_ptr<model::Application> application_;
+    bool busy_ = false;
+    bool disconnected_ = false;
     std::shared_ptr<model::Explorers> explorers_;
     std::shared_ptr<model::Explorer> explorer_;
     std::shared_ptr<model::CommandBar> bar_;
