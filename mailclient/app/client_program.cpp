@@ -1,5 +1,6 @@
 #include "mailclient/app/client_program.h"
 
+#include "mailclient/app/addin_registry.h"
 #include "mailclient/app/client_services.h"
 #include "mailclient/app/command_bar_toolbars.h"
 #include "mailclient/app/demo/demo_mailbox.h"
@@ -30,6 +31,22 @@
 #include <cstdlib>
 
 namespace mailclient::app {
+
+namespace {
+
+// Why no filter runs in a home nobody registered an add-in in (a home made by
+// the profile tool), and the command that registers the spam filter's.
+QString noAddInText() {
+    const QString programs = QCoreApplication::applicationDirPath();
+    const QString home = QString::fromStdString(platform::paths::homeLocation().string());
+    return QStringLiteral(
+               "등록된 추가 기능이 없습니다: 스팸 필터 없이 실행합니다. 펠로린 추가 기능을 "
+               "등록하려면 클라이언트를 끝내고 PELORIN_HOME='%1' '%2/pelorin-regsvr' "
+               "'%2/libPelorinOutlook.so' 를 실행한 뒤 다시 시작하십시오.")
+        .arg(home, programs);
+}
+
+}  // namespace
 
 ClientProgram::ClientProgram(ClientOptions options, bool windows, QObject* parent)
     : QObject(parent),
@@ -106,6 +123,14 @@ bool ClientProgram::start() {
                 for (ExplorerWindow* window : windows_)
                     window->folderChanged(folderId.toStdString());
             });
+    // Folders made, removed, renamed or moved by an add-in or another
+    // program: the trees and the delivery watch follow, once for a burst.
+    treeRefresh_.setSingleShot(true);
+    treeRefresh_.setInterval(50);
+    connect(&treeRefresh_, &QTimer::timeout, this, [this] { foldersChanged(); });
+    connect(&application_->session(), &model::Session::folderTreeChanged, this, [this] {
+        if (!stopping_ && !treeRefresh_.isActive()) treeRefresh_.start();
+    });
     // An explorer that an add-in opens through the model gets its window too.
     connect(application_->Explorers().get(), &model::Explorers::NewExplorer, this,
             [this](std::shared_ptr<model::Explorer> explorer) {
@@ -149,6 +174,7 @@ void ClientProgram::startupComplete() {
     status(QStringLiteral("준비되었습니다: 메일 폴더 %1개를 지켜봅니다, 추가 기능 %2개")
                .arg(mailWatch_->folderCount())
                .arg(host_.count()));
+    if (host_.count() == 0 && readAddInRegistrations().empty()) status(noAddInText(), true);
     Q_EMIT started();
     if (options_.quitWhenShown && !windowsMode_) reportShown();
     if (!options_.screenshot.isEmpty()) {
@@ -200,11 +226,7 @@ ExplorerWindow* ClientProgram::windowFor(const std::shared_ptr<model::Explorer>&
             Qt::QueuedConnection);
     connect(window, &ExplorerWindow::windowClosed, this, &ClientProgram::windowClosed);
     connect(window, &ExplorerWindow::foldersChanged, this,
-            [this](std::shared_ptr<model::MAPIFolder> fallback) {
-                for (ExplorerWindow* each : windows_) each->reloadFolders(fallback);
-                // A folder moved or deleted: the delivery watch binds the tree as it is now.
-                if (mailWatch_) mailWatch_->watchAll();
-            });
+            [this](std::shared_ptr<model::MAPIFolder> fallback) { foldersChanged(fallback); });
     connect(window, &ExplorerWindow::windowActivated, this, [this](ExplorerWindow* w) {
         // A window the user brings forward raises Activate once.
         if (!application_ || application_->ActiveExplorer() == w->explorer()) return;
@@ -220,6 +242,22 @@ ExplorerWindow* ClientProgram::windowFor(const std::shared_ptr<model::Explorer>&
     window->raise();
     window->activateWindow();
     return window;
+}
+
+void ClientProgram::foldersChanged(const std::shared_ptr<model::MAPIFolder>& fallback) {
+    treeRefresh_.stop();
+    if (stopping_ || !nameSpace_) return;
+    auto shownInstead = fallback;
+    if (!shownInstead) {
+        // A window whose folder went (removed by another program) shows the Inbox.
+        try {
+            shownInstead = nameSpace_->GetDefaultFolder(model::olFolderInbox);
+        } catch (const std::exception&) {
+        }
+    }
+    for (ExplorerWindow* each : windows_) each->reloadFolders(shownInstead);
+    // The delivery watch binds the tree as it is now (new folders get their mail watched).
+    if (mailWatch_) mailWatch_->watchAll();
 }
 
 void ClientProgram::windowClosed(ExplorerWindow* window) {
@@ -274,6 +312,7 @@ void ClientProgram::tearDown() {
     stopping_ = true;
     quitTimer_.stop();
     deferredShutdown_.stop();
+    treeRefresh_.stop();
     if (!application_) {
         finished_ = true;
         Q_EMIT finished();

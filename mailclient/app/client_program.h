@@ -66,6 +66,9 @@ private:
     void mailArrived(const std::shared_ptr<model::MAPIFolder>& folder,
                      const std::shared_ptr<model::Item>& item);
     void windowClosed(ExplorerWindow* window);
+    // Folders were made, removed or moved: the trees and the delivery watch
+    // are read again; a window whose folder went shows `fallback` (or the Inbox).
+    void foldersChanged(const std::shared_ptr<model::MAPIFolder>& fallback = nullptr);
     void openReadingWindow(const std::shared_ptr<model::Inspector>& inspector);
     ExplorerWindow* windowFor(const std::shared_ptr<model::Explorer>& explorer);
     void startupComplete();
@@ -86,6 +89,7 @@ private:
     QStringList statusLog_;
     QString startProblem_;
     QTimer quitTimer_;
+    QTimer treeRefresh_;       // one re-reading of the folder trees for a burst of changes
     QTimer deferredShutdown_;  // retries a shutdown put off by nested event processing
     bool shutdownAsked_ = false;
     bool stopping_ = false;

@@ -55,6 +55,9 @@ CommandBarToolbar::CommandBarToolbar(QMainWindow* window,
     toolbar_ = new QToolBar(bar->Name(), window_);
     toolbar_->setObjectName(QStringLiteral("commandBar:%1").arg(bar->Name()));
     toolbar_->setIconSize(QSize(16, 16));
+    // The window's menu of toolbars names the bar as a toolbar, in Korean
+    // around the name its add-in gave it.
+    toolbar_->toggleViewAction()->setText(QStringLiteral("%1 도구 모음").arg(bar->Name()));
     window_->addToolBar(areaOf(bar->Position()), toolbar_);
     toolbar_->setVisible(bar->Visible());
     toolbar_->setEnabled(bar->Enabled());

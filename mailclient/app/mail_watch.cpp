@@ -18,12 +18,18 @@ MailWatch::MailWatch(std::shared_ptr<model::NameSpace> nameSpace, QObject* paren
 void MailWatch::clear() {
     for (auto& items : watched_) items->disconnect(this);
     watched_.clear();
+    folderLists_.clear();
 }
 
 void MailWatch::watchAll() {
+    // The collections held so far are let go only after the new ones are
+    // made, so the model's watches on the folders that stay never lapse.
+    const auto previousLists = std::move(folderLists_);
+    const auto previousItems = watched_;
     clear();
     try {
         auto stores = nameSpace_->Folders();
+        folderLists_.push_back(stores);
         for (int i = 1; i <= stores->Count(); ++i) watchTree(stores->Item(i), 0);
     } catch (const std::exception&) {
         // What could be read is watched.
@@ -42,6 +48,7 @@ void MailWatch::watchTree(const std::shared_ptr<model::MAPIFolder>& folder, int 
         watched_.push_back(items);
     }
     auto children = folder->Folders();
+    folderLists_.push_back(children);
     for (int i = 1; i <= children->Count(); ++i) watchTree(children->Item(i), depth + 1);
 }
 

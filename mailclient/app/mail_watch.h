@@ -1,6 +1,9 @@
 // Keeps an item collection of every mail folder, so that the model watches
 // them all and raises ItemAdd for mail delivered from outside; tells the
-// program which folder got what.
+// program which folder got what. Keeps the folder collection of every folder
+// (and the list of stores) too, so that the model watches the whole tree for
+// folders made, removed, renamed or moved by anyone (Session's
+// folderTreeChanged).
 #pragma once
 
 #include <QObject>
@@ -9,6 +12,7 @@
 #include <vector>
 
 namespace mailclient::model {
+class Folders;
 class Item;
 class Items;
 class MAPIFolder;
@@ -35,6 +39,7 @@ private:
 
     std::shared_ptr<model::NameSpace> nameSpace_;
     std::vector<std::shared_ptr<model::Items>> watched_;
+    std::vector<std::shared_ptr<model::Folders>> folderLists_;
 };
 
 }  // namespace mailclient::app

@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelorin-mailclient"));
-    QApplication::setApplicationDisplayName(QStringLiteral("펠로린 메일"));
+    // No display name: Qt would append it to every window's title ("펠로린 -
+    // 펠로린 메일" on the add-in's windows); the client's own windows name
+    // themselves "... - 펠로린 메일".
     // The client ends when its last explorer closes or it is told to,
     // not when an add-in's last window closes.
     QApplication::setQuitOnLastWindowClosed(false);

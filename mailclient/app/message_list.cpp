@@ -95,31 +95,40 @@ void MessageList::reload() {
     for (int i = 0; i < topLevelItemCount(); ++i)
         if (auto* row = static_cast<MessageRow*>(topLevelItem(i)); row->isSelected())
             selected.insert(rows_.at(row->index()).entryId);
-    const QSignalBlocker block(this);
-    setSortingEnabled(false);
-    clearRows();
-    if (folder_) {
-        try {
-            rows_.load(folder_);
-        } catch (const std::exception&) {
-            // A folder that vanished shows empty.
-            rows_.clear();
+    std::size_t kept = 0;
+    {
+        const QSignalBlocker block(this);
+        setSortingEnabled(false);
+        clearRows();
+        if (folder_) {
+            try {
+                rows_.load(folder_);
+            } catch (const std::exception&) {
+                // A folder that vanished shows empty.
+                rows_.clear();
+            }
+            QList<QTreeWidgetItem*> items;
+            items.reserve(rows_.size());
+            rowItems_.reserve(std::size_t(rows_.size()));
+            for (int i = 0; i < rows_.size(); ++i) {
+                auto* row = new MessageRow(this, i);
+                rowItems_.push_back(row);
+                items.append(row);
+            }
+            addTopLevelItems(items);
+            if (!selected.empty())
+                for (int i = 0; i < rows_.size(); ++i)
+                    if (selected.count(rows_.at(i).entryId)) {
+                        rowItems_[std::size_t(i)]->setSelected(true);
+                        ++kept;
+                    }
         }
-        QList<QTreeWidgetItem*> items;
-        items.reserve(rows_.size());
-        rowItems_.reserve(std::size_t(rows_.size()));
-        for (int i = 0; i < rows_.size(); ++i) {
-            auto* row = new MessageRow(this, i);
-            rowItems_.push_back(row);
-            items.append(row);
-        }
-        addTopLevelItems(items);
-        if (!selected.empty())
-            for (int i = 0; i < rows_.size(); ++i)
-                if (selected.count(rows_.at(i).entryId))
-                    rowItems_[std::size_t(i)]->setSelected(true);
+        setSortingEnabled(true);
     }
-    setSortingEnabled(true);
+    // Selected mail that left the folder (moved or deleted, by a toolbar
+    // button, an add-in or another program) is no longer selected: the
+    // window's preview and the explorer's selection follow.
+    if (kept != selected.size()) Q_EMIT selectionChangedTo(selectedMailItems());
 }
 
 QVariant MessageList::sortKey(int index, int column) const {

@@ -6,8 +6,11 @@
 #include "mailclient/model/item.h"
 #include "mailclient/model/model_object.h"
 
+#include <QColor>
 #include <QLabel>
 #include <QLocale>
+#include <QPalette>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -22,6 +25,38 @@ public:
     using QTextBrowser::QTextBrowser;
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };
+
+// The colours a mail's HTML gives its page: the body's text and bgcolor
+// attributes or the colour and background of its style. Invalid when unset.
+struct PageColours {
+    QColor text, background;
+};
+
+QColor colourIn(const QString& source, const QString& pattern) {
+    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(source);
+    if (!m.hasMatch()) return {};
+    const QColor colour = QColor::fromString(m.captured(1).trimmed());
+    return colour.isValid() ? colour : QColor();
+}
+
+PageColours pageColoursOf(const QString& html) {
+    static const QRegularExpression bodyTag(QStringLiteral("<body\\b[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString tag = bodyTag.match(html).captured(0);
+    if (tag.isEmpty()) return {};
+    // An attribute's value, quoted or not.
+    const QString attribute = QStringLiteral("\\b%1\\s*=\\s*[\"']?([#\\w]+)");
+    const QString style = QStringLiteral("[;\"'\\s]%1\\s*:\\s*([#\\w(),.% ]+?)\\s*[;\"']");
+    PageColours colours;
+    colours.text = colourIn(tag, style.arg(QStringLiteral("color")));
+    if (!colours.text.isValid())
+        colours.text = colourIn(tag, attribute.arg(QStringLiteral("text")));
+    colours.background = colourIn(tag, style.arg(QStringLiteral("background(?:-color)?")));
+    if (!colours.background.isValid())
+        colours.background = colourIn(tag, attribute.arg(QStringLiteral("bgcolor")));
+    return colours;
+}
 
 }  // namespace
 
@@ -63,6 +98,22 @@ void MessagePreview::clearItem() {
     attachments_->clear();
     attachments_->hide();
     body_->clear();
+    setPageColours({}, {});
+}
+
+void MessagePreview::setPageColours(const QColor& text, const QColor& background) {
+    // A mail is written for a page of its own colours, black on white where
+    // it names none, whatever the desktop's colours are (light text of a dark
+    // desktop on a mail's own white page could not be read, nor a mail's
+    // black page under the desktop's black text).
+    QPalette palette = body_->palette();
+    const QColor page = background.isValid() ? background : QColor(Qt::white);
+    const QColor ink = text.isValid() ? text : QColor(Qt::black);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, page);
+        palette.setColor(group, QPalette::Text, ink);
+    }
+    body_->setPalette(palette);
 }
 
 void MessagePreview::showItem(const std::shared_ptr<model::Item>& item) {
@@ -91,8 +142,9 @@ void MessagePreview::showItem(const std::shared_ptr<model::Item>& item) {
             QStringList names;
             for (int i = 1; i <= attachments->Count(); ++i) {
                 auto a = attachments->Item(i);
-                names << QStringLiteral("%1 (%2)").arg(elidedHeaderText(a->DisplayName(), 100),
-                                                       QLocale().formattedDataSize(a->Size()));
+                names << QStringLiteral("%1 (%2)").arg(
+                    elidedHeaderText(a->DisplayName(), 100),
+                    QLocale(QLocale::Korean).formattedDataSize(a->Size()));
             }
             attachments_->setText(QStringLiteral("첨부 파일: %1")
                                       .arg(elidedHeaderText(names.join(QStringLiteral(", ")),
@@ -100,10 +152,13 @@ void MessagePreview::showItem(const std::shared_ptr<model::Item>& item) {
             attachments_->show();
         }
         const QString html = item->HTMLBody();
-        if (!html.isEmpty())
+        if (!html.isEmpty()) {
+            const PageColours colours = pageColoursOf(html);
+            setPageColours(colours.text, colours.background);
             body_->setHtml(html);
-        else
+        } else {
             body_->setPlainText(item->Body());
+        }
     } catch (const std::exception& e) {
         body_->setPlainText(
             QStringLiteral("메일을 읽을 수 없습니다: %1").arg(QString::fromUtf8(e.what())));

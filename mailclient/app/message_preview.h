@@ -28,6 +28,9 @@ public:
     QString attachmentsText() const;
 
 private:
+    // The body's page: the mail's colours, black on white for what it leaves unset.
+    void setPageColours(const QColor& text, const QColor& background);
+
     QLabel* subject_;
     QLabel* sender_;
     QLabel* received_;

@@ -69,14 +69,15 @@ void DirectoryWatcher::readEvents() {
                 // The directory is gone (or unwatched); a later addPath watches anew.
                 byPath_.erase(dir);
                 byDescriptor_.erase(it);
-                Q_EMIT entryChanged(dir, std::string());
+                Q_EMIT entryChanged(dir, std::string(), true);
                 continue;
             }
             if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
-                Q_EMIT entryChanged(dir, std::string());
+                Q_EMIT entryChanged(dir, std::string(), true);
                 continue;
             }
-            Q_EMIT entryChanged(dir, event->len ? std::string(event->name) : std::string());
+            Q_EMIT entryChanged(dir, event->len ? std::string(event->name) : std::string(),
+                                (event->mask & IN_ISDIR) != 0);
         }
     }
 }

@@ -25,7 +25,8 @@ public:
 
 Q_SIGNALS:
     // `name` changed in `dir`; an empty name: the directory itself went away.
-    void entryChanged(const std::string& dir, const std::string& name);
+    // `directory`: the entry is a directory (a folder, not a file in it).
+    void entryChanged(const std::string& dir, const std::string& name, bool directory);
     // The system dropped events: anything may have changed.
     void eventsLost();
 

@@ -73,6 +73,7 @@ std::shared_ptr<MAPIFolder> Folders::Add(const QString& name, int type) {
         });
     }
     auto folder = session_->folderObject(info);
+    session_->folderAdded(parentId_);
     Q_EMIT FolderAdd(folder);
     return folder;
 }

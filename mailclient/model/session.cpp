@@ -246,7 +246,19 @@ void Session::messageMoved(const std::string& entryId, const std::string& from,
     if (watches_.count(to)) scheduleRescan(to);
 }
 
+void Session::folderAdded(const std::string& parentId) {
+    Q_EMIT folderTreeChanged();
+    auto it = folderWatches_.find(parentId);
+    if (it == folderWatches_.end()) return;
+    // The notice of the directory's change finds nothing more to report.
+    try {
+        it->second.children = childIds(parentId);
+    } catch (const std::exception&) {
+    }
+}
+
 void Session::folderRemoved(const std::string& parentId) {
+    Q_EMIT folderTreeChanged();
     auto it = folderWatches_.find(parentId);
     if (it == folderWatches_.end()) return;
     // The notice of the directory's change finds nothing more to report.
@@ -300,7 +312,7 @@ void Session::raiseFolderRemove(const std::string& parentId, int times) {
 
 // Changes from outside -------------------------------------------------------
 
-void Session::onEntryChanged(const std::string& dir, const std::string& name) {
+void Session::onEntryChanged(const std::string& dir, const std::string& name, bool directory) {
     if (!name.empty()) {
         auto own = expected_.find(dir + '/' + name);
         if (own != expected_.end()) {
@@ -309,6 +321,10 @@ void Session::onEntryChanged(const std::string& dir, const std::string& name) {
         }
     }
     if (auto it = itemDirs_.find(dir); it != itemDirs_.end()) scheduleRescan(it->second);
+    // Only directories are folders: the files beside them (the profile's
+    // database and its journal in the profile's own directory) change
+    // with every write and are no concern of the tree.
+    if (!directory) return;
     if (auto it = folderDirs_.find(dir); it != folderDirs_.end()) scheduleFolderCheck(it->second);
 }
 
@@ -416,8 +432,10 @@ void Session::checkFolders(const std::string& parentId) {
     }
     int gone = 0;
     for (const std::string& id : it->second.children) gone += now.count(id) ? 0 : 1;
+    const bool changed = now != it->second.children;
     it->second.children = std::move(now);
     if (gone > 0) raiseFolderRemove(parentId, gone);
+    if (changed) Q_EMIT folderTreeChanged();
 }
 
 }  // namespace mailclient::model

@@ -72,6 +72,8 @@ public:
     // The same for a caller that knows only the folders: the collections of
     // both folders read them again.
     void messageMoved(const std::string& entryId, const std::string& from, const std::string& to);
+    // A folder was made in `parentId` by the model.
+    void folderAdded(const std::string& parentId);
     // A folder was removed from (or moved out of) `parentId` by the model.
     void folderRemoved(const std::string& parentId);
     // A folder moved under another parent; the watch follows its directories.
@@ -85,6 +87,9 @@ Q_SIGNALS:
     // Mail came into or left a watched folder (moved or deleted by the
     // model, or changed by another program), for windows that show it.
     void folderContentsChanged(const QString& folderId);
+    // Folders were made, removed, renamed or moved under a watched folder
+    // (by the model or by another program): views of the tree read it again.
+    void folderTreeChanged();
 
 private:
     struct Watch {
@@ -105,7 +110,7 @@ private:
     void announceMovedIn(const std::string& folderId, const std::vector<std::string>& entryIds);
     void checkFolders(const std::string& parentId);
     std::set<std::string> childIds(const std::string& parentId);
-    void onEntryChanged(const std::string& dir, const std::string& name);
+    void onEntryChanged(const std::string& dir, const std::string& name, bool directory);
     void expectChange(const std::filesystem::path& file);
     void watchItemDirs(const std::string& folderId, Watch& watch);
     void unwatchItemDirs(Watch& watch);

@@ -95,7 +95,9 @@ public:
             return answer;
         }
         QMessageBox dialog(parent);
-        dialog.setWindowTitle(box.title);
+        // A box without a title of its own carries the product's name, as
+        // the system titles it with the program's (never a bare program file name).
+        dialog.setWindowTitle(box.title.isEmpty() ? QStringLiteral("펠로린") : box.title);
         dialog.setTextFormat(Qt::PlainText);  // prompts are text, never markup
         dialog.setText(box.prompt);
         dialog.setIcon(detail::iconOf(box.style));

@@ -3,9 +3,12 @@
 // menu stores the other open pages and centres the page; and the keyboard
 // reaches a page's controls in order.
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "PelorinCommon/pelorin_email.h"
 #include "PelorinOutlook/engine/filter_lists.h"
@@ -46,7 +49,12 @@ private Q_SLOTS:
         QVERIFY(filterUse && filterUse->isVisible());
         QVERIFY(main.isVisible());
         QCOMPARE(main.CurrentPage.data(), filterUse);
-        QCOMPARE(filterUse->pos().x(), main.frameGeometry().right() + 1);
+        // Beside it, as far as the screen allows (every window stays on the screen).
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(filterUse->pos().x(),
+                 std::min(main.frameGeometry().right() + 1,
+                          screen.right() + 1 - filterUse->frameGeometry().width()));
+        QVERIFY(screen.contains(filterUse->frameGeometry()));
         // The same node again stores nothing.
         engine::SpammerListUse = vb::True;
         control<QCheckBox>(filterUse, "cbSpammerUse")->setChecked(false);

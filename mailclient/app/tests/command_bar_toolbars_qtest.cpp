@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QToolBar>
@@ -60,6 +61,12 @@ void CommandBarToolbarsTest::buttonChangesShowAtOnce() {
     QToolBar* toolbar = toolbars.toolbar(QStringLiteral("Pelorin"));
     QVERIFY(toolbar);
     QVERIFY(!toolbar->isVisible());  // a new bar is hidden until the add-in shows it
+    // The window's context menu of toolbars speaks Korean around the bar's name.
+    std::unique_ptr<QMenu> menu(window.createPopupMenu());
+    QVERIFY(menu);
+    QStringList entries;
+    for (QAction* entry : menu->actions()) entries << entry->text();
+    QCOMPARE(entries, QStringList{QStringLiteral("Pelorin 도구 모음")});
     auto button = bar->Controls()->Add();
     QAction* action = toolbar->actions().value(0);
     QVERIFY(action);

@@ -244,6 +244,11 @@ void ProcessTest::homeMadeByTheProfileTool() {
     // The store's four mail folders are watched: the tool's folders were opened.
     QVERIFY2(run.errors.contains(QStringLiteral("메일 폴더 4개를 지켜봅니다")),
              qPrintable(run.errors));
+    // Nothing registers an add-in on this route: the client says so once, and how.
+    QCOMPARE(run.errors.count(QStringLiteral("등록된 추가 기능이 없습니다")), 1);
+    QVERIFY2(run.errors.contains(QStringLiteral("PELORIN_HOME='%1'").arg(home)) &&
+                 run.errors.contains(QStringLiteral("pelorin-regsvr")),
+             qPrintable(run.errors));
     QStringList databases;
     for (const QString& file : filesUnder(home))
         if (file.endsWith(QStringLiteral("profile.db"))) databases << file;

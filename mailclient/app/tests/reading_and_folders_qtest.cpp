@@ -11,6 +11,7 @@
 #include "mailclient/app/message_preview.h"
 #include "mailclient/app/reading_window.h"
 #include "mailclient/model/application.h"
+#include "mailclient/model/explorers.h"
 #include "mailclient/model/folders.h"
 #include "mailclient/model/inspectors.h"
 #include "mailclient/model/item.h"
@@ -24,9 +25,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <cstdlib>
+#include <filesystem>
 
 using namespace mailclient::app;
 using mailclient::app::testing::TestHome;
@@ -39,7 +45,11 @@ private Q_SLOTS:
     void cleanup();
     void displayOpensOneReadingWindowEach();
     void folderTreeDeletesAndMovesFolders();
+    void folderTreeFollowsFoldersMadeWhileRunning();
     void hugeSubjectIsCutShortInThePreview();
+    void previewShowsTheMailsOwnColours_data();
+    void previewShowsTheMailsOwnColours();
+    void previewClearsWhenItsMailLeavesTheList();
 
 private:
     std::shared_ptr<model::Item> deliver(const std::shared_ptr<model::MAPIFolder>& folder,
@@ -59,6 +69,20 @@ const std::string kMailWithAttachment =
     "내일 회의 자료입니다.\n--b\nContent-Type: application/pdf; name=\"자료.pdf\"\n"
     "Content-Disposition: attachment; filename=\"자료.pdf\"\nContent-Transfer-Encoding: base64\n\n"
     "JVBERi0xLjQK\n--b--\n";
+
+// Every folder the tree shows, as "parent/child" paths of names (the unread
+// count after a name left off), and the label of each.
+QMap<QString, QString> shownFolders(const FolderTree* tree) {
+    static const QRegularExpression count(QStringLiteral(" \\(\\d+\\)$"));
+    QMap<QString, QString> shown;
+    for (QTreeWidgetItemIterator it(const_cast<FolderTree*>(tree)); *it; ++it) {
+        QString path;
+        for (const QTreeWidgetItem* item = *it; item; item = item->parent())
+            path.prepend(u'/' + item->text(0).remove(count));
+        shown.insert(path.mid(1), (*it)->text(0));
+    }
+    return shown;
+}
 
 }  // namespace
 
@@ -102,7 +126,9 @@ void ReadingAndFoldersTest::displayOpensOneReadingWindowEach() {
     QCOMPARE(preview->subjectText(), QStringLiteral("회의 자료 보내드립니다"));
     QCOMPARE(preview->senderText(), QStringLiteral("보낸 사람: 김철수 <kim@example.com>"));
     QVERIFY(preview->receivedText().startsWith(QStringLiteral("받은 날짜: 2026-11-02")));
-    QVERIFY(preview->attachmentsText().contains(QStringLiteral("자료.pdf")));
+    // The size in Korean, as the rest of the pane is.
+    QVERIFY2(preview->attachmentsText().contains(QStringLiteral("자료.pdf (9 바이트)")),
+             qPrintable(preview->attachmentsText()));
     QVERIFY(preview->bodyText().contains(QStringLiteral("내일 회의 자료입니다.")));
     reading->resize(640, 420);
     QVERIFY(reading->grab().save(QStringLiteral(SCREENSHOT_DIR "/mailclient-reading-window.png")));
@@ -197,6 +223,59 @@ void ReadingAndFoldersTest::folderTreeDeletesAndMovesFolders() {
     QVERIFY2(picker.failures().isEmpty(), qPrintable(picker.failures().join(QLatin1Char('\n'))));
 }
 
+void ReadingAndFoldersTest::folderTreeFollowsFoldersMadeWhileRunning() {
+    namespace fs = std::filesystem;
+    FolderTree* tree = window_->folderTree();
+    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
+    auto deleted = ns_->GetDefaultFolder(model::olFolderDeletedItems);
+    const QString store =
+        inbox->Parent() ? std::dynamic_pointer_cast<model::MAPIFolder>(inbox->Parent())->Name()
+                        : QString();
+    const QString inboxPath = store + u'/' + inbox->Name();
+    const QString deletedPath = store + u'/' + deleted->Name();
+    QVERIFY(shownFolders(tree).contains(inboxPath));
+
+    // The add-in makes its spam folder while the client runs (at its start or
+    // from a page): the tree shows it without being told, and mail put into
+    // it is counted there.
+    auto spam = deleted->Folders()->Add(QStringLiteral("[펠로린함]"));
+    const QString spamPath = deletedPath + QStringLiteral("/[펠로린함]");
+    QTRY_VERIFY(shownFolders(tree).contains(spamPath));
+    deliver(spam, "From: a@example.com\nSubject: caught\n\nspam\n");
+    QTRY_COMPARE(shownFolders(tree).value(spamPath), QStringLiteral("[펠로린함] (1)"));
+
+    // Moved by the add-in: shown in its new place only.
+    spam->MoveTo(inbox);
+    const QString movedPath = inboxPath + QStringLiteral("/[펠로린함]");
+    QTRY_VERIFY(shownFolders(tree).contains(movedPath) && !shownFolders(tree).contains(spamPath));
+
+    // Another program makes a Maildir folder, renames it, moves it and removes it.
+    auto& profile = program_->application()->session().profile();
+    const fs::path inboxDir = profile.folder(inbox->entryId()).dir;
+    const fs::path made = inboxDir / "외부 폴더";
+    for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(made / sub);
+    QTRY_VERIFY(shownFolders(tree).contains(inboxPath + QStringLiteral("/외부 폴더")));
+    const fs::path renamed = inboxDir / "바뀐 이름";
+    fs::rename(made, renamed);
+    QTRY_VERIFY(shownFolders(tree).contains(inboxPath + QStringLiteral("/바뀐 이름")) &&
+                !shownFolders(tree).contains(inboxPath + QStringLiteral("/외부 폴더")));
+    // A folder inside a folder made from outside is followed too.
+    fs::create_directories(renamed / "안쪽" / "cur");
+    QTRY_VERIFY(shownFolders(tree).contains(inboxPath + QStringLiteral("/바뀐 이름/안쪽")));
+    const fs::path deletedDir = profile.folder(deleted->entryId()).dir;
+    fs::rename(renamed, deletedDir / "바뀐 이름");
+    QTRY_VERIFY(shownFolders(tree).contains(deletedPath + QStringLiteral("/바뀐 이름/안쪽")) &&
+                !shownFolders(tree).contains(inboxPath + QStringLiteral("/바뀐 이름")));
+
+    // The folder shown in the window is removed by another program: the
+    // window shows the Inbox instead of a folder that is gone.
+    tree->select(deleted->Folders()->Item(QStringLiteral("바뀐 이름")));
+    QVERIFY(window_->windowTitle().contains(QStringLiteral("바뀐 이름")));
+    fs::remove_all(deletedDir / "바뀐 이름");
+    QTRY_VERIFY(!shownFolders(tree).contains(deletedPath + QStringLiteral("/바뀐 이름")));
+    QTRY_COMPARE(tree->currentFolder(), inbox);
+}
+
 void ReadingAndFoldersTest::hugeSubjectIsCutShortInThePreview() {
     auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
     const std::string huge(1 << 20, 'A');
@@ -223,6 +302,126 @@ void ReadingAndFoldersTest::hugeSubjectIsCutShortInThePreview() {
         ->Item(1)
         ->Move(ns_->GetDefaultFolder(model::olFolderDeletedItems));
     QTRY_COMPARE(list->topLevelItemCount(), 0);
+}
+
+namespace {
+
+// Pixels of the picture within a small distance of the colour.
+int pixelsNear(const QImage& image, const QColor& colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                             std::abs(c.blue() - colour.blue()) <
+                         40
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+std::string htmlMail(const std::string& subject, const std::string& html) {
+    return "From: promo@example.com\nSubject: " + subject +
+           "\nDate: Mon, 02 Nov 2026 10:00:00 +0900\nMIME-Version: 1.0\n"
+           "Content-Type: text/html; charset=UTF-8\n\n" +
+           html + "\n";
+}
+
+}  // namespace
+
+void ReadingAndFoldersTest::previewShowsTheMailsOwnColours_data() {
+    QTest::addColumn<QString>("mail");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("page");
+    QTest::newRow("body text and bgcolor (the demo's casino mail)")
+        << QString::fromStdString(
+               htmlMail("casino",
+                        "<html><body bgcolor='#000' text='#ff0'><h1>500 FREE SPINS</h1>"
+                        "<p>Claim your bonus now, no deposit required!</p></body></html>"))
+        << QColor(255, 255, 0) << QColor(0, 0, 0);
+    QTest::newRow("text colour only, on a white page")
+        << QString::fromStdString(htmlMail(
+               "pale", "<html><body text=\"#c00000\"><h1>빨간 글씨의 큰 제목</h1></body></html>"))
+        << QColor(0xc0, 0, 0) << QColor(255, 255, 255);
+    QTest::newRow("colours in the body's style")
+        << QString::fromStdString(
+               htmlMail("styled",
+                        "<html><body style=\"color: #ffffff; background-color: #000080\">"
+                        "<h1>WHITE ON NAVY</h1></body></html>"))
+        << QColor(255, 255, 255) << QColor(0, 0, 0x80);
+    QTest::newRow("no colours: black on white")
+        << QString::fromStdString(
+               htmlMail("plain html", "<html><body><h1>보통 메일입니다</h1></body></html>"))
+        << QColor(0, 0, 0) << QColor(255, 255, 255);
+    QTest::newRow("plain text: black on white")
+        << QStringLiteral(
+               "From: a@example.com\nSubject: text\nDate: Mon, 02 Nov 2026 10:00:00 +0900\n\n"
+               "MMMMMMMM 글자만 있는 메일입니다 MMMMMMMM\n")
+        << QColor(0, 0, 0) << QColor(255, 255, 255);
+}
+
+void ReadingAndFoldersTest::previewShowsTheMailsOwnColours() {
+    QFETCH(QString, mail);
+    QFETCH(QColor, text);
+    QFETCH(QColor, page);
+    // A desktop of dark colours (light text on dark ground) must not decide a mail's page.
+    QPalette dark = window_->palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    window_->setPalette(dark);
+    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
+    deliver(inbox, mail.toStdString());
+    window_->folderChanged(inbox->entryId());
+    MessageList* list = window_->messageList();
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    MessagePreview* preview = window_->preview();
+    QTRY_VERIFY(!preview->bodyText().isEmpty());
+    auto* body = preview->findChild<QTextBrowser*>(QStringLiteral("body"));
+    QVERIFY(body);
+    window_->show();
+    const QImage picture = body->viewport()->grab().toImage();
+    QVERIFY(picture.save(
+        QStringLiteral(SCREENSHOT_DIR "/mailclient-preview-%1.png")
+            .arg(QString::fromLatin1(QTest::currentDataTag()).section(u' ', 0, 0).remove(u':'))));
+    // The page is the mail's own, and its text is drawn in the mail's colour.
+    QCOMPARE(picture.pixelColor(picture.width() - 3, picture.height() - 3), page);
+    QVERIFY2(pixelsNear(picture, text) > 30,
+             qPrintable(
+                 QStringLiteral("%1 pixels of the text's colour").arg(pixelsNear(picture, text))));
+}
+
+void ReadingAndFoldersTest::previewClearsWhenItsMailLeavesTheList() {
+    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
+    auto kept = deliver(inbox, htmlMail("남는 메일", "<p>남습니다</p>"));
+    auto moved = deliver(inbox, htmlMail("옮겨질 메일", "<p>옮겨집니다</p>"));
+    window_->folderChanged(inbox->entryId());
+    MessageList* list = window_->messageList();
+    QTRY_COMPARE(list->topLevelItemCount(), 2);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->itemAt(list->topLevelItem(i)) == moved)
+            list->setCurrentItem(list->topLevelItem(i));
+    MessagePreview* preview = window_->preview();
+    QTRY_COMPARE(preview->subjectText(), QStringLiteral("옮겨질 메일"));
+    QCOMPARE(program_->application()->ActiveExplorer()->Selection()->Count(), 1);
+
+    // A toolbar button of the add-in moves the selected mail through the model.
+    moved->Move(ns_->GetDefaultFolder(model::olFolderDeletedItems));
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    QTRY_VERIFY(preview->subjectText().isEmpty() && preview->bodyText().isEmpty());
+    QCOMPARE(program_->application()->ActiveExplorer()->Selection()->Count(), 0);
+
+    // The other mail, when shown, stays while something else leaves the folder.
+    list->setCurrentItem(list->topLevelItem(0));
+    QTRY_COMPARE(preview->subjectText(), QStringLiteral("남는 메일"));
+    auto third = deliver(inbox, htmlMail("세 번째", "<p>잠깐</p>"));
+    window_->folderChanged(inbox->entryId());
+    QTRY_COMPARE(list->topLevelItemCount(), 2);
+    third->Delete();
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(preview->subjectText(), QStringLiteral("남는 메일"));
+    Q_UNUSED(kept);
 }
 
 QTEST_MAIN(ReadingAndFoldersTest)

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <thread>
 
 #include "platform/core/codepage.h"
@@ -102,9 +103,39 @@ private Q_SLOTS:
         testsupport::ModalDialogDriver driver;
         answerNextDialog(driver, &seen, QMessageBox::Ok);
         QCOMPARE(MsgBox(QStringLiteral("<b>a@b.com</b> & co")), int(vbOK));
-        QCOMPARE(seen.title, QString());
+        // No title of its own: the product's name, never the program file's.
+        QCOMPARE(seen.title, QStringLiteral("펠로린"));
         QCOMPARE(seen.format, Qt::PlainText);
         QCOMPARE(seen.text, QStringLiteral("<b>a@b.com</b> & co"));
+    }
+
+    // The interface is Korean: Qt's own texts on standard buttons too, in
+    // every program (this test's application was set up like the others).
+    void standardButtonsReadKorean_data() {
+        QTest::addColumn<int>("style");
+        QTest::newRow("OK") << int(vbOKOnly);
+        QTest::newRow("OK, Cancel") << int(vbOKCancel);
+        QTest::newRow("Yes, No, Cancel") << int(vbYesNoCancel);
+        QTest::newRow("Abort, Retry, Ignore") << int(vbAbortRetryIgnore);
+        QTest::newRow("Retry, Cancel") << int(vbRetryCancel);
+    }
+
+    void standardButtonsReadKorean() {
+        QFETCH(int, style);
+        QStringList texts;
+        testsupport::ModalDialogDriver driver;
+        driver.answerNext<QMessageBox>([&texts](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons()) texts << b->text();
+            box->buttons().front()->click();
+        });
+        MsgBox(QStringLiteral("지운 편지함을 비우시겠습니까?"), style, QStringLiteral("펠로린"));
+        QVERIFY(!texts.isEmpty());
+        for (const QString& text : texts) {
+            const bool hangul = std::any_of(text.begin(), text.end(), [](QChar c) {
+                return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
+            });
+            QVERIFY2(hangul, qPrintable(texts.join(QStringLiteral(", "))));
+        }
     }
 
     void scriptedBoxesAnswerInOrderAndReportSurprises() {

@@ -1,0 +1,187 @@
+// Every window opens inside the screen's available area (the screen less the
+// panel with the tray), framed by a real window manager: a window larger than
+// the area, one placed below or beside the screen (as a stored position of an
+// earlier run on a larger screen places it), a dialog over it, a message box.
+// The windows are shown by this program run again as a child on a private
+// desktop of each size; the child reports their frames.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cstdio>
+#include <functional>
+
+#include "platform/gui/window_placement.h"
+#include "platform/testing/desktop_session.h"
+
+namespace {
+
+constexpr char kProbeVariable[] = "PELORIN_WINDOW_PLACEMENT_PROBE";
+
+// Waits until the window manager has framed the window and it has settled.
+void waitUntilFramed(QWidget* window) {
+    (void)QTest::qWaitForWindowExposed(window, 5000);
+    for (int i = 0; i < 100 && window->windowHandle()->frameMargins().isNull(); ++i)
+        QTest::qWait(30);
+    QTest::qWait(300);
+}
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The child: shows each window, prints "name|frame|available area" per line.
+int runProbe(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    std::vector<std::pair<QString, std::function<QWidget*()>>> windows;
+    auto sized = [](QWidget* w, int width, int height) {
+        w->resize(width, height);
+        auto* layout = new QVBoxLayout(w);
+        layout->addWidget(new QLabel(QStringLiteral("창의 내용"), w));
+        return w;
+    };
+    windows.push_back({QStringLiteral("larger than the screen, never placed"),
+                       [&] { return sized(new QWidget, 1900, 1300); }});
+    windows.push_back({QStringLiteral("ends below the screen"), [&] {
+                           QWidget* w = sized(new QWidget, 520, 460);
+                           w->move(area.right() - 600, area.bottom() - 445);
+                           return w;
+                       }});
+    windows.push_back({QStringLiteral("stored position off the screen"), [&] {
+                           QWidget* w = sized(new QWidget, 860, 420);
+                           w->move(2500, 1800);
+                           return w;
+                       }});
+    windows.push_back({QStringLiteral("stored position left of and above the screen"), [&] {
+                           QWidget* w = sized(new QWidget, 400, 300);
+                           w->move(-700, -500);
+                           return w;
+                       }});
+    windows.push_back({QStringLiteral("taller than the screen at its top"), [&] {
+                           QWidget* w = sized(new QWidget, 500, 1400);
+                           w->move(area.topLeft());
+                           return w;
+                       }});
+    windows.push_back({QStringLiteral("dialog over a window low on the screen"), [&] {
+                           QWidget* owner = sized(new QWidget, 300, 200);
+                           owner->move(area.left() + 20, area.bottom() - 150);
+                           owner->show();
+                           waitUntilFramed(owner);
+                           auto* dialog = new QDialog(owner);
+                           sized(dialog, 500, 600);
+                           return static_cast<QWidget*>(dialog);
+                       }});
+    windows.push_back({QStringLiteral("message box"), [&] {
+                           auto* box =
+                               new QMessageBox(QMessageBox::Information, QStringLiteral("펠로린"),
+                                               QStringLiteral("검사가 끝났습니다."),
+                                               QMessageBox::Ok | QMessageBox::Cancel);
+                           box->move(area.right() - 50, area.bottom() - 20);
+                           return static_cast<QWidget*>(box);
+                       }});
+    windows.push_back({QStringLiteral("shown again after being moved off the screen"), [&] {
+                           QWidget* w = sized(new QWidget, 450, 350);
+                           w->show();
+                           waitUntilFramed(w);
+                           w->hide();
+                           w->move(area.right() - 100, area.bottom() + 100);
+                           return w;
+                       }});
+    for (auto& [name, make] : windows) {
+        QWidget* window = make();
+        window->setWindowTitle(name);
+        window->show();
+        waitUntilFramed(window);
+        std::printf("%s|%s|%s\n", name.toUtf8().constData(),
+                    rectText(window->frameGeometry()).toUtf8().constData(),
+                    rectText(area).toUtf8().constData());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+QRect parseRect(const QString& text) {
+    const QStringList n = text.split(u' ');
+    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
+}
+
+}  // namespace
+
+class WindowPlacementTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void frameInsideArea_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("placed");
+        const QRect area(0, 0, 1600, 968);
+        QTest::newRow("inside stays") << QRect(10, 20, 300, 200) << area << QRect(10, 20, 300, 200);
+        QTest::newRow("15 px below")
+            << QRect(100, 783, 520, 200) << area << QRect(100, 768, 520, 200);
+        QTest::newRow("right of it")
+            << QRect(1500, 10, 300, 200) << area << QRect(1300, 10, 300, 200);
+        QTest::newRow("above and left")
+            << QRect(-50, -80, 300, 200) << area << QRect(0, 0, 300, 200);
+        QTest::newRow("taller than it")
+            << QRect(100, 100, 300, 2000) << area << QRect(100, 0, 300, 968);
+        QTest::newRow("area not at the origin")
+            << QRect(0, 0, 300, 200) << QRect(0, 30, 1024, 738) << QRect(0, 30, 300, 200);
+    }
+    void frameInsideArea() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, area);
+        QFETCH(QRect, placed);
+        QCOMPARE(gui::FrameInsideArea(frame, area), placed);
+    }
+
+    void framesLieInsideTheAvailableArea_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+    void framesLieInsideTheAvailableArea() {
+        QFETCH(QSize, screen);
+        testsupport::DesktopSession desktop(screen);
+        if (!desktop.problem().isEmpty()) QSKIP(qPrintable(desktop.problem()));
+        QProcess child;
+        QProcessEnvironment env = desktop.environment();
+        env.insert(QString::fromLatin1(kProbeVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(child.readAllStandardError());
+        QCOMPARE(child.exitCode(), 0);
+        int windows = 0;
+        QStringList outside;
+        for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(u'|');
+            if (parts.size() != 3) continue;
+            ++windows;
+            const QRect frame = parseRect(parts[1]);
+            const QRect area = parseRect(parts[2]);
+            // Qt's area is the window manager's: the panel is left out.
+            QCOMPARE(area, desktop.workArea());
+            if (!area.contains(frame))
+                outside
+                    << QStringLiteral("%1: frame %2 outside %3").arg(parts[0], parts[1], parts[2]);
+        }
+        QVERIFY2(windows == 8, qPrintable(out + errors));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(kProbeVariable)) return runProbe(argc, argv);
+    QApplication app(argc, argv);
+    WindowPlacementTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_placement_qtest.moc"
