@@ -64,7 +64,7 @@ ClientProgram::~ClientProgram() {
 }
 
 void ClientProgram::status(const QString& text, bool problem) {
-    statusLog_ << text;
+    lastStatus_ = text;
     // Problems always reach standard error; headless, everything does.
     if (problem || !windowsMode_)
         std::fprintf(stderr, "pelorin-mailclient: %s\n", text.toLocal8Bit().constData());
@@ -237,7 +237,7 @@ ExplorerWindow* ClientProgram::windowFor(const std::shared_ptr<model::Explorer>&
     });
     if (!windows_.empty()) window->move(windows_.back()->pos() + QPoint(40, 40));
     windows_.push_back(window);
-    if (!statusLog_.isEmpty()) window->showStatus(statusLog_.back());
+    if (!lastStatus_.isEmpty()) window->showStatus(lastStatus_);
     window->show();
     window->raise();
     window->activateWindow();

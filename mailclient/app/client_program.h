@@ -50,7 +50,6 @@ public:
     // The open reading windows (one per displayed mail), oldest first.
     const std::vector<ReadingWindow*>& readingWindows() const { return readers_; }
     ExplorerWindow* openExplorer(std::shared_ptr<model::MAPIFolder> folder);
-    const QStringList& statusLog() const { return statusLog_; }
     bool isShutDown() const { return finished_; }
     std::filesystem::path profileDirectory() const { return profileDir_; }
     // Why start() failed, for the user (empty when it did not).
@@ -86,7 +85,9 @@ private:
     AddInHost host_;
     std::vector<ExplorerWindow*> windows_;
     std::vector<ReadingWindow*> readers_;
-    QStringList statusLog_;
+    // The last status line, for a window opened later; earlier lines are
+    // not kept (a client that runs for months reports every new mail).
+    QString lastStatus_;
     QString startProblem_;
     QTimer quitTimer_;
     QTimer treeRefresh_;       // one re-reading of the folder trees for a burst of changes

@@ -140,10 +140,12 @@ struct Profile::Impl {
     // Where messages were last found, by EntryID. An entry is used only while
     // its file is still there: a message's file name is unique to it, so a
     // file found at the remembered path is that message, whoever else works
-    // on the profile. Changes made here update or drop their entries.
+    // on the profile. Changes made here update or drop their entries. The
+    // look-ups that repeat are those of the mail being worked on, so a short
+    // memory serves them; a long one grew with every mail a long run judged.
     std::unordered_map<std::string, MessageInfo> located;
     void remember(const MessageInfo& m) {
-        if (located.size() >= 100000) located.clear();
+        if (located.size() >= 1024) located.clear();
         located[m.entryId] = m;
     }
 
