@@ -5,9 +5,8 @@
 #include <QProcess>
 
 #include "PelorinCommon/autostart_entry.h"
-#include "PelorinCommon/pelorin_http.h"
 #include "PelorinCommon/product_server.h"
-#include "PelorinCommon/update_info_text.h"
+#include "PelorinCommon/update_info_fetch.h"
 #include "platform/core/codepage.h"
 #include "platform/core/registry.h"
 #include "platform/vb/vb.h"
@@ -117,9 +116,7 @@ void UpdateManager::RegisterRunKey() {
 
 void UpdateManager::FetchUpdateInfo() {
     LatestVersion.clear();
-    PelorinHttp http;
-    const auto info =
-        ParseUpdateInfoText(http.ExecuteUrl(product_server::Url(product_server::kUpdateInfoPath)));
+    const auto info = ::FetchUpdateInfo(product_server::Url(product_server::kUpdateInfoPath));
     if (info) LatestVersion = info->LatestVersion;
 }
 

@@ -9,15 +9,24 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "PelorinCommon/user_trusted_roots.h"
 #include "platform/gui/nested_events.h"
 #include "platform/vb/vb.h"
 
 namespace {
 // How long one round of waiting for more of the body lasts (milliseconds).
 constexpr int kWaitSlice = 20;
+// Body bytes the reply holds before it stops reading from the connection, so
+// a body the handler has not read yet (or a flood) is not kept whole in memory.
+constexpr qint64 kReadBuffer = 256 * 1024;
 }  // namespace
 
-InternetTransfer::InternetTransfer(QObject* parent) : QObject(parent) {}
+InternetTransfer::InternetTransfer(QObject* parent) : QObject(parent) {
+    deadlineTimer_.setSingleShot(true);
+    connect(&deadlineTimer_, &QTimer::timeout, this, [this] {
+        if (running_ && reply_ && !replyFinished_) fail(timedOut_);
+    });
+}
 
 InternetTransfer::~InternetTransfer() {
     if (reply_) {
@@ -50,15 +59,39 @@ void InternetTransfer::Execute(const QString& URL, const QString& Operation) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     if (RequestTimeout > 0) request.setTransferTimeout(RequestTimeout * 1000);
+    request.setSslConfiguration(WithUserTrustedRoots(QSslConfiguration::defaultConfiguration()));
 
     running_ = true;
     replyFinished_ = completedQueued_ = completedDelivered_ = inHandler_ = cancelled_ = timedOut_ =
-        false;
+        tooLarge_ = unframed_ = false;
+    handedOut_ = 0;
     responseCode_ = 0;
     responseInfo_.clear();
-    reply_ = operation == QLatin1String("HEAD") ? manager_.head(request) : manager_.get(request);
+    isHead_ = operation == QLatin1String("HEAD");
+    started_.start();
+    if (Deadline > 0) deadlineTimer_.start(Deadline * 1000);
+    reply_ = isHead_ ? manager_.head(request) : manager_.get(request);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &InternetTransfer::onMetaData);
     connect(reply_, &QNetworkReply::finished, this, &InternetTransfer::onFinished);
+    connect(reply_, &QNetworkReply::downloadProgress, this, &InternetTransfer::checkLimits);
+}
+
+// Ends the reply as failed for `reason` (the deadline, the size limit, a body
+// without framing); its finish then reports the failure.
+void InternetTransfer::fail(bool& reason) {
+    reason = true;
+    responseInfo_ = failureText();
+    if (reply_ && !reply_->isFinished() && reply_->error() == QNetworkReply::NoError)
+        reply_->abort();
+}
+
+bool InternetTransfer::overDeadline() const {
+    return Deadline > 0 && started_.isValid() && started_.elapsed() >= Deadline * 1000LL;
+}
+
+void InternetTransfer::checkLimits(qint64 received, qint64 total) {
+    if (!running_ || isHead_ || tooLarge_ || MaxBodySize <= 0) return;
+    if (received > MaxBodySize || total > MaxBodySize) fail(tooLarge_);
 }
 
 bool InternetTransfer::StillExecuting() const {
@@ -74,6 +107,22 @@ void InternetTransfer::onMetaData() {
         reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
         return;
     Q_EMIT StateChanged(icResponseReceived);
+    if (!reply_ || cancelled_) return;
+    if (status >= 200 && status < 300 && !isHead_) {
+        const bool chunked = reply_->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+        const QByteArray length = reply_->rawHeader("Content-Length");
+        if (!chunked && length.isEmpty()) {
+            // Ended by the connection's close only: a cut looks the same.
+            fail(unframed_);
+            return;
+        }
+        bool ok = false;
+        if (!chunked && MaxBodySize > 0 && length.trimmed().toLongLong(&ok) > MaxBodySize && ok) {
+            fail(tooLarge_);
+            return;
+        }
+        reply_->setReadBufferSize(kReadBuffer);
+    }
     if (status >= 200 && status < 300 && !completedQueued_) {
         completedQueued_ = true;
         QMetaObject::invokeMethod(
@@ -82,16 +131,18 @@ void InternetTransfer::onMetaData() {
 }
 
 bool InternetTransfer::failed() const {
-    return timedOut_ || (reply_ && reply_->error() != QNetworkReply::NoError);
+    return timedOut_ || tooLarge_ || unframed_ ||
+           (reply_ && reply_->error() != QNetworkReply::NoError);
 }
 
 void InternetTransfer::onFinished() {
     replyFinished_ = true;
+    deadlineTimer_.stop();
     if (cancelled_) return;
     if (!completedQueued_) {
         if (reply_) {
             responseCode_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (failed() && responseInfo_.isEmpty()) responseInfo_ = reply_->errorString();
+            if (failed() && responseInfo_.isEmpty()) responseInfo_ = failureText();
         }
         completedQueued_ = true;
         const State state = failed() ? icError : icResponseCompleted;
@@ -127,6 +178,15 @@ QByteArray InternetTransfer::GetChunk(int32_t size) {
     QElapsedTimer waited;
     waited.start();
     while (waiting()) {
+        if (gui::quitPending()) {
+            // The program is quitting: the transfer ends now, not at its deadline.
+            Cancel();
+            vb::Err().Raise(kTransferFailed, QStringLiteral("Cancelled: the program is quitting"));
+        }
+        if (overDeadline()) {
+            fail(timedOut_);
+            break;
+        }
         // The reply's data and end may already be queued behind the event
         // whose handler called us (the completed state): a nested event loop
         // does not deliver events queued before it started, so they are
@@ -149,9 +209,21 @@ QByteArray InternetTransfer::GetChunk(int32_t size) {
     }
     if (!reply_) return QByteArray();
     if (cancelled_) return QByteArray();
-    if (timedOut_) vb::Err().Raise(kTransferFailed, QStringLiteral("Request timed out"));
-    if (failed()) vb::Err().Raise(kTransferFailed, reply_->errorString());
-    return reply_->read(size);
+    if (failed()) vb::Err().Raise(kTransferFailed, failureText());
+    QByteArray chunk = reply_->read(size);
+    handedOut_ += chunk.size();
+    if (MaxBodySize > 0 && handedOut_ > MaxBodySize) {
+        fail(tooLarge_);
+        vb::Err().Raise(kTransferFailed, failureText());
+    }
+    return chunk;
+}
+
+QString InternetTransfer::failureText() const {
+    if (timedOut_) return QStringLiteral("Request timed out");
+    if (tooLarge_) return QStringLiteral("Response larger than allowed");
+    if (unframed_) return QStringLiteral("Response without a length");
+    return reply_ ? reply_->errorString() : QString();
 }
 
 QString InternetTransfer::GetHeader(const QString& name) const {

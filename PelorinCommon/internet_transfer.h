@@ -12,15 +12,23 @@
 // true until that handler returns and the response is complete. A transfer
 // that breaks while the handler reads makes GetChunk raise a run-time error.
 //
+// A body counts only when its framing says it is whole: its Content-length
+// reached or its last chunk read. A body ended by the connection closing is
+// refused, since the close of a cut connection looks the same. Every transfer
+// has an overall Deadline and a MaxBodySize; one that passes either fails, and
+// so does one running when the program is asked to quit (gui::quitPending).
+//
 // States 12 and 11 are delivered from the event loop (a caller's DoEvents),
 // never from inside Execute.
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 
 class QNetworkReply;
@@ -55,6 +63,11 @@ public:
 
     // Seconds without progress after which a transfer fails (0: never).
     int32_t RequestTimeout = 60;
+    // Seconds from Execute after which a transfer fails however it goes.
+    int32_t Deadline = 300;
+    // Bytes of body beyond which a transfer fails; a larger announced
+    // Content-length fails it before any byte is read.
+    qint64 MaxBodySize = qint64(512) * 1024 * 1024;
 
     // Starts a "GET" (also for an empty operation) or a "HEAD". Raises
     // kStillExecuting while a transfer runs, kInvalidUrl for a URL that is
@@ -77,6 +90,9 @@ public:
     // True when the last transfer failed because the server's certificate
     // could not be verified (an https peer that is not who it claims to be).
     bool CertificateRejected() const;
+    // True when the last transfer failed by its deadline or its size limit.
+    bool TimedOut() const { return timedOut_; }
+    bool TooLarge() const { return tooLarge_; }
 
 Q_SIGNALS:
     void StateChanged(int16_t State);
@@ -87,6 +103,10 @@ private:
     void deliver(State state);
     void finishIfDone();
     bool failed() const;
+    void fail(bool& reason);
+    bool overDeadline() const;
+    void checkLimits(qint64 received, qint64 total);
+    QString failureText() const;
 
     QNetworkAccessManager manager_;
     QPointer<QNetworkReply> reply_;
@@ -97,6 +117,12 @@ private:
     bool inHandler_ = false;
     bool cancelled_ = false;
     bool timedOut_ = false;
+    bool tooLarge_ = false;
+    bool unframed_ = false;
+    bool isHead_ = false;
+    qint64 handedOut_ = 0;
+    QElapsedTimer started_;
+    QTimer deadlineTimer_;
     int32_t responseCode_ = 0;
     QString responseInfo_;
 };

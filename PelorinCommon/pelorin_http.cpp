@@ -4,13 +4,19 @@
 
 #include "platform/core/codepage.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/gui/nested_events.h"
 #include "platform/vb/vb.h"
 
 namespace {
 constexpr int32_t kChunkSize = 1024;
-}
+// A page of text: the notice, the update-info text.
+constexpr qint64 kPageSizeLimit = 1024 * 1024;
+constexpr int32_t kPageDeadline = 60;
+}  // namespace
 
 PelorinHttp::PelorinHttp() : Trans(std::make_unique<InternetTransfer>()) {
+    Trans->MaxBodySize = kPageSizeLimit;
+    Trans->Deadline = kPageDeadline;
     QObject::connect(Trans.get(), &InternetTransfer::StateChanged,
                      [this](int16_t State) { Trans_StateChanged(State); });
 }
@@ -52,6 +58,12 @@ void PelorinHttp::Trans_StateChanged(int16_t State) {
 
 void PelorinHttp::WaitForTransfer() {
     while (Trans->StillExecuting()) {
+        if (gui::quitPending()) {
+            // The program is quitting: no page is worth holding it up.
+            Trans->Cancel();
+            error_ = true;
+            return;
+        }
         gui::DoEvents();
         // Yields the processor between two rounds of events instead of spinning.
         if (Trans->StillExecuting()) QThread::usleep(500);

@@ -19,4 +19,8 @@ QString Url(const QString& path) {
     return Address() + path;
 }
 
+bool IsSecure() {
+    return Address().startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
 }  // namespace product_server

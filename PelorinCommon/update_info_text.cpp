@@ -11,7 +11,10 @@ std::optional<UpdateInfo> ParseUpdateInfoText(const QString& text) {
     if (!lines[1].startsWith(QLatin1String("MEMBER_NOTICE"))) return std::nullopt;
     if (!lines[2].startsWith(kUpdateInfoSecondNoticeWord)) return std::nullopt;
     if (!lines[3].startsWith(QLatin1String("OUTLOOK"))) return std::nullopt;
-    return UpdateInfo{vb::Mid(lines[1], 15), vb::Mid(lines[3], 9)};
+    UpdateInfo info{vb::Mid(lines[1], 15), vb::Mid(lines[3], 9)};
+    if (info.NoticeKey.size() > kMaxVersionLength || info.LatestVersion.size() > kMaxVersionLength)
+        return std::nullopt;
+    return info;
 }
 
 bool IsNewerVersion(const QString& candidate, const QString& current) {

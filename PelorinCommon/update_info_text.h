@@ -19,11 +19,16 @@ struct UpdateInfo {
     QString LatestVersion;
 };
 
+// The longest notice key or version taken from the server (and stored): real
+// ones are a few characters; a longer one is not a version.
+inline constexpr int kMaxVersionLength = 64;
+
 // The second notice key word that line 3 must start with (12 characters).
 inline const QString kUpdateInfoSecondNoticeWord = QStringLiteral("EVENT_NOTICE");
 
 // Both values when all four lines match; nothing otherwise (an empty body, a
-// first line in another case, fewer than four lines).
+// first line in another case, fewer than four lines, a value longer than
+// kMaxVersionLength).
 std::optional<UpdateInfo> ParseUpdateInfoText(const QString& text);
 
 // "Newer" as the product compares versions and notice keys: binary text

@@ -40,8 +40,10 @@ QString fromSystemText(const QByteArray& bytes) {
 }  // namespace
 
 std::optional<RemoteUpdateList> ParseUpdateList(const QString& text) {
+    if (text.size() > kMaxUpdateListLength) return std::nullopt;
     const QStringList lines = text.split(vb::vbCrLf);
     if (lines.size() < 2 || lines[0] != QLatin1String("[PELORIN]")) return std::nullopt;
+    if (lines[1].size() > kMaxVersionLength) return std::nullopt;
     static const QRegularExpression digest(QStringLiteral("^[0-9a-fA-F]{64}$"));
     RemoteUpdateList list;
     list.Version = lines[1];
@@ -54,6 +56,7 @@ std::optional<RemoteUpdateList> ParseUpdateList(const QString& text) {
         UpdateFileEntry entry;
         entry.Name = parts[0];
         entry.Version = parts[1];
+        if (entry.Version.size() > kMaxVersionLength) return std::nullopt;
         const auto folder = safeFolder(parts[2]);
         if (!isSafeName(entry.Name) || !folder) return std::nullopt;
         entry.Folder = *folder;

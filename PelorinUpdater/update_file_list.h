@@ -18,7 +18,11 @@
 #include <optional>
 #include <vector>
 
+#include "PelorinCommon/update_info_text.h"
+
 inline constexpr int kMaxUpdateFiles = 31;
+// Characters of the largest list taken: 31 lines of a few hundred characters.
+inline constexpr int kMaxUpdateListLength = 64 * 1024;
 
 struct UpdateFileEntry {
     QString Name;
@@ -41,7 +45,9 @@ struct InstalledFile {
 
 // The remote list, or nothing when it is not one: a first line other than
 // "[PELORIN]", a file line of fewer than three parts, more than 31 files, a
-// name or folder that would leave the program's folder, or a malformed digest.
+// name or folder that would leave the program's folder, a malformed digest,
+// a list or file version longer than kMaxVersionLength, a text longer than
+// kMaxUpdateListLength.
 std::optional<RemoteUpdateList> ParseUpdateList(const QString& text);
 
 // The local list; a missing file gives an empty list, reading stops at the

@@ -12,6 +12,7 @@
 
 #include "PelorinCommon/internet_transfer.h"
 #include "PelorinCommon/message_box_title.h"
+#include "PelorinCommon/product_server.h"
 #include "platform/core/codepage.h"
 #include "platform/core/registry.h"
 #include "platform/gui/message_box_service.h"
@@ -21,13 +22,21 @@
 namespace {
 
 constexpr int32_t kChunkSize = 2048;
+// The list is at most 31 short lines: a larger one is not a list.
+constexpr qint64 kListSizeLimit = 64 * 1024;
+// The list and each file's size are fetched within this many seconds.
+constexpr int32_t kShortDeadline = 30;
+// A file has a minute plus the time its announced size takes at 16 KiB/s.
+constexpr int32_t kFileDeadlineBase = 60;
+constexpr qint64 kSlowestRate = 16 * 1024;
+// A file whose size the server did not announce may be at most this large.
+constexpr qint64 kUnannouncedFileLimit = qint64(256) * 1024 * 1024;
 // Suffix of a file copied beside its target, renamed over it once every
 // changed file has been copied.
 const QString kStagedSuffix = QStringLiteral(".pelorin-new");
 
 const QString kListFailed = QStringLiteral("업데이트할 파일 목록을 다운로드 하지 못했습니다.");
-const QString kNotSecure =
-    QStringLiteral("보안 연결(https)이 아닌 주소에서는 업데이트 파일을 받지 않습니다.");
+const QString& kNotSecure = product_server::kNotSecureMessage;
 const QString kCertificateRejected =
     QStringLiteral("업데이트 서버의 인증서를 확인할 수 없어 연결을 끊었습니다.");
 const QString kDigestMismatch =
@@ -223,6 +232,8 @@ bool UpdateForm::DownLoadFileList(const QString& url) {
     downloadError_ = false;
     failReason_.clear();
     if (!isVerifiedAddress(url)) return false;
+    Trans->MaxBodySize = kListSizeLimit;
+    Trans->Deadline = kShortDeadline;
     try {
         Trans->Execute(url);
     } catch (const std::exception& e) {
@@ -242,11 +253,13 @@ bool UpdateForm::DownLoadFileList(const QString& url) {
 bool UpdateForm::CalTotalFileSize() {
     setStatus(QStringLiteral("다운로드할 파일 용량을 계산중입니다."));
     totalSize_ = 0;
+    headSizes_.clear();
     for (const UpdateFileEntry& entry : remote_.Files) {
         if (!entry.NeedsUpdate) continue;
         mode_ = Mode::Size;
-        headSize_ = 0;
+        headSize_ = -1;
         downloadError_ = false;
+        Trans->Deadline = kShortDeadline;
         try {
             Trans->Execute(baseAddress_ + entry.Name, QStringLiteral("HEAD"));
         } catch (const std::exception& e) {
@@ -255,7 +268,8 @@ bool UpdateForm::CalTotalFileSize() {
         }
         waitForTransfer(true);
         if (downloadError_ || cancelFlag_) return false;
-        totalSize_ += headSize_;
+        headSizes_[entry.Name] = headSize_;
+        totalSize_ += std::max<qint64>(headSize_, 0);
     }
     return true;
 }
@@ -272,6 +286,11 @@ bool UpdateForm::DownLoadFile(const QString& url, const QString& name, const QSt
     QFile::remove(path);
     file_.setFileName(path);
     if (!file_.open(QIODevice::WriteOnly)) return false;
+    // The file may be as large as its size announced, and no larger.
+    const qint64 announced = headSizes_.value(name, -1);
+    Trans->MaxBodySize = announced >= 0 ? announced : kUnannouncedFileLimit;
+    Trans->Deadline = static_cast<int32_t>(
+        kFileDeadlineBase + std::min<qint64>(Trans->MaxBodySize / kSlowestRate, 24 * 3600));
     try {
         Trans->Execute(url);
         waitForTransfer(false);
@@ -281,8 +300,11 @@ bool UpdateForm::DownLoadFile(const QString& url, const QString& name, const QSt
     }
     file_.close();
     // A file counts only when it is whole: all the bytes the server announced
-    // and, when the list gives one, the list's digest.
+    // for it, in its answer and before in its size, and, when the list gives
+    // one, the list's digest.
     if (!downloadError_ && !cancelFlag_ && fileSize_ >= 0 && fileDone_ != fileSize_)
+        downloadError_ = true;
+    if (!downloadError_ && !cancelFlag_ && announced >= 0 && fileDone_ != announced)
         downloadError_ = true;
     if (!downloadError_ && !cancelFlag_ && !sha256.isEmpty() &&
         QString::fromLatin1(fileHash_.result().toHex()) != sha256) {
@@ -310,10 +332,11 @@ void UpdateForm::Trans_StateChanged(int16_t State) {
                     listText_ += chunk;
                 }
                 break;
-            case Mode::Size:
-                headSize_ = static_cast<qint64>(
-                    vb::Val(Trans->GetHeader(QStringLiteral("Content-length"))));
+            case Mode::Size: {
+                const QString length = Trans->GetHeader(QStringLiteral("Content-length"));
+                headSize_ = length.isEmpty() ? -1 : static_cast<qint64>(vb::Val(length));
                 break;
+            }
             case Mode::File:
                 receiveFile();
                 break;

@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -85,7 +86,8 @@ private:
     bool downloadError_ = false;
     QString failReason_;  // why the last list or file was refused, "" when no reason to add
     QByteArray listText_;
-    qint64 headSize_ = 0;
+    qint64 headSize_ = -1;              // the last HEAD's Content-length, -1 when none
+    QHash<QString, qint64> headSizes_;  // file name -> its announced size
     QFile file_;
     QString fileName_;
     qint64 fileSize_ = -1;

@@ -3,6 +3,7 @@
 #include "PLOUpdateManager/update_manager.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "PelorinCommon/tests/peer_process.h"
@@ -230,6 +232,78 @@ TEST_F(UpdateManagerTest, ProgramWithoutAServerOnlyRegistersItself) {
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains("Exec=\"" + program.filePath("PLOUpdateManager") + "\"\n"))
         << text.toStdString();
+}
+
+// The installed program against a product server that misbehaves: nothing
+// that is not a whole, bounded answer from an https server starts the
+// updater, and the program ends by its deadline however slowly the server
+// answers. The test authority reaches the program as the user's own trusted
+// root.
+TEST_F(UpdateManagerTest, ProgramTakesOnlyAWholeBoundedAnswerFromAnHttpsServer) {
+    struct Case {
+        const char* name;
+        const char* behaviour;  // "" for a well-behaved server
+        bool plainHttp;
+        bool started;
+    };
+    const Case cases[] = {
+        {"well-behaved server", "", false, true},
+        {"no length, closed without close_notify in the middle", "cut-close", false, false},
+        {"300 bytes every 5 seconds", "drip:5", false, false},
+        {"300 MB answer", "huge:300000000", false, false},
+        {"300 MB answer ended by a close", "huge-close:300000000", false, false},
+        {"plain http", "", true, false},
+    };
+    testpeer::Peer plain(
+        "/usr/bin/python3",
+        {testpeer::sourceDir() + "/PelorinCommon/tests/https_peer.py", serverRoot->path()});
+    ASSERT_NE(plain.port(), 0);
+    const QString binary = QCoreApplication::applicationDirPath() + "/PLOUpdateManager";
+    ASSERT_TRUE(QFile::copy(binary, program.filePath("PLOUpdateManager")));
+    writeFile(program.filePath("PelorinUpdater"), "#!/bin/sh\ntouch \"$0.started\"\n");
+    for (const char* name : {"PLOUpdateManager", "PelorinUpdater"})
+        QFile::setPermissions(program.filePath(name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(home.path()).mkpath("certificates");
+    ASSERT_TRUE(QFile::copy(certificates->caPath(), home.filePath("certificates/roots.pem")));
+    // The half that a cut leaves is a whole text announcing the version.
+    const QByteArray text = "[PELORIN]\r\nMEMBER_NOTICE=20\r\nEVENT_NOTICE=1\r\nOUTLOOK=9.9\r\n";
+    writeFile(serverRoot->filePath("pelorin/pelorin20/outlook/UpdateInfo.jsp"),
+              text + "//" + QByteArray(30000, '-') + "\r\n");
+    const QString infoPath = "/pelorin/pelorin20/outlook/UpdateInfo.jsp";
+    for (const Case& c : cases) {
+        platform::registry::deleteValue(platform::HKEY_CURRENT_USER, kSettingsKey,
+                                        "Option_Update_Check");
+        store("Update", "1.0");
+        store("Server_Address", QStringLiteral("%1://127.0.0.1:%2")
+                                    .arg(c.plainHttp ? "http" : "https")
+                                    .arg(c.plainHttp ? plain.port() : server->port()));
+        writeFile(serverRoot->filePath("behaviour.json"),
+                  *c.behaviour
+                      ? QByteArray("{\"") + infoPath.toUtf8() + "\": \"" + c.behaviour + "\"}"
+                      : QByteArray("{}"));
+        QFile::remove(program.filePath("PelorinUpdater.started"));
+
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PELORIN_HOME", home.path());
+        run.setProcessEnvironment(env);
+        run.start(program.filePath("PLOUpdateManager"), {});
+        // The fetch's deadline is 20 s; the drip would take 500 s.
+        const bool ended = run.waitForFinished(120000);
+        if (!ended) run.kill(), run.waitForFinished();
+        EXPECT_TRUE(ended) << c.name;
+        EXPECT_EQ(run.exitCode(), 0) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor(
+                        [&] { return QFile::exists(program.filePath("PelorinUpdater.started")); },
+                        c.started ? 10000 : 0) == c.started)
+            << c.name;
+        // The whole answer is never held: the largest program this test ran stayed small.
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        EXPECT_LT(usage.ru_maxrss, 200 * 1024) << c.name << ": " << usage.ru_maxrss << " KiB";
+    }
+    writeFile(serverRoot->filePath("behaviour.json"), "{}");
 }
 
 }  // namespace

@@ -11,10 +11,20 @@ named in ROOT/behaviour.json (read at every request) behaves as told:
              else drops the connection), then the rest
   "get404"   answers HEAD normally but GET with 404
   "redirect:URL"  answers GET with 302 to URL
+  "cut-close"   GET: no Content-Length nor chunking, half the file, then the
+                connection closed without TLS close_notify
+  "short-length"  GET: Content-Length of half the file, and that half
+  "chunk-cut"   GET: chunked, half the file, closed without the last chunk
+  "chunked"     GET: chunked, the whole file and the last chunk
+  "head-size:N" HEAD: Content-Length N; GET as usual
+  "drip:S"      GET: the file's Content-Length, then 300 bytes every S seconds
+  "huge:N"      GET: N bytes of "[PELORIN]" CR LF and a version of nines, with
+                their Content-Length ("huge-close:N": without a length, ended by a close)
 """
 import http.server
 import json
 import os
+import socket
 import ssl
 import sys
 import time
@@ -53,8 +63,97 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.end_headers()
         elif how in ("drop", "gated"):
             self.partial(how)
+        elif how in ("cut-close", "short-length", "chunk-cut", "chunked"):
+            self.framed(how)
+        elif how and how.startswith("drip:"):
+            self.drip(float(how[len("drip:"):]))
+        elif how and how.startswith("huge"):
+            self.huge(int(how.split(":")[1]), how.startswith("huge-close"))
         else:
             super().do_GET()
+
+    def do_HEAD(self):
+        how = behaviour(self.path)
+        if how and how.startswith("head-size:"):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", how[len("head-size:"):])
+            self.end_headers()
+        else:
+            super().do_HEAD()
+
+    def file_bytes(self):
+        with open(self.translate_path(self.path), "rb") as f:
+            return f.read()
+
+    def close_without_notify(self):
+        # A TCP close under the TLS session: no close_notify goes out.
+        self.wfile.flush()
+        self.connection.shutdown(socket.SHUT_RDWR)
+        self.close_connection = True
+
+    def framed(self, how):
+        data = self.file_bytes()
+        half = data[: len(data) // 2]
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if how == "short-length":
+            self.send_header("Content-Length", str(len(half)))
+        elif how in ("chunk-cut", "chunked"):
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Connection", "close")
+        self.end_headers()
+        if how == "short-length":
+            self.wfile.write(half)
+        elif how in ("chunk-cut", "chunked"):
+            body = half if how == "chunk-cut" else data
+            for i in range(0, len(body), 4096):
+                piece = body[i : i + 4096]
+                self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+            if how == "chunked":
+                self.wfile.write(b"0\r\n\r\n")
+            else:
+                self.close_without_notify()
+        else:
+            self.wfile.write(half)
+            self.close_without_notify()
+
+    def drip(self, seconds):
+        data = self.file_bytes()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        try:
+            for i in range(0, len(data), 300):
+                self.wfile.write(data[i : i + 300])
+                self.wfile.flush()
+                time.sleep(seconds)
+        except OSError:
+            pass  # the client gave up
+        self.close_connection = True
+
+    def huge(self, size, close):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if close:
+            self.send_header("Connection", "close")
+        else:
+            self.send_header("Content-Length", str(size))
+        self.end_headers()
+        block = b"9" * 65536
+        sent = 0
+        try:
+            self.wfile.write(b"[PELORIN]\r\n")
+            sent = 11
+            while sent < size:
+                piece = block[: min(len(block), size - sent)]
+                self.wfile.write(piece)
+                sent += len(piece)
+        except OSError:
+            pass  # the client gave up
+        self.close_connection = True
 
     def partial(self, how):
         path = self.translate_path(self.path)

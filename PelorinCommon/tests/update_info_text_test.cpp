@@ -28,6 +28,16 @@ TEST(UpdateInfoText, TakesBothValuesOnlyWhenAllFourLinesMatch) {
          false, "", ""},
         {"LF only", "[PELORIN]\nMEMBER_NOTICE=20\n" + third + "\nOUTLOOK=2", false, "", ""},
         {"empty body", "", false, "", ""},
+        {"64-character version",
+         "[PELORIN]\r\nMEMBER_NOTICE=20\r\n" + third + "\r\nOUTLOOK=" + QString(64, u'9'), true,
+         "20", QString(64, u'9')},
+        // Values longer than any real one are never taken (nor stored).
+        {"65-character version",
+         "[PELORIN]\r\nMEMBER_NOTICE=20\r\n" + third + "\r\nOUTLOOK=" + QString(65, u'9'), false,
+         "", ""},
+        {"notice key of a million characters",
+         "[PELORIN]\r\nMEMBER_NOTICE=" + QString(1000000, u'1') + "\r\n" + third + "\r\nOUTLOOK=2",
+         false, "", ""},
     };
     for (const Case& c : cases) {
         const auto info = ParseUpdateInfoText(c.text);

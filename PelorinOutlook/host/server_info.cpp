@@ -1,8 +1,7 @@
 #include "PelorinOutlook/host/server_info.h"
 
-#include "PelorinCommon/pelorin_http.h"
 #include "PelorinCommon/product_server.h"
-#include "PelorinCommon/update_info_text.h"
+#include "PelorinCommon/update_info_fetch.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/forms/notice_form.h"
@@ -38,8 +37,7 @@ QString UpdateInfoUrl() {
 
 void FetchServerInfo() {
     try {
-        PelorinHttp http;
-        const auto info = ParseUpdateInfoText(http.ExecuteUrl(UpdateInfoUrl()));
+        const auto info = FetchUpdateInfo(UpdateInfoUrl());
         if (!info) return;
         LatestAddinVersion = info->LatestVersion;
         ServerNoticeKey = info->NoticeKey;
@@ -73,11 +71,19 @@ bool CheckUpdateReminder() {
 }
 
 void ShowServerNotice() {
+    if (!product_server::IsSecure()) {
+        engine::ShowInfoMessage(product_server::kNotSecureMessage);
+        return;
+    }
     storeNoticeKey(ServerNoticeKey);
     NoticeForm::instance().ShowNotice(NoticePageUrl());
 }
 
 void CheckForUpdate() {
+    if (!product_server::IsSecure()) {
+        engine::ShowInfoMessage(product_server::kNotSecureMessage);
+        return;
+    }
     FetchServerInfo();
     if (!IsNewerVersion(LatestAddinVersion, engine::InstalledUpdateVersion)) {
         engine::ShowInfoMessage(QStringLiteral("업데이트할 사항이 없습니다."));

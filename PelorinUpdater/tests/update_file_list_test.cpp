@@ -38,6 +38,11 @@ TEST(UpdateFileList, ReadsEntriesAndRefusesListsThatAreNotOnes) {
         {"folder going up", list({"x/1/sub\\..\\.."}), -1},
         {"absolute folder", list({"x/1/\\etc"}), -1},
         {"digest too short", list({"a/1//exe/abc"}), -1},
+        // Sizes beyond any real list: refused, so nothing of them is stored.
+        {"list version of 65 characters", "[PELORIN]\r\n" + QString(65, u'9') + "\r\na/1/", -1},
+        {"file version of 65 characters", list({"a/" + QString(65, u'9') + "/"}), -1},
+        {"list of 100,000 characters of comments", list({"a/1/", "//" + QString(100000, u'-')}),
+         -1},
     };
     for (const Case& c : cases) {
         const auto parsed = ParseUpdateList(c.text);

@@ -1,6 +1,8 @@
 // The updater window against an https server of its own on 127.0.0.1: files
 // fetched, installed and recorded; failed, refused and cancelled updates that
 // install nothing; a target that cannot be replaced; a picture of the window.
+#include <sys/resource.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 QString sha256(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+long peakMemoryKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 QString updateValue() {
@@ -322,6 +330,85 @@ private Q_SLOTS:
         QCOMPARE(
             control<PelorinControl::UpdateButton>(*form, "cmdCancel")->property("Tag").toString(),
             QStringLiteral("1"));
+    }
+
+    // A reply counts only when its framing says it is whole and its length
+    // matches the size the HEAD request announced; the file used has no
+    // digest in the list, so nothing else would notice a missing half.
+    void fileCutShortInstallsNothing_data() {
+        QTest::addColumn<QString>("behaviour");
+        QTest::newRow("no length, closed without close_notify") << "cut-close";
+        QTest::newRow("Content-Length of half the file") << "short-length";
+        QTest::newRow("chunked without the last chunk") << "chunk-cut";
+        QTest::newRow("HEAD size other than the body's") << "head-size:90000";
+    }
+
+    void fileCutShortInstallsNothing() {
+        QFETCH(QString, behaviour);
+        const QString data = "/pelorin/pelorin20/outlook/update/filter.dat";
+        setBehaviour({{data, behaviour}});
+        auto form = makeForm(base(*server_));
+        form->cmdStart_Click();
+        QCOMPARE(control<QLabel>(*form, "lbTitle")->text(),
+                 QStringLiteral("filter.dat파일을 다운로드 하지 못했습니다."));
+        verifyUntouched();
+        QVERIFY(!QFile::exists(form->TempFolder() + "/filter.dat"));
+    }
+
+    void chunkedFileWithItsLastChunkIsInstalled() {
+        setBehaviour({{"/pelorin/pelorin20/outlook/update/filter.dat", "chunked"}});
+        auto form = makeForm(base(*server_));
+        form->cmdStart_Click();
+        QCOMPARE(control<QLabel>(*form, "lbTitle")->text(),
+                 QStringLiteral("업데이트를 완료했습니다."));
+        QCOMPARE(readFile(installed("data/filter.dat")), data_);
+    }
+
+    // The list's first half names no file: taken whole it would say that
+    // nothing needs updating and record the new list version.
+    void listCutShortRecordsNothing_data() {
+        QTest::addColumn<QString>("behaviour");
+        QTest::newRow("no length, closed without close_notify") << "cut-close";
+        QTest::newRow("chunked without the last chunk") << "chunk-cut";
+    }
+
+    void listCutShortRecordsNothing() {
+        QFETCH(QString, behaviour);
+        const QString list =
+            "[PELORIN]\r\n2026.12.12\r\n//" + QString(400, u'-') + "\r\nfilter.dat/7/data\r\n";
+        writeFile(updateDir() + "/update.dat", list.toUtf8());
+        setBehaviour({{"/pelorin/pelorin20/outlook/update/update.dat", behaviour}});
+        auto form = makeForm(base(*server_));
+        form->cmdStart_Click();
+        QCOMPARE(control<QLabel>(*form, "lbTitle")->text(), kListFailed);
+        verifyUntouched();
+    }
+
+    // A list or a version beyond any real one's size is refused, never
+    // stored; the download stops at the list's limit, so memory stays small.
+    void oversizedListOrVersionIsRefused_data() {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<QByteArray>("list");
+        QTest::newRow("300 MB list") << "huge:300000000" << QByteArray();
+        QTest::newRow("300 MB list ended by a close") << "huge-close:300000000" << QByteArray();
+        QTest::newRow("version of 5,000 characters")
+            << ""
+            << "[PELORIN]\r\n" + QByteArray(5000, '7') + "\r\nfilter.dat/7/data\r\n";
+    }
+
+    void oversizedListOrVersionIsRefused() {
+        QFETCH(QString, behaviour);
+        QFETCH(QByteArray, list);
+        if (!list.isEmpty()) writeFile(updateDir() + "/update.dat", list);
+        if (!behaviour.isEmpty())
+            setBehaviour({{"/pelorin/pelorin20/outlook/update/update.dat", behaviour}});
+        auto form = makeForm(base(*server_));
+        const long peakBefore = peakMemoryKb();
+        form->cmdStart_Click();
+        QCOMPARE(control<QLabel>(*form, "lbTitle")->text(), kListFailed);
+        verifyUntouched();
+        QVERIFY2(peakMemoryKb() - peakBefore < 100 * 1024,
+                 qPrintable(QString::number(peakMemoryKb() - peakBefore) + " KiB more"));
     }
 
     void refusesAListFromAnUnverifiedPeer_data() {

@@ -301,6 +301,8 @@ void ClientProgram::shutdown() {
     // that work, which then goes on with them. The teardown waits until the
     // work has returned to the main event loop.
     if (gui::insideNestedEvents()) {
+        // ...and that work's waits for a server end now instead of at their deadline.
+        gui::setQuitPending(true);
         deferredShutdown_.start();
         return;
     }
@@ -338,6 +340,7 @@ void ClientProgram::tearDown() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     host_.unloadAll();
+    gui::setQuitPending(false);
     finished_ = true;
     status(QStringLiteral("끝났습니다"));
     Q_EMIT finished();

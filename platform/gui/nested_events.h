@@ -20,4 +20,10 @@ public:
 // an event loop started within the main one (a modal window, a wait).
 bool insideNestedEvents();
 
+// Set by a program whose quit waits for nested work to return: work that
+// waits on something outside (a transfer from a server) gives up at once
+// instead of holding the quit until its own deadline.
+void setQuitPending(bool pending);
+bool quitPending();
+
 }  // namespace gui

@@ -4,13 +4,19 @@
 // of a burst loses no mail, leaves none in two folders, and judges every mail
 // once it has been started again. A client told to quit while the add-in's
 // start-up still processes events (waiting for the server) shuts down once
-// that start-up has returned, and writes the add-in's lists and settings.
+// that start-up has returned, and writes the add-in's lists and settings;
+// while the server answers slowly, the quit ends the start-up's fetch at once.
+#include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QtTest>
 #include <csignal>
+#include <functional>
 #include <memory>
+
+#include "PelorinCommon/tests/test_certificates.h"
 
 #include "PelorinOutlook/engine/settings.h"
 #include "e2e_home.h"
@@ -47,6 +53,44 @@ bool stopClient(QProcess& client) {
            client.exitCode() == 0;
 }
 
+// The product's server over https on 127.0.0.1, its certificate signed by a
+// test authority that the home trusts as the user's own root. Each request
+// is answered by `answer` with its socket.
+class ProductServer {
+public:
+    ProductServer(const Home& home, std::function<void(QSslSocket*)> answer)
+        : answer_(std::move(answer)) {
+        if (!certificates_.ok()) return;
+        QFile cert(certificates_.serverCert()), key(certificates_.serverKey());
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) return;
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(cert.readAll(), QSsl::Pem));
+        config.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec, QSsl::Pem));
+        server_.setSslConfiguration(config);
+        QDir(home.path()).mkpath(QStringLiteral("certificates"));
+        QFile::copy(certificates_.caPath(),
+                    home.path() + QStringLiteral("/certificates/roots.pem"));
+        QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, &server_, [this] {
+            while (auto* socket = qobject_cast<QSslSocket*>(server_.nextPendingConnection())) {
+                asked = true;
+                answer_(socket);
+            }
+        });
+        listening_ = server_.listen(QHostAddress::LocalHost);
+        platform::registry::writeString(
+            platform::HKEY_CURRENT_USER, engine::kSettingsKey, "Server_Address",
+            QStringLiteral("https://127.0.0.1:%1").arg(server_.serverPort()).toStdString());
+    }
+    bool listening() const { return listening_; }
+    bool asked = false;
+
+private:
+    testpeer::TestCertificates certificates_;
+    QSslServer server_;
+    std::function<void(QSslSocket*)> answer_;
+    bool listening_ = false;
+};
+
 }  // namespace
 
 class ProcessTest : public QObject {
@@ -57,6 +101,8 @@ private Q_SLOTS:
     void killedMidBurstLosesNothingAndJudgesEveryMailAfterARestart();
     void quitDuringTheAddInsStartupWaitsForItAndSavesEverything_data();
     void quitDuringTheAddInsStartupWaitsForItAndSavesEverything();
+    void quitWhileTheServerAnswersSlowlyEndsTheFetchAtOnce_data();
+    void quitWhileTheServerAnswersSlowlyEndsTheFetchAtOnce();
 };
 
 void ProcessTest::mailDeliveredWhileDownIsJudgedByTheStartupScan() {
@@ -158,30 +204,22 @@ void ProcessTest::quitDuringTheAddInsStartupWaitsForItAndSavesEverything() {
 
     // The product server answers a moment after it was asked, so the
     // add-in's start-up processes events for a while.
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    platform::registry::writeString(
-        platform::HKEY_CURRENT_USER, engine::kSettingsKey, "Server_Address",
-        QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()).toStdString());
     std::unique_ptr<QProcess> client;
-    bool asked = false;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-        while (QTcpSocket* socket = server.nextPendingConnection()) {
-            asked = true;
-            if (terminateWhenAsked && client) ::kill(pid_t(client->processId()), SIGTERM);
-            QTimer::singleShot(500, socket, [socket] {
-                socket->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-                socket->disconnectFromHost();
-            });
-        }
+    ProductServer server(home, [&](QSslSocket* socket) {
+        if (terminateWhenAsked && client) ::kill(pid_t(client->processId()), SIGTERM);
+        QTimer::singleShot(500, socket, [socket] {
+            socket->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            socket->disconnectFromHost();
+        });
     });
+    QVERIFY(server.listening());
 
     client = startClient(home, arguments);
     QVERIFY(client->waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return client->state() == QProcess::NotRunning; }, kWaitMs));
     QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     QCOMPARE(client->exitCode(), 0);
-    if (terminateWhenAsked) QVERIFY(asked);
+    if (terminateWhenAsked) QVERIFY(server.asked);
     if (arguments.contains(QStringLiteral("--quit-when-shown")))
         QVERIFY(client->readAllStandardOutput().startsWith("shown "));
 
@@ -197,6 +235,43 @@ void ProcessTest::quitDuringTheAddInsStartupWaitsForItAndSavesEverything() {
     QCOMPARE(home.messageCount(), 3);
     for (const auto& [id, folders] : home.messageLocations())
         QCOMPARE(folders.size(), qsizetype(1));
+}
+
+void ProcessTest::quitWhileTheServerAnswersSlowlyEndsTheFetchAtOnce_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--quit-after 1")
+        << QStringList{QStringLiteral("--quit-after"), QStringLiteral("1")};
+    QTest::newRow("SIGTERM") << QStringList{};
+}
+
+void ProcessTest::quitWhileTheServerAnswersSlowlyEndsTheFetchAtOnce() {
+    QFETCH(QStringList, arguments);
+    Home home;
+    // 300 bytes every 5 seconds of a 30,000-byte answer: 500 s in all, far
+    // beyond the fetch's own deadline (20 s).
+    std::unique_ptr<QProcess> client;
+    QElapsedTimer sinceAsked;
+    ProductServer server(home, [&](QSslSocket* socket) {
+        sinceAsked.start();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n");
+        // SIGTERM while the add-in reads the answer's body.
+        if (arguments.isEmpty() && client)
+            QTimer::singleShot(1000, socket, [&] { ::kill(pid_t(client->processId()), SIGTERM); });
+        auto* drip = new QTimer(socket);
+        QObject::connect(drip, &QTimer::timeout, socket,
+                         [socket] { socket->write(QByteArray(300, 'x')); });
+        drip->start(5000);
+    });
+    QVERIFY(server.listening());
+
+    client = startClient(home, arguments);
+    QVERIFY(client->waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return client->state() == QProcess::NotRunning; }, kWaitMs));
+    QVERIFY(server.asked);
+    // At once, not at the fetch's deadline.
+    QVERIFY2(sinceAsked.elapsed() < 12000, qPrintable(QString::number(sinceAsked.elapsed())));
+    QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client->exitCode(), 0);
 }
 
 QTEST_MAIN(ProcessTest)

@@ -284,6 +284,30 @@ private Q_SLOTS:
         QVERIFY(form.grab().save(QDir::currentPath() + "/update-info-form.png"));
     }
 
+    // A plain http address is refused as the updater refuses it: nothing is
+    // asked of it (anyone on the way could change its answers), and a check
+    // or a notice the user asks for says why.
+    void plainHttpServerIsNeverAsked() {
+        testpeer::Peer plain(
+            "/usr/bin/python3",
+            {testpeer::sourceDir() + "/PelorinCommon/tests/https_peer.py", serverRoot_.path()});
+        QVERIFY(plain.port() != 0);
+        setServer(QStringLiteral("http://127.0.0.1:%1").arg(plain.port()));
+        announce("30", "9.9");
+        engine::InstalledUpdateVersion = "2.0";
+        host::FetchServerInfo();
+        QVERIFY(!host::ServerInfoFetched);
+        QCOMPARE(host::LatestAddinVersion, QString());
+        const QString refused =
+            QStringLiteral("보안 연결(https)이 아닌 주소에서는 업데이트 파일을 받지 않습니다.");
+        boxes_->expect(gui::vbOK, refused);
+        host::CheckForUpdate();
+        QVERIFY(!UpdateInfoForm::exists());
+        boxes_->expect(gui::vbOK, refused);
+        host::ShowServerNotice();
+        QVERIFY(!NoticeForm::exists());
+    }
+
     void updateOfferStartsTheUpdater() {
         UpdateInfoForm::ShowOffer();
         auto* update =
