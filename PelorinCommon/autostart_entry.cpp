@@ -1,11 +1,11 @@
 #include "PelorinCommon/autostart_entry.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <filesystem>
 #include <system_error>
 
+#include "PelorinCommon/safe_save.h"
 #include "platform/core/paths.h"
 
 namespace {
@@ -38,8 +38,6 @@ bool WriteAutostartEntry(const QString& name, const QString& program) {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QDir autostart(config + QStringLiteral("/autostart"));
     if (config.isEmpty() || !autostart.exists()) return false;
-    QSaveFile f(autostart.filePath(name + QStringLiteral(".desktop")));
-    if (!f.open(QIODevice::WriteOnly)) return false;
     const QString entry = QStringLiteral(
                               "[Desktop Entry]\n"
                               "Type=Application\n"
@@ -48,6 +46,6 @@ bool WriteAutostartEntry(const QString& name, const QString& program) {
                               "NoDisplay=true\n"
                               "X-GNOME-Autostart-enabled=true\n")
                               .arg(name, quotedExec(program));
-    f.write(entry.toUtf8());
-    return f.commit();
+    return pelorin::SaveFileWhole(autostart.filePath(name + QStringLiteral(".desktop")),
+                                  entry.toUtf8());
 }

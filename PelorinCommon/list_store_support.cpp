@@ -46,6 +46,16 @@ void showLoadErrorMovedAside(const QString& path, const QString& keptAs) {
     gui::MsgBox(text, gui::vbOKOnly, kMessageBoxTitle);
 }
 
+void keepDamagedFileAside(const QString& path, int recordsKept) {
+    const QString keptAs = moveAsideDamaged(path);
+    QString text = path + QStringLiteral("파일을 로드하는데 에러가 발생했습니다.") +
+                   QStringLiteral("\r\n파일이 손상되어 손상된 곳 앞의 항목 %1개만 불러왔습니다.")
+                       .arg(recordsKept);
+    if (!keptAs.isEmpty())
+        text += QStringLiteral("\r\n손상된 파일은 %1(으)로 옮겨 두었습니다.").arg(keptAs);
+    gui::MsgBox(text, gui::vbOKOnly, kMessageBoxTitle);
+}
+
 void showSaveError(const QString& path) {
     gui::MsgBox(path + QStringLiteral("파일을 저장하는데 에러가 발생했습니다."), gui::vbOKOnly,
                 kMessageBoxTitle);

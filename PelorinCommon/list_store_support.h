@@ -35,6 +35,12 @@ void showLoadError(const QString& path);
 QString moveAsideDamaged(const QString& path);
 // showLoadError for a file moved aside to `keptAs` ("" when it wasn't).
 void showLoadErrorMovedAside(const QString& path, const QString& keptAs);
+// A list file that is there but damaged (shorter than its header, ending
+// inside a record, or holding a record that no writer makes): the records
+// before the damage are in the list; the file is moved aside and the load
+// error box says that it was damaged, how many records were kept and where
+// the file went.
+void keepDamagedFileAside(const QString& path, int recordsKept);
 void showSaveError(const QString& path);
 
 }  // namespace pelorin::records

@@ -12,6 +12,8 @@ using pelorin::records::slotAt;
 
 namespace {
 constexpr int kEmailWidth = 100;
+constexpr int kHeaderSize = 8;
+constexpr int kRecordSize = 4 + 1 + kEmailWidth + 4;
 constexpr int kInitialSlots = 51;
 constexpr int kGrowth = 10;
 }  // namespace
@@ -31,18 +33,33 @@ void PelorinEmail::LoadEmailFile() {
     auto failed = [this] {
         pelorin::records::showLoadErrorMovedAside(file_, pelorin::records::moveAsideDamaged(file_));
     };
-    if (!pelorin::records::readOrCreate(file_, data)) return failed();
+    RecordWriter emptyList;
+    emptyList.writeLong(0);
+    emptyList.writeLong(0);
+    if (!pelorin::records::readOrCreate(file_, emptyList.bytes(), data)) return failed();
+    const bool shortHeader = data.size() < kHeaderSize;
     RecordReader reader(std::move(data));
     if (reader.readLong() != 0) return failed();
     lastIndex_ = reader.readLong();
-    for (;;) {
+    int kept = 0;
+    bool damaged = shortHeader;
+    while (!damaged && reader.remaining() > 0) {
+        if (reader.remaining() < kRecordSize) {
+            damaged = true;  // cut inside a record
+            break;
+        }
         const int32_t index = reader.readLong();
-        if (reader.atEnd()) break;
         const uint8_t flag = reader.readByte();
         const QString email = reader.readTextField(kEmailWidth);
         const int32_t count = reader.readLong();
+        if (flag > 1 || !reader.textWellFormed()) {
+            damaged = true;  // no writer makes such a record: the rest is not trusted
+            break;
+        }
         AppendEmailRecord(index, email, flag, count);
+        ++kept;
     }
+    if (damaged) pelorin::records::keepDamagedFileAside(file_, kept);
 }
 
 int16_t PelorinEmail::AppendEmailRecord(int32_t Index, const QString& Email, uint8_t Flag,

@@ -5,6 +5,7 @@
 
 #include "PelorinCommon/list_store_support.h"
 #include "PelorinCommon/record_file.h"
+#include "PelorinCommon/rule_record_check.h"
 
 using pelorin::records::nextRevision;
 using pelorin::records::RecordReader;
@@ -21,6 +22,11 @@ constexpr int kFolderWidthOld = 60;
 constexpr int kInitialSlots = 51;
 constexpr int kGrowth = 10;
 const QString kCurrentVersion = QStringLiteral("1");
+constexpr int kHeaderSize = kVersionWidth + 4;
+// A record's bytes before and after its folder field.
+constexpr int kRecordSizeBeforeFolder =
+    4 + 1 + 1 + kPropertyWidth + kWordWidth + 1 + kPropertyWidth + kWordWidth + 1 + 1;
+constexpr int kRecordSizeAfterFolder = kCommentWidth + 2 + 2 + 2 + 4;
 
 int folderWidth(const QString& version) {
     return version == kCurrentVersion ? kFolderWidthV1 : kFolderWidthOld;
@@ -28,6 +34,11 @@ int folderWidth(const QString& version) {
 
 int16_t toBoolean(int16_t value) {
     return vb::fromBool(value != 0);
+}
+
+// Booleans are stored as Integers -1 or 0; 1 is taken as true as well.
+bool isStoredBoolean(int16_t value) {
+    return value == 0 || value == -1 || value == 1;
 }
 }  // namespace
 
@@ -41,33 +52,36 @@ void PelorinFilter::InitPelorinFilter(const QString& File) {
 
 void PelorinFilter::LoadFilterFile() {
     QByteArray data;
-    if (!pelorin::records::readOrCreate(file_, data)) {
+    RecordWriter emptyList;
+    emptyList.writeTextField(kCurrentVersion, kVersionWidth);
+    emptyList.writeLong(0);
+    if (!pelorin::records::readOrCreate(file_, emptyList.bytes(), data)) {
         // Moved aside, so that the next save does not replace the user's rules.
         pelorin::records::showLoadErrorMovedAside(file_, pelorin::records::moveAsideDamaged(file_));
         return;
     }
+    const bool shortHeader = data.size() < kHeaderSize;
     RecordReader reader(std::move(data));
     version_ = reader.readTextField(kVersionWidth);
     if (reader.atEnd()) version_.clear();
     if (!version_.isEmpty() && version_.at(0).unicode() == 0) {
-        // A damaged file: kept aside under a telling name and replaced by an
-        // empty list; the box says where the old file went.
+        // A damaged file: kept aside under a telling name; the list starts
+        // empty and the box says where the old file went.
         version_.clear();
-        const QString keptAs = pelorin::records::moveAsideDamaged(file_);
-        QByteArray empty;
-        if (keptAs.isEmpty() || !pelorin::records::readOrCreate(file_, empty)) {
-            pelorin::records::showLoadError(file_);
-            return;
-        }
-        pelorin::records::showLoadErrorMovedAside(file_, keptAs);
+        pelorin::records::showLoadErrorMovedAside(file_, pelorin::records::moveAsideDamaged(file_));
         return;
     }
     lastIndex_ = reader.readLong();
     const int folder = folderWidth(version_);
-    for (;;) {
+    int kept = 0;
+    bool damaged = shortHeader || !reader.textWellFormed();
+    while (!damaged && reader.remaining() > 0) {
+        if (reader.remaining() < kRecordSizeBeforeFolder + folder + kRecordSizeAfterFolder) {
+            damaged = true;  // cut inside a record
+            break;
+        }
         FilterDataType record;
         record.Index = reader.readLong();
-        if (reader.atEnd()) break;
         record.Filter = reader.readByte();
         record.Grade = reader.readByte();
         record.Property = reader.readTextField(kPropertyWidth);
@@ -79,12 +93,22 @@ void PelorinFilter::LoadFilterFile() {
         record.Process = reader.readByte();
         record.Folder = reader.readTextField(folder);
         record.Comment = reader.readTextField(kCommentWidth);
-        record.Flag = toBoolean(reader.readInteger());
-        record.Use = toBoolean(reader.readInteger());
-        record.Expand = toBoolean(reader.readInteger());
+        const int16_t flag = reader.readInteger();
+        const int16_t use = reader.readInteger();
+        const int16_t expand = reader.readInteger();
         record.Count = reader.readLong();
+        if (!reader.textWellFormed() || !isStoredBoolean(flag) || !isStoredBoolean(use) ||
+            !isStoredBoolean(expand) || !pelorin::records::isRuleInTables(record)) {
+            damaged = true;  // no writer makes such a record: the rest is not trusted
+            break;
+        }
+        record.Flag = toBoolean(flag);
+        record.Use = toBoolean(use);
+        record.Expand = toBoolean(expand);
         AppendFilterRecord(record);
+        ++kept;
     }
+    if (damaged) pelorin::records::keepDamagedFileAside(file_, kept);
 }
 
 int16_t PelorinFilter::AppendFilterRecord(const FilterDataType& record) {

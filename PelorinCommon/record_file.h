@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 
 namespace pelorin::records {
@@ -26,6 +27,13 @@ public:
 
     // True once a read wanted more bytes than were left.
     bool atEnd() const { return atEnd_; }
+    // Bytes not read yet.
+    qsizetype remaining() const { return std::max<qsizetype>(0, data_.size() - pos_); }
+    // False once a text field was read that no writer makes: a text holding a
+    // control character, a lone surrogate or a noncharacter, or padding that
+    // is not all 0x0D bytes. Damaged or foreign bytes look like that; a list
+    // file of ours never does.
+    bool textWellFormed() const { return textWellFormed_; }
 
 private:
     QByteArray take(int size);
@@ -33,6 +41,7 @@ private:
     QByteArray data_;
     qsizetype pos_ = 0;
     bool atEnd_ = false;
+    bool textWellFormed_ = true;
 };
 
 // Appends fields to a byte buffer.
@@ -51,14 +60,15 @@ private:
     QByteArray bytes_;
 };
 
-// Reads the whole file at `path`, creating it empty when it does not exist.
-// Returns false when the file can be neither opened nor created.
-bool readOrCreate(const QString& path, QByteArray& data);
+// Reads the whole file at `path`. A file that does not exist is created
+// holding `emptyList` (the bytes of an empty list) and read as that, so that
+// a list file present but shorter than its header is always damaged, never a
+// new list. Returns false when the file can be neither read nor created.
+bool readOrCreate(const QString& path, const QByteArray& emptyList, QByteArray& data);
 
-// Replaces the file at `path` by `data`: the bytes go to a new file in the same
-// folder, which is renamed over the old one only once completely written, so a
-// crash or a full disk never leaves a half-written list. Returns false on any
-// failure; the old file is then unchanged.
+// Replaces the file at `path` by `data` through SaveFileWhole: a crash or a
+// full disk never leaves a half-written list. Returns false on any failure;
+// the old file is then unchanged.
 bool replaceFile(const QString& path, const QByteArray& data);
 
 }  // namespace pelorin::records

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "PelorinCommon/tests/record_bytes.h"
+#include "platform/core/codepage.h"
 #include "platform/gui/message_box_service.h"
 
 using namespace testbytes;
@@ -68,12 +69,13 @@ protected:
     PelorinEmail store;
 };
 
-TEST_F(PelorinEmailTest, MissingFileLoadsEmptyAndLeavesEmptyFile) {
+TEST_F(PelorinEmailTest, MissingFileLoadsEmptyAndLeavesAnEmptyList) {
     open(QByteArray());
     EXPECT_EQ(store.GetNextData(), vb::False);
     EXPECT_TRUE(walk(store).empty());
-    EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(readFile(path), QByteArray(""));
+    // The file left behind holds an empty list, so that the next start does
+    // not take it for a damaged one.
+    EXPECT_EQ(readFile(path), header(0));
 }
 
 TEST_F(PelorinEmailTest, HeaderOnlyKeepsLastIndexForTheNextEntry) {
@@ -139,6 +141,86 @@ TEST_F(PelorinEmailTest, NonZeroFirstLongKeepsTheFileAsideBeforeASaveReplacesIt)
     EXPECT_TRUE(boxes.shown()[0].prompt.contains(dir.filePath(kept[0])));
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("펠로린"));
     EXPECT_EQ(boxes.shown()[0].style, gui::vbOKOnly);
+}
+
+TEST_F(PelorinEmailTest, DamagedFilesKeepTheirValidRecordsAndAreKeptAside) {
+    const QByteArray valid = header(9) + record(3, 1, "friend@a.kr", 2) +
+                             record(9, 0, QString("광고") + QChar(0xC30D) + "@스팸.kr", 0);
+    QByteArray zeros(300, '\0');
+    QByteArray random(3000, '\0');
+    uint32_t state = 12345;
+    for (char& b : random) b = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+    QByteArray badPadding = record(10, 1, "x@y.kr", 0);
+    badPadding[4 + 1 + 20] = 'Z';  // inside the padding after the text
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int kept;  // the valid records at the start of the file
+    };
+    const Case cases[] = {
+        {"empty file", QByteArray(""), 0},
+        {"shorter than the header", header(9).left(5), 0},
+        {"cut in the middle of a record", valid + record(10, 1, "z@z.kr", 0).left(50), 2},
+        {"one byte after the last record", valid + QByteArray(1, '\0'), 2},
+        {"random bytes after valid records", valid + random, 2},
+        {"zeros after valid records", valid + zeros, 2},
+        {"a flag outside its table",
+         valid + record(10, 2, "x@y.kr", 0) + record(11, 1, "v@w.kr", 0), 2},
+        {"a control character in the text", valid + record(10, 1, "x\x01y@z.kr", 0), 2},
+        {"a lone surrogate in the text", valid + record(10, 1, QString("x") + QChar(0xDC01), 0), 2},
+        {"padding that is not padding", valid + badPadding, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& old : QDir(dir.path()).entryList({"*.damaged-*"}, QDir::Files))
+            QFile::remove(dir.filePath(old));
+        boxes.expect(gui::vbOK, path + kLoadError);
+        PelorinEmail& loaded = open(c.file);
+        EXPECT_EQ(walk(loaded).size(), static_cast<size_t>(c.kept));
+        // The damaged file is kept aside whole, and the box names it.
+        const QStringList kept = QDir(dir.path()).entryList({"*.damaged-*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(readFile(dir.filePath(kept[0])), c.file);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_TRUE(boxes.shown().back().prompt.contains(dir.filePath(kept[0])));
+        EXPECT_TRUE(boxes.shown().back().prompt.contains(QStringLiteral("손상")));
+        // The save writes the valid records only.
+        loaded.SaveEmailFile();
+        if (c.kept == 2) EXPECT_EQ(readFile(path), valid);
+        QFile::remove(path);
+    }
+}
+
+TEST_F(PelorinEmailTest, EveryCharacterOfTheSystemCodePageLoadsWithoutComplaint) {
+    // Every character that code page 949 can hold, 50 to an address, and
+    // addresses with tabs, full fields and an empty field: nothing is damaged.
+    QString all;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x41; trail <= 0xFE; ++trail) {
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            const QString c = QString::fromStdString(platform::codepage::cp949ToUtf8(bytes));
+            if (c.size() == 1 && c != QChar(0xFFFD) && c != u'?') all += c;
+        }
+    }
+    for (int c = 0x20; c < 0x7F; ++c) all += QChar(c);
+    ASSERT_GT(all.size(), 17000);
+    PelorinEmail writer;
+    writer.InitPelorinEmail(path);
+    QByteArray created;
+    for (qsizetype i = 0; i < all.size(); i += 50) {
+        const QString text = all.mid(i, 50);
+        if (!vb::Trim(text).isEmpty())
+            ASSERT_GE(writer.AddEmailData(text, static_cast<uint8_t>(i % 2), 1), 0);
+    }
+    writer.AddEmailData("tab\there@a.kr", 1, 0);
+    // A surrogate pair cut by the field's width.
+    writer.AddEmailData(QString("x").repeated(49) + QString::fromUtf8("\xF0\x9F\x98\x80"), 1, 0);
+    writer.SaveEmailFile();
+    PelorinEmail& loaded = open(QByteArray());
+    EXPECT_EQ(loaded.DataCount(), writer.DataCount());
+    for (int16_t n = 0; n < writer.DataCount(); ++n)
+        ASSERT_EQ(loaded.DataAt(n).Email, writer.DataAt(n).Email.left(50)) << n;
 }
 
 TEST_F(PelorinEmailTest, AFolderInPlaceOfTheFileShowsLoadAndSaveErrors) {

@@ -99,17 +99,121 @@ protected:
     PelorinFilter store;
 };
 
-TEST_F(PelorinFilterTest, MissingOrEmptyFileLoadsEmptyAndSavesVersionOne) {
-    for (const QByteArray& file : {QByteArray(), QByteArray(""), QByteArray("1\0", 2)}) {
+TEST_F(PelorinFilterTest, MissingFileLoadsEmptyAndLeavesAnEmptyListOfVersionOne) {
+    open(QByteArray());
+    EXPECT_EQ(store.Filter_Version(), QStringLiteral("1"));
+    EXPECT_TRUE(walk(store).empty());
+    EXPECT_EQ(readFile(path), header("1", 0));
+    store.SaveFilterFile();
+    EXPECT_EQ(readFile(path), header("1", 0));
+}
+
+TEST_F(PelorinFilterTest, AnEmptyVersionIsAnOlderFileAndSavesVersionOne) {
+    open(header("", 0));
+    EXPECT_EQ(store.Filter_Version(), QString());
+    EXPECT_TRUE(walk(store).empty());
+    store.SaveFilterFile();
+    EXPECT_EQ(store.Filter_Version(), QStringLiteral("1"));
+    EXPECT_EQ(readFile(path), header("1", 0));
+}
+
+TEST_F(PelorinFilterTest, DamagedFilesKeepTheirValidRulesAndAreKeptAside) {
+    FilterDataType plain = rule(8, 0, "광고");
+    plain.Property2 = "";
+    plain.Word2 = "";
+    plain.Condition2 = 0;
+    plain.Folder = "";
+    plain.Comment = "";
+    plain.Expand = vb::False;
+    const QByteArray valid =
+        header("1", 9) + recordBytes(rule(3, 1, "회의"), 200) + recordBytes(plain, 200);
+    QByteArray random(3000, '\0');
+    uint32_t state = 777;
+    for (char& b : random) b = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+    auto changed = [](auto change) {
+        FilterDataType r = rule(10, 0, "w");
+        change(r);
+        return recordBytes(r, 200);
+    };
+    QByteArray badBoolean = recordBytes(rule(10, 0, "w"), 200);
+    badBoolean[200 + 369] = 7;  // Flag
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int kept;
+    };
+    const Case cases[] = {
+        {"empty file", QByteArray(""), 0},
+        {"shorter than the header", header("1", 0).left(2), 0},
+        {"cut in the middle of a record", valid + recordBytes(rule(10, 0, "w"), 200).left(300), 2},
+        {"random bytes after valid rules", valid + random, 2},
+        {"zeros after valid rules", valid + QByteArray(600, '\0'), 2},
+        {"a kind outside its table", valid + changed([](FilterDataType& r) { r.Filter = 2; }), 2},
+        {"a grade outside its table", valid + changed([](FilterDataType& r) { r.Grade = 4; }), 2},
+        {"a condition outside its table",
+         valid + changed([](FilterDataType& r) { r.Condition2 = 12; }), 2},
+        {"a processing option outside its table",
+         valid + changed([](FilterDataType& r) { r.Process = 9; }), 2},
+        {"a property code outside its table",
+         valid + changed([](FilterDataType& r) { r.Property = "2,25"; }), 2},
+        {"a property list that is not codes",
+         valid + changed([](FilterDataType& r) { r.Property2 = "x"; }), 2},
+        {"a Boolean that is neither -1 nor 0", valid + badBoolean, 2},
+        {"a control character in a word",
+         valid + changed([](FilterDataType& r) { r.Word = QString("a") + QChar(0x1B); }), 2},
+        {"control characters in the version", QByteArray("\x01\x00\x02\x00", 4) + valid.mid(4), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& old : QDir(dir.path()).entryList({"*.damaged-*"}, QDir::Files))
+            QFile::remove(dir.filePath(old));
+        boxes.expect(gui::vbOK, path + kLoadError);
+        PelorinFilter& loaded = open(c.file);
+        EXPECT_EQ(walk(loaded).size(), static_cast<size_t>(c.kept));
+        const QStringList kept = QDir(dir.path()).entryList({"*.damaged-*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(readFile(dir.filePath(kept[0])), c.file);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_TRUE(boxes.shown().back().prompt.contains(dir.filePath(kept[0])));
+        EXPECT_TRUE(boxes.shown().back().prompt.contains(QStringLiteral("손상")));
+        loaded.SaveFilterFile();
+        if (c.kept == 2) EXPECT_EQ(readFile(path), valid);
         QFile::remove(path);
-        open(file);
-        EXPECT_EQ(store.Filter_Version(), QString());
-        EXPECT_TRUE(walk(store).empty());
-        EXPECT_EQ(readFile(path), file.isNull() ? QByteArray("") : file);
-        store.SaveFilterFile();
-        EXPECT_EQ(store.Filter_Version(), QStringLiteral("1"));
-        EXPECT_EQ(readFile(path), header("1", 0));
+        store = PelorinFilter();
     }
+}
+
+TEST_F(PelorinFilterTest, EveryRuleTheEditorsAndTheOnlineListMakeLoadsWithoutComplaint) {
+    // Every code of every table, empty optional fields, full-width texts and
+    // Korean text: nothing of it is damaged.
+    PelorinFilter writer;
+    writer.InitPelorinFilter(path);
+    for (int property = 1; property <= 24; ++property) {
+        for (int condition = 0; condition <= 11; ++condition) {
+            const uint8_t process = static_cast<uint8_t>(condition % 4);
+            const uint8_t grade = static_cast<uint8_t>(property % 4);
+            const bool expand = condition % 2 == 0;
+            writer.AddFilterData(static_cast<uint8_t>(property % 2), grade,
+                                 QString::number(property) + (expand ? ",9, 14" : ""),
+                                 QStringLiteral("단어%1\t漢字※").arg(condition),
+                                 static_cast<uint8_t>(condition),
+                                 expand ? QString::number(25 - property) : QString(),
+                                 expand ? QString("둘").repeated(60) : QString(),
+                                 expand ? static_cast<uint8_t>(11 - condition) : 0, process,
+                                 expand ? QString("0123456789ABCDEF").repeated(7) : QString(),
+                                 expand ? QString() : QStringLiteral("설명"), expand, !expand,
+                                 expand, property * condition);
+        }
+    }
+    writer.SaveFilterFile();
+    PelorinFilter& loaded = open(QByteArray());
+    ASSERT_EQ(loaded.DataCount(), writer.DataCount());
+    loaded.SaveFilterFile();
+    PelorinFilter again;
+    again.InitPelorinFilter(path);
+    again.LoadFilterFile();
+    EXPECT_EQ(again.DataCount(), writer.DataCount());
 }
 
 TEST_F(PelorinFilterTest, VersionZeroFileWithNarrowFoldersIsWrittenBackAsVersionOne) {
@@ -165,7 +269,7 @@ TEST_F(PelorinFilterTest, VersionStartingWithNulKeepsTheDamagedFileAsideAndStart
     open(damaged);
     EXPECT_EQ(store.Filter_Version(), QString());
     EXPECT_TRUE(walk(store).empty());
-    EXPECT_EQ(readFile(path), QByteArray(""));
+    EXPECT_FALSE(QFileInfo::exists(path));
     // The user's rules are kept under a telling name that the box names.
     const QStringList kept = QDir(dir.path()).entryList({"*.damaged-*"}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);

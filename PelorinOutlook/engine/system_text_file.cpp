@@ -1,8 +1,9 @@
 #include "PelorinOutlook/engine/system_text_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "PelorinCommon/list_store_support.h"
+#include "PelorinCommon/safe_save.h"
 #include "platform/core/codepage.h"
 
 namespace engine {
@@ -32,13 +33,10 @@ std::optional<QStringList> ReadSystemTextLines(const QString& path) {
 }
 
 bool WriteSystemText(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     const std::string bytes = platform::codepage::utf8ToCp949(text.toStdString());
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size()))
-        return false;
-    return file.commit();
+    if (pelorin::SaveFileWhole(path, QByteArray::fromStdString(bytes))) return true;
+    pelorin::records::showSaveError(path);
+    return false;
 }
 
 }  // namespace engine

@@ -12,9 +12,9 @@ namespace engine {
 // without an end counts too); nothing when the file cannot be read.
 std::optional<QStringList> ReadSystemTextLines(const QString& path);
 
-// Replaces the file by the text converted to CP949 (written to a temporary
-// file and renamed over the old one, so a failure keeps the old file).
-// False on failure.
+// Replaces the file by the text converted to CP949 through SaveFileWhole, so
+// a failure (a full disk too) keeps the old file. A failure shows the path
+// followed by the save-error message and gives false.
 bool WriteSystemText(const QString& path, const QString& text);
 
 }  // namespace engine
