@@ -13,7 +13,8 @@ bool AnyStateCommands::Capability(const std::string& tag) {
 
 bool AnyStateCommands::Noop(const std::string& tag) {
     if (MailStore* store = session_.State().selected) {
-        store->Load(store->Folder());
+        // Read again only when the folder changed since it was read.
+        store->Refresh();
         session_.SendTextLine("* " + std::to_string(store->RecentCount()) + " RECENT");
         session_.SendTextLine("* " + std::to_string(store->Count()) + " EXISTS");
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "PelorinLibrary/header/header_text.h"
+#include "PelorinLibrary/imap/folder_changes.h"
 #include "PelorinLibrary/imap/imap_settings.h"
 #include "PelorinLibrary/imap/store_files.h"
 
@@ -31,17 +32,25 @@ FolderStore::FolderStore(const std::string& root) : root_(root.substr(0, kMailbo
 bool FolderStore::Create(const std::string& name) {
     const std::string dir = FolderPath(root_, name);
     if (::mkdir(dir.c_str(), 0755) != 0) return false;
+    NoteFolderTreeChange();
     SetSubscribed(name, true);
     return true;
 }
 
 bool FolderStore::Delete(const std::string& name) {
     if (EqualsIgnoreCase(name, "inbox")) return false;
-    return RemoveTree(FolderPath(root_, name));
+    const bool removed = RemoveTree(FolderPath(root_, name));
+    // Also when only part of it went: its files are gone from under the
+    // sessions that hold it.
+    NoteFolderTreeChange();
+    return removed;
 }
 
 bool FolderStore::Rename(const std::string& oldName, const std::string& newName) {
-    return ::rename(FolderPath(root_, oldName).c_str(), FolderPath(root_, newName).c_str()) == 0;
+    if (::rename(FolderPath(root_, oldName).c_str(), FolderPath(root_, newName).c_str()) != 0)
+        return false;
+    NoteFolderTreeChange();
+    return true;
 }
 
 bool FolderStore::SetSubscribed(const std::string& name, bool subscribed) {

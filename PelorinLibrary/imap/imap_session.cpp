@@ -46,6 +46,11 @@ const std::string& ImapSession::NotImplementedText() {
     return text;
 }
 
+const std::string& ImapSession::MissingMailboxText() {
+    static const std::string text = platform::codepage::utf8ToCp949("메일함이 없습니다.");
+    return text;
+}
+
 ImapSession::ImapSession(int slot, ImapServer* server, std::unique_ptr<TcpConnection> connection,
                          int socket)
     : connection_(std::move(connection)),

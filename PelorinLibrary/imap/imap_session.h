@@ -62,6 +62,8 @@ public:
 
     // The reply to unknown commands and commands of another state.
     static const std::string& NotImplementedText();
+    // The text of a NO to a command naming a mailbox that does not exist.
+    static const std::string& MissingMailboxText();
 
 private:
     ImapSession(int slot, ImapServer* server, std::unique_ptr<TcpConnection> connection,

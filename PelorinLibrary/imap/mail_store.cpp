@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "PelorinLibrary/header/header_text.h"
+#include "PelorinLibrary/imap/folder_changes.h"
 #include "PelorinLibrary/imap/imap_settings.h"
 #include "PelorinLibrary/imap/mail_index_format.h"
 #include "PelorinLibrary/imap/store_files.h"
@@ -32,6 +33,18 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 std::string LowerAscii(std::string text) {
     LowerAsciiInPlace(text);
     return text;
+}
+
+bool WriteAt(int fd, const std::string& bytes, long offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                       static_cast<off_t>(offset + static_cast<long>(done)));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
 }
 
 }  // namespace
@@ -122,6 +135,11 @@ void MailStore::Load(const std::string& folder) {
     for (std::size_t i = 0; i < entries_.size(); ++i)
         entries_[i].sequence = static_cast<int32_t>(i) + 1;
 
+    loaded_ = true;
+    struct StampAtEnd {
+        MailStore& store;
+        ~StampAtEnd() { store.Stamp(); }
+    } stampAtEnd{*this};
     if (!IsDirectory(dir)) return;
     long counter = 0;
     std::string current;
@@ -138,7 +156,67 @@ void MailStore::Load(const std::string& folder) {
     for (const MessageEntry& entry : entries_) bytes += FormatIndexRecord(entry);
     // An index that already holds these bytes stays as it is (a reload
     // that found nothing new writes nothing).
-    if (bytes != current) ReplaceFile(IndexPath(), bytes);
+    if (bytes != current && ReplaceFile(IndexPath(), bytes)) NoteFolderChange(dir);
+}
+
+void MailStore::Stamp() {
+    const std::string dir = LoadedDirectory();
+    seenChanges_ = FolderChanges(dir);
+    directoryStamp_ = StampOf(dir);
+    // The index by its identity and size: records rewritten in place by
+    // this process are counted, and the time would change with each.
+    indexStamp_ = StampOf(dir + "/mail.vsm");
+    indexStamp_.modified = {};
+    directoryStamp_.size = 0;
+}
+
+MailStore::FileStamp MailStore::StampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return stamp;
+    stamp.present = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = info.st_mtim;
+    return stamp;
+}
+
+bool MailStore::FileStamp::operator==(const FileStamp& other) const {
+    return present == other.present && device == other.device && inode == other.inode &&
+           size == other.size && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec;
+}
+
+bool MailStore::IsCurrent() const {
+    Hold hold(StoreMutex());
+    if (!loaded_) return false;
+    const std::string dir = LoadedDirectory();
+    if (FolderChanges(dir) != seenChanges_) return false;
+    FileStamp directory = StampOf(dir);
+    directory.size = 0;
+    FileStamp index = StampOf(dir + "/mail.vsm");
+    index.modified = {};
+    return directory == directoryStamp_ && index == indexStamp_;
+}
+
+void MailStore::Refresh() {
+    Hold hold(StoreMutex());
+    if (!IsCurrent()) Load(folder_);
+}
+
+bool MailStore::FolderExists(const std::string& folder) const {
+    return IsDirectory(FolderDirectory(folder));
+}
+
+void MailStore::NoteOwnChange(const std::string& dir, bool restamp) {
+    const uint64_t before = FolderChanges(dir);
+    const uint64_t after = NoteFolderChange(dir);
+    if (!loaded_ || seenChanges_ != before || dir != LoadedDirectory()) return;
+    if (restamp)
+        Stamp();
+    else
+        seenChanges_ = after;
 }
 
 int MailStore::Count() const {
@@ -187,16 +265,17 @@ std::vector<MessageEntry*> MailStore::Matching(const SequenceSet& set, bool byUi
 
 int32_t MailStore::NextUid() {
     Hold hold(StoreMutex());
-    File index{std::fopen(IndexPath().c_str(), "r+b")};
-    if (!index) index.reset(std::fopen(IndexPath().c_str(), "wb"));
+    // Never truncating: an index that cannot be opened hands out UID 1.
+    const int index = ::open(IndexPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     long last = 0;
     char header[kIndexHeaderSize];
-    if (index && std::fread(header, 1, sizeof header, index.get()) == sizeof header)
+    if (index >= 0 &&
+        ::pread(index, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header))
         last = ParseIndexNumber(std::string_view(header, sizeof header));
     const long next = last + 1;
-    if (index) {
-        std::fseek(index.get(), 0, SEEK_SET);
-        std::fwrite(FormatIndexNumber(next).data(), 1, kIndexHeaderSize, index.get());
+    if (index >= 0) {
+        WriteAt(index, FormatIndexNumber(next), 0);
+        ::close(index);
     }
     return static_cast<int32_t>(next);
 }
@@ -284,21 +363,17 @@ void MailStore::UpdateRecord(const MessageEntry& entry) {
     const int index = OpenIndex(&info);
     if (index < 0) return;
     long offset = FindRecord(index, info, entry.uid);
+    bool appended = false;
     if (offset < 0) {
         // A record gone with its file (another session expunged the message)
         // is not brought back: the next listing would show a message twice.
         if (!FileExists(MessagePath(entry))) return;
         if (::fstat(index, &info) != 0) return;
         offset = static_cast<long>(info.st_size);
+        appended = true;
     }
     ::pwrite(index, FormatIndexRecord(entry).data(), kIndexRecordSize, offset);
-}
-
-void MailStore::AppendRecord(const MessageEntry& entry) {
-    Hold hold(StoreMutex());
-    File index{std::fopen(IndexPath().c_str(), "a+b")};
-    if (!index) return;
-    std::fwrite(FormatIndexRecord(entry).data(), 1, kIndexRecordSize, index.get());
+    NoteOwnChange(LoadedDirectory(), appended);
 }
 
 void MailStore::EraseRecord(const MessageEntry& entry) {
@@ -309,6 +384,55 @@ void MailStore::EraseRecord(const MessageEntry& entry) {
     const long offset = FindRecord(index, info, entry.uid);
     if (offset < 0) return;
     ::pwrite(index, ErasedIndexRecord().data(), kIndexRecordSize, offset);
+    NoteOwnChange(LoadedDirectory(), false);
+}
+
+bool MailStore::AddIndexRecord(const std::string& dir, MessageEntry* entry, long* offset) {
+    const bool loaded = loaded_ && dir == LoadedDirectory();
+    struct stat info {};
+    int index = loaded ? OpenIndex(&info) : -1;
+    const bool transient = index < 0;
+    if (transient) {
+        index = ::open((dir + "/mail.vsm").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (index < 0) return false;
+        if (::fstat(index, &info) != 0) {
+            ::close(index);
+            return false;
+        }
+    }
+    long last = 0;
+    char header[kIndexHeaderSize];
+    if (info.st_size >= kIndexHeaderSize &&
+        ::pread(index, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header))
+        last = ParseIndexNumber(std::string_view(header, sizeof header));
+    entry->uid = static_cast<int32_t>(last + 1);
+    // After the last whole record: a torn record at the end is overwritten
+    // rather than shifting every record after it.
+    const long size = static_cast<long>(info.st_size);
+    *offset = size < kIndexHeaderSize ? kIndexHeaderSize
+                                      : kIndexHeaderSize + (size - kIndexHeaderSize) /
+                                                               kIndexRecordSize * kIndexRecordSize;
+    const bool written = WriteAt(index, FormatIndexNumber(entry->uid), 0) &&
+                         WriteAt(index, FormatIndexRecord(*entry), *offset);
+    if (transient) {
+        ::close(index);
+    } else if (written && offsetsRead_ && info.st_dev == offsetsDevice_ &&
+               info.st_ino == offsetsInode_ && info.st_size == offsetsSize_) {
+        // The offsets read before stay valid: the new record is added to them.
+        recordOffsets_.emplace(entry->uid, *offset);
+        offsetsSize_ = std::max<off_t>(offsetsSize_, *offset + kIndexRecordSize);
+    }
+    return written;
+}
+
+void MailStore::EraseIndexRecord(const std::string& dir, long offset, int32_t uid) {
+    const int index = ::open((dir + "/mail.vsm").c_str(), O_RDWR | O_CLOEXEC);
+    if (index < 0) return;
+    char field[kIndexHeaderSize];
+    if (::pread(index, field, sizeof field, offset) == static_cast<ssize_t>(sizeof field) &&
+        ParseIndexNumber(std::string_view(field, sizeof field)) == uid)
+        WriteAt(index, ErasedIndexRecord(), offset);
+    ::close(index);
 }
 
 MessageEntry& MailStore::AddEntry(const std::string& fileName, const MessageFlags& flags) {
@@ -330,23 +454,54 @@ void MailStore::RemoveEntry(const std::string& fileName) {
     if (it != entries_.end()) entries_.erase(it);
 }
 
-bool MailStore::AddMessage(const std::string& folder, const std::string& source,
-                           const MessageFlags& flags) {
-    Hold hold(StoreMutex());
-    const std::string dir = FolderDirectory(folder);
+bool MailStore::StoreMessageFile(const std::string& dir, const std::string& source,
+                                 const MessageFlags& flags, bool copy, StoredMessage* stored) {
     if (!IsDirectory(dir)) return false;
-    const std::string name = TakeMessageFileName(dir);
-    if (name.empty() || !CopyFileBytes(source, dir + "/" + name, true)) return false;
-    AppendRecord(AddEntry(name, flags));
+    MessageEntry entry;
+    entry.fileName = TakeMessageFileName(dir).substr(0, kEntryNameLimit);
+    entry.flags = flags;
+    long offset = -1;
+    if (entry.fileName.empty() || !AddIndexRecord(dir, &entry, &offset)) return false;
+    if (!CopyFileBytes(source, dir + "/" + entry.fileName, !copy)) {
+        EraseIndexRecord(dir, offset, entry.uid);
+        NoteOwnChange(dir, false);
+        return false;
+    }
+    if (copy || !loaded_ || dir != LoadedDirectory()) {
+        // A copy into the loaded folder itself is not added to the entries
+        // (the command copying walks them): they are no longer current, and
+        // the next refresh takes the copy in.
+        NoteFolderChange(dir);
+    } else {
+        NoteOwnChange(dir, true);
+        entry.sequence = static_cast<int32_t>(entries_.size()) + 1;
+        entries_.push_back(entry);
+    }
+    if (stored) *stored = StoredMessage{dir, entry, offset};
     return true;
 }
 
-bool MailStore::CopyMessageFile(const MessageEntry& entry, const std::string& targetFolder) {
+bool MailStore::AddMessage(const std::string& folder, const std::string& source,
+                           const MessageFlags& flags, StoredMessage* stored) {
     Hold hold(StoreMutex());
-    const std::string dir = FolderDirectory(targetFolder);
-    if (!IsDirectory(dir)) return false;
-    const std::string name = TakeMessageFileName(dir);
-    return !name.empty() && CopyFileBytes(MessagePath(entry), dir + "/" + name, false);
+    return StoreMessageFile(FolderDirectory(folder), source, flags, false, stored);
+}
+
+bool MailStore::CopyMessageFile(const MessageEntry& entry, const std::string& targetFolder,
+                                StoredMessage* stored) {
+    Hold hold(StoreMutex());
+    MessageFlags onlyRecent;
+    onlyRecent.recent = true;
+    return StoreMessageFile(FolderDirectory(targetFolder), MessagePath(entry), onlyRecent, true,
+                            stored);
+}
+
+void MailStore::RemoveStored(const StoredMessage& stored) {
+    Hold hold(StoreMutex());
+    ::unlink((stored.directory + "/" + stored.entry.fileName).c_str());
+    EraseIndexRecord(stored.directory, stored.recordOffset, stored.entry.uid);
+    if (loaded_ && stored.directory == LoadedDirectory()) RemoveEntry(stored.entry.fileName);
+    NoteOwnChange(stored.directory, true);
 }
 
 bool MailStore::DeleteMessage(int position) {
@@ -356,6 +511,7 @@ bool MailStore::DeleteMessage(int position) {
     const MessageEntry removed = *entry;
     EraseRecord(removed);
     RemoveEntry(removed.fileName);
+    NoteOwnChange(LoadedDirectory(), true);
     return true;
 }
 

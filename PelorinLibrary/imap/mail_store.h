@@ -28,6 +28,16 @@ public:
     // (new UID, only \Recent), drops records without a file, renumbers the
     // entries and rewrites the index. A missing folder loads as empty.
     void Load(const std::string& folder);
+    // Whether the entries are still what a load of their folder would give:
+    // no change since the load by this process (counted, see
+    // folder_changes.h) beyond this store's own, and the folder directory and
+    // index the same files of the same size and time (for changes made by
+    // another process). False before the first load.
+    bool IsCurrent() const;
+    // Loads the folder again unless the entries are current.
+    void Refresh();
+    // Whether the folder exists (as a directory under the root).
+    bool FolderExists(const std::string& folder) const;
 
     int Count() const;
     int RecentCount() const;
@@ -45,18 +55,35 @@ public:
 
     int32_t NextUid();
     void UpdateRecord(const MessageEntry& entry);
-    void AppendRecord(const MessageEntry& entry);
     void EraseRecord(const MessageEntry& entry);
     MessageEntry& AddEntry(const std::string& fileName, const MessageFlags& flags);
     void RemoveEntry(const std::string& fileName);
 
-    // Copies source into the folder under its next message file name and
-    // records it. The entries must hold that folder (load it first).
-    bool AddMessage(const std::string& folder, const std::string& source,
-                    const MessageFlags& flags);
-    // Copies the entry's file into the target folder under that folder's
-    // next message file name; the target's next load takes it in.
-    bool CopyMessageFile(const MessageEntry& entry, const std::string& targetFolder);
+    // A message stored into a folder by AddMessage or CopyMessageFile.
+    struct StoredMessage {
+        std::string directory;
+        MessageEntry entry;
+        long recordOffset = -1;
+    };
+    // Copies source into the folder under its next message file name with a
+    // record of its own (next UID, the flags), without reading the folder's
+    // index or listing its files, so storing costs the same in any folder.
+    // The record is written first and the file put in place after it: a
+    // kill in between leaves a record without a file, which the next load
+    // drops, never a file without its record (its flags would be lost).
+    // When the folder is the loaded one, its entries gain the message.
+    // False, with nothing stored, when the folder is missing or the record
+    // or file cannot be written.
+    bool AddMessage(const std::string& folder, const std::string& source, const MessageFlags& flags,
+                    StoredMessage* stored = nullptr);
+    // Stores a copy of the entry's file into the target folder as AddMessage
+    // does, with only \Recent set (flags are not carried over); an existing
+    // file of the new name is never overwritten. A copy into the loaded
+    // folder joins its entries at the next refresh, not at once.
+    bool CopyMessageFile(const MessageEntry& entry, const std::string& targetFolder,
+                         StoredMessage* stored = nullptr);
+    // Takes a stored message out again: its file and its record.
+    void RemoveStored(const StoredMessage& stored);
     // Deletes the file of the entry at the position, then its record and entry.
     bool DeleteMessage(int position);
 
@@ -95,6 +122,22 @@ private:
     void CloseIndex();
     long FindRecord(int index, const struct stat& info, int32_t uid);
     void ReadRecordOffsets(int index);
+    // AddMessage and, with `copy`, CopyMessageFile: a copy never overwrites
+    // a file and does not join the loaded entries.
+    bool StoreMessageFile(const std::string& dir, const std::string& source,
+                          const MessageFlags& flags, bool copy, StoredMessage* stored);
+    // Writes a new record at the end of the index in dir (made when
+    // missing): the next UID goes into the header and into `entry`; false
+    // when the index cannot be opened or written.
+    bool AddIndexRecord(const std::string& dir, MessageEntry* entry, long* offset);
+    // Erases the record at the offset of the index in dir when it still
+    // holds the UID.
+    void EraseIndexRecord(const std::string& dir, long offset, int32_t uid);
+    // Counts a change this store made to the folder in dir: a view that was
+    // current stays current (re-reading the folder's stamps when the change
+    // touched the directory or the index's size).
+    void NoteOwnChange(const std::string& dir, bool restamp);
+    void Stamp();
 
     std::vector<MessageEntry> entries_;
     std::string folder_;
@@ -112,6 +155,21 @@ private:
     dev_t offsetsDevice_ = 0;
     ino_t offsetsInode_ = 0;
     off_t offsetsSize_ = 0;
+
+    // What the loaded view was taken from (see IsCurrent).
+    struct FileStamp {
+        bool present = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        struct timespec modified {};
+        bool operator==(const FileStamp& other) const;
+    };
+    static FileStamp StampOf(const std::string& path);
+    bool loaded_ = false;
+    uint64_t seenChanges_ = 0;
+    FileStamp directoryStamp_;
+    FileStamp indexStamp_;
 
     // The index file held open for record updates (-1 when not open).
     int indexFd_ = -1;

@@ -109,6 +109,8 @@ int MailboxCommands::Examine(const std::string& tag, const std::string& mailbox)
 void MailboxCommands::Status(const std::string& tag, const std::string& mailbox,
                              const std::string& items) {
     const std::string name = NormaliseMailboxName(mailbox);
+    if (name.empty() || !store_.FolderExists(name))
+        return session_.SendTaggedNo(tag, ImapSession::MissingMailboxText());
     const std::string list = items.size() >= 3 ? Inner(items) : items;
     // A store of its own: the selected folder stays selected.
     MailStore counted(root_);
@@ -238,6 +240,11 @@ void MailboxCommands::Append(const std::string& tag, const std::string& mailbox,
     const long size = std::strtol(Inner(literal).c_str(), nullptr, 10);
     if (size <= 0) return session_.SendTaggedBad(tag, "invalid arg");
 
+    // A missing mailbox is refused before the literal is asked for, so the
+    // client learns it may create the mailbox and nothing is received.
+    const std::string tryCreate = "[TRYCREATE] " + ImapSession::MissingMailboxText();
+    if (!store_.FolderExists(name)) return session_.SendTaggedNo(tag, tryCreate);
+
     // The literal arrives before any lock shared with other sessions is
     // taken, and a message is stored only when all of it has arrived.
     const std::string temporary = AppendFilePath(root_);
@@ -250,19 +257,33 @@ void MailboxCommands::Append(const std::string& tag, const std::string& mailbox,
         return;
     }
     std::string header;
-    if (ReadMessageHeader(temporary, &header))
-        NotifyHost("APPEND", name, "notuse", SenderAddress(header));
-    {
+    const bool headerRead = ReadMessageHeader(temporary, &header);
+    // The selection stays as it was. Into the selected folder the message
+    // joins the selected store's entries; into another folder a store of
+    // its own adds it, neither reading the folder's index.
+    const bool intoSelected =
+        session_.State().selected == &store_ &&
+        store_.FolderDirectory(name) == store_.FolderDirectory(store_.Folder());
+    bool stored;
+    if (intoSelected) {
+        stored = store_.AddMessage(name, temporary, flags);
+    } else {
         MailStore target(root_);
-        target.Load(name);
-        target.AddMessage(name, temporary, flags);
+        stored = target.AddMessage(name, temporary, flags);
     }
     ::unlink(temporary.c_str());
-
-    store_.Load(name);
-    session_.SendTextLine(Count("* %d EXISTS", store_.Count()));
-    session_.SendTextLine(Count("* %d RECENT", store_.RecentCount()));
-    session_.State().selected = &store_;
+    if (!stored) {
+        // The folder went while the literal arrived, or the disk refused it.
+        return session_.SendTaggedNo(tag,
+                                     store_.FolderExists(name) ? "Can't Make File" : tryCreate);
+    }
+    // The host hears only of messages that were stored.
+    if (headerRead) NotifyHost("APPEND", name, "notuse", SenderAddress(header));
+    if (intoSelected) {
+        store_.Refresh();
+        session_.SendTextLine(Count("* %d EXISTS", store_.Count()));
+        session_.SendTextLine(Count("* %d RECENT", store_.RecentCount()));
+    }
     session_.SendTaggedOk(tag, "APPEND");
 }
 

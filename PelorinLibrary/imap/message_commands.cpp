@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "PelorinLibrary/imap/mailbox_name.h"
 #include "PelorinLibrary/imap/sequence_set.h"
 #include "PelorinLibrary/imap/session_state.h"
+#include "platform/core/codepage.h"
 
 namespace pelorin {
 namespace {
@@ -224,8 +226,14 @@ void MessageCommands::Fetch(const std::string& tag, bool byUid, const std::strin
     std::optional<MailStore::CommandScope> scope;
     if (store) scope.emplace(*store);
     const FolderHandle folder(scope ? scope->Directory() : std::string(), named.size() > 1);
+    // Every answer to a UID command names its message by UID: first, when
+    // the client did not ask for it.
+    const bool addUid = byUid && std::none_of(list.begin(), list.end(), [](const FetchItem& item) {
+                            return item.kind == FetchItem::Kind::kUid;
+                        });
     for (MessageEntry* entry : named) {
-        const std::string head = "* " + std::to_string(entry->sequence) + " FETCH (";
+        std::string head = "* " + std::to_string(entry->sequence) + " FETCH (";
+        if (addUid) head += "UID " + std::to_string(entry->uid) + " ";
         session_.SendBytes(head.data(), head.size());
         FetchTarget target{*store, *entry, folder.File(entry->fileName)};
         for (const FetchItem& item : list) SendItem(target, item);
@@ -299,10 +307,22 @@ void MessageCommands::Copy(const std::string& tag, bool byUid, const std::string
     if (mailbox.empty()) return session_.SendTaggedBad(tag, "parsing error");
     const std::string target = NormaliseMailboxName(mailbox);
     // An empty name would be the mailbox root itself, which is no folder.
-    for (int position = 1; store && !target.empty() && position <= store->Count(); ++position) {
-        MessageEntry* entry = store->EntryAt(position);
-        if (entry && set.Matches(position, entry->uid, byUid))
-            store->CopyMessageFile(*entry, target);
+    const std::string tryCreate = "[TRYCREATE] " + ImapSession::MissingMailboxText();
+    if (!store || target.empty() || !store->FolderExists(target))
+        return session_.SendTaggedNo(tag, tryCreate);
+    // All or nothing: a copy that fails (the disk, the folder or a message
+    // file gone) takes the copies made before it out again, so a client
+    // that deletes the originals after an OK never loses one.
+    std::vector<MailStore::StoredMessage> copies;
+    for (MessageEntry* entry : store->Matching(set, byUid)) {
+        MailStore::StoredMessage copy;
+        if (!store->CopyMessageFile(*entry, target, &copy)) {
+            for (const MailStore::StoredMessage& made : copies) store->RemoveStored(made);
+            static const std::string failed =
+                platform::codepage::utf8ToCp949("메시지를 복사하지 못했습니다.");
+            return session_.SendTaggedNo(tag, store->FolderExists(target) ? failed : tryCreate);
+        }
+        copies.push_back(copy);
     }
     session_.SendTaggedOk(tag, "COPY");
 }

@@ -156,24 +156,37 @@ std::vector<std::string> ListMessageFiles(const std::string& dir) {
 
 std::string TakeMessageFileName(const std::string& dir) {
     const std::string counterPath = dir + "/mesgnum.vsm";
-    long highest = 0;
+    long highest = -1;
     if (std::FILE* counter = std::fopen(counterPath.c_str(), "rb")) {
         char digits[16] = {};
         const std::size_t got = std::fread(digits, 1, 8, counter);
         std::fclose(counter);
-        if (got > 0) highest = std::strtol(digits, nullptr, 10);
+        char* end = nullptr;
+        const long value = std::strtol(digits, &end, 10);
+        if (got == 8 && end == digits + 8 && value >= 0) highest = value;
     }
-    for (const std::string& name : ListMessageFiles(dir)) {
-        long number = std::strtol(name.substr(4, 8).c_str(), nullptr, 10);
-        if (number > highest) highest = number;
+    // The number file is ahead of every name the store handed out: the next
+    // name is one above it, unless a file of that name came another way.
+    // Without a number file, or with a taken name, the files are counted.
+    auto name = [](long number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "mesg%08ld.msg", number);
+        return std::string(text);
+    };
+    if (highest < 0 || ::access((dir + "/" + name(highest + 1)).c_str(), F_OK) == 0) {
+        highest = std::max(highest, 0L);
+        for (const std::string& file : ListMessageFiles(dir)) {
+            const long number = std::strtol(file.substr(4, 8).c_str(), nullptr, 10);
+            if (number > highest) highest = number;
+        }
     }
-    if (highest < 0 || highest >= 99999999) return {};
+    if (highest >= 99999999) return {};
     char text[32];
     std::snprintf(text, sizeof text, "%08ld", highest + 1);
     // Recorded before the file exists: a crash right after wastes a number
     // but never hands one out twice.
     if (!ReplaceFile(counterPath, text)) return {};
-    return std::string("mesg") + text + ".msg";
+    return name(highest + 1);
 }
 
 bool ReadMessageHeader(const std::string& path, std::string* header) {

@@ -31,8 +31,10 @@ std::vector<std::string> ListMessageFiles(const std::string& dir);
 // out there, which "mesgnum.vsm" in dir keeps ("%08ld"). A name freed by a
 // deletion is thus never given to another message, so a session that still
 // lists the deleted message finds its file gone instead of reading, changing
-// or deleting a newer mail. Empty when the number cannot be recorded.
-// Callers hold the store mutex.
+// or deleting a newer mail. The files are listed only when the number file
+// is missing or damaged or the name after it is taken, so that handing out
+// a name does not cost more in a larger folder. Empty when the number cannot
+// be recorded. Callers hold the store mutex.
 std::string TakeMessageFileName(const std::string& dir);
 
 // The file's first bytes up to and including the CR LF CR LF that ends its

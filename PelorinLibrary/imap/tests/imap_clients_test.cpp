@@ -2,6 +2,7 @@
 // every command, fetchmail sizing a folder, curl and mutt reading a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -16,14 +17,33 @@ std::string mail(const std::string& subject, const std::string& body) {
            "\r\n\r\n" + body + "\r\n";
 }
 
-// Stores messages into INBOX the way the host does.
-void storeMessages(const TempDir& dir, const std::vector<std::string>& messages) {
+// Stores messages into a folder (INBOX unless named) the way the host does.
+void storeMessages(const TempDir& dir, const std::vector<std::string>& messages,
+                   const std::string& folder = "INBOX") {
+    fs::create_directories(dir.path() / folder);
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const fs::path source = dir.path() / ("source" + std::to_string(i));
         writeFile(source, messages[i]);
-        ASSERT_EQ(SaveTempFileToImap("INBOX", source.c_str(), 0, 0, 0, 0, 0, 1), 1);
+        ASSERT_EQ(SaveTempFileToImap(folder.c_str(), source.c_str(), 0, 0, 0, 0, 0, 1), 1);
         fs::remove(source);
     }
+}
+
+// The subjects of the message files in a folder's directory, sorted.
+std::vector<std::string> subjectsOnDisk(const fs::path& folder) {
+    std::vector<std::string> subjects;
+    if (!fs::is_directory(folder)) return subjects;
+    for (const auto& item : fs::directory_iterator(folder)) {
+        const std::string name = item.path().filename();
+        if (name.rfind("mesg", 0) != 0 || item.path().extension() != ".msg") continue;
+        const std::string text = readFile(item.path());
+        const std::size_t at = text.find("Subject: ");
+        subjects.push_back(at == std::string::npos
+                               ? std::string("?")
+                               : text.substr(at + 9, text.find("\r\n", at) - at - 9));
+    }
+    std::sort(subjects.begin(), subjects.end());
+    return subjects;
 }
 
 }  // namespace
@@ -144,39 +164,167 @@ TEST(ImapClients, CurlReadsOneMessage) {
                                         "* 2 FETCH (FLAGS (\\Seen ) )", "f OK FETCH completed."}));
 }
 
-// mutt lists the folder (FLAGS, INTERNALDATE, sizes and a HEADER.FIELDS list
-// in one parenthesised FETCH) and reads a message with the bare item
-// BODY.PEEK[]; run on a pseudo-terminal with pushed keys, it pipes the first
-// message out (with its line ends as LF) and quits.
-TEST(ImapClients, MuttPipesTheFirstMessage) {
-    if (access("/usr/bin/mutt", X_OK) != 0 || access("/usr/bin/script", X_OK) != 0)
-        GTEST_SKIP() << "mutt or script is not installed";
-    RunningServer server;
-    ASSERT_EQ(server.started(), 1);
-    const std::string first = mail("first", "one");
-    storeMessages(server.dir(), {first, mail("second", "two")});
+namespace {
 
-    const fs::path home = server.dir().path() / "home";
-    fs::create_directory(home);
-    const fs::path piped = home / "piped";
-    // A folder directory that exists: otherwise mutt first asks to create
-    // ~/Mail, and that prompt swallows the pushed keys.
+// Runs mutt on a pseudo-terminal against the server's INBOX with the keys
+// pushed and the settings added to a plain configuration; returns what it
+// printed.
+std::string runMutt(RunningServer& server, const fs::path& home, const std::string& settings,
+                    const std::string& keys) {
+    fs::create_directories(home);
     writeFile(home / "muttrc",
               "set imap_user=user\nset imap_pass=secret\nset header_cache=\n"
               "set message_cachedir=\nset ssl_starttls=no\nset ssl_force_tls=no\n"
-              "set mail_check=0\nset wait_key=no\nset folder=" +
-                  home.string() + "\n");
-    const std::string keys = "<first-entry><pipe-message>cat > " + piped.string() + "<enter><quit>";
+              "set mail_check=0\nset wait_key=no\n" +
+                  settings);
     std::string output;
     runCommand("HOME=" + home.string() + " TERM=vt100 timeout 30 script -qec \"mutt -n -F " +
                    (home / "muttrc").string() +
                    " -f imap://127.0.0.1:" + std::to_string(server.port()) +
                    "/INBOX -e 'push \\\"" + keys + "\\\"'\" /dev/null < /dev/null",
                &output);
+    return output;
+}
+
+bool muttIsInstalled() {
+    return access("/usr/bin/mutt", X_OK) == 0 && access("/usr/bin/script", X_OK) == 0;
+}
+
+}  // namespace
+
+// mutt lists the folder (FLAGS, INTERNALDATE, sizes and a HEADER.FIELDS list
+// in one parenthesised FETCH) and reads a message with the bare item
+// BODY.PEEK[]; run on a pseudo-terminal with pushed keys, it pipes the first
+// message out (with its line ends as LF) and quits.
+TEST(ImapClients, MuttPipesTheFirstMessage) {
+    if (!muttIsInstalled()) GTEST_SKIP() << "mutt or script is not installed";
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    const std::string first = mail("first", "one");
+    storeMessages(server.dir(), {first, mail("second", "two")});
+
+    const fs::path home = server.dir().path() / "home";
+    const fs::path piped = home / "piped";
+    // A folder directory that exists: otherwise mutt first asks to create
+    // ~/Mail, and that prompt swallows the pushed keys.
+    const std::string output =
+        runMutt(server, home, "set folder=" + home.string() + "\n",
+                "<first-entry><pipe-message>cat > " + piped.string() + "<enter><quit>");
     std::string expected = first;
     for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;)
         expected.replace(at, 2, "\n");
     EXPECT_EQ(readFile(piped), expected) << output;
+}
+
+// mutt saving a message to a folder that does not exist: it asks STATUS,
+// copies with UID COPY and, only when that succeeded, deletes and expunges
+// the original. Told that the folder is missing (and set not to ask), it
+// creates it and copies again: the message ends in the new folder, and in no
+// case is it lost.
+TEST(ImapClients, MuttSavingToAMissingFolderKeepsTheMessage) {
+    if (!muttIsInstalled()) GTEST_SKIP() << "mutt or script is not installed";
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    storeMessages(server.dir(), {mail("first", "one"), mail("second", "two")});
+
+    const std::string output =
+        runMutt(server, server.dir().path() / "home",
+                "set folder=imap://127.0.0.1:" + std::to_string(server.port()) +
+                    "/\nset confirmcreate=no\nset confirmappend=no\nset delete=yes\n",
+                "<first-entry><save-message>=Missing<enter><sync-mailbox><quit>");
+    EXPECT_EQ(subjectsOnDisk(server.dir().path() / "Missing"), std::vector<std::string>{"first"})
+        << output;
+    EXPECT_EQ(subjectsOnDisk(server.dir().path() / "INBOX"), std::vector<std::string>{"second"})
+        << output;
+}
+
+// Python's imaplib saving to other mailboxes as clients do, then deleting on
+// the selected one: an APPEND elsewhere leaves INBOX selected, so STORE and
+// EXPUNGE remove INBOX's first message; a move to a missing mailbox is
+// refused (COPY and APPEND with TRYCREATE, STATUS with NO), so the original
+// stays and nothing is created or told to the host.
+TEST(ImapClients, ImaplibSavingToOtherMailboxesDeletesOnlyWhatItMeant) {
+    const struct {
+        const char* name;
+        std::vector<std::string> inbox, work;
+        std::size_t notifications;
+    } cases[] = {
+        {"append-then-delete", {"in-2"}, {"work-1", "work-2"}, 1},
+        {"move-to-missing", {"in-1", "in-2"}, {"work-1"}, 0},
+    };
+    for (const auto& c : cases) {
+        RunningServer server;
+        ASSERT_EQ(server.started(), 1);
+        storeMessages(server.dir(), {mail("in-1", "a"), mail("in-2", "b")});
+        storeMessages(server.dir(), {mail("work-1", "c")}, "Work");
+        std::string output;
+        const int status =
+            runCommand("/usr/bin/python3 " IMAP_TEST_DIR "/imaplib_save_elsewhere.py " +
+                           std::to_string(server.port()) + " " + c.name,
+                       &output);
+        EXPECT_EQ(status, 0) << c.name << "\n" << output;
+        EXPECT_EQ(subjectsOnDisk(server.dir().path() / "INBOX"), c.inbox) << c.name;
+        EXPECT_EQ(subjectsOnDisk(server.dir().path() / "Work"), c.work) << c.name;
+        EXPECT_FALSE(fs::exists(server.dir().path() / "Missing")) << c.name;
+        EXPECT_EQ(server.window().received().size(), c.notifications) << c.name;
+    }
+}
+
+// mbsync pulls a folder into a local Maildir: it lists UIDs and flags, then
+// fetches each message by UID and matches every answer to its request by
+// the UID in it. All messages arrive whole, and a second run finds nothing
+// new to pull.
+TEST(ImapClients, MbsyncPullsEveryMessageOfAFolder) {
+    if (access("/usr/bin/mbsync", X_OK) != 0) GTEST_SKIP() << "mbsync is not installed";
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    const std::vector<std::string> messages = {mail("one", "first body"),
+                                               mail("two", "second body"),
+                                               mail("three", std::string(3000, 'x'))};
+    storeMessages(server.dir(), messages);
+
+    const fs::path home = server.dir().path() / "home";
+    const fs::path local = home / "local";
+    fs::create_directories(local);
+    writeFile(home / "mbsyncrc", "IMAPAccount server\nHost 127.0.0.1\nPort " +
+                                     std::to_string(server.port()) +
+                                     "\nUser user\nPass secret\nSSLType None\nAuthMechs LOGIN\n\n"
+                                     "IMAPStore far\nAccount server\n\n"
+                                     "MaildirStore near\nPath " +
+                                     local.string() + "/\nInbox " + (local / "INBOX").string() +
+                                     "\n\nChannel pull\nFar :far:\nNear :near:\nPatterns INBOX\n"
+                                     "Create Near\nSync Pull\nSyncState *\n");
+    for (int run = 0; run < 2; ++run) {
+        std::string output;
+        const int status = runCommand("HOME=" + home.string() + " timeout 60 mbsync -c " +
+                                          (home / "mbsyncrc").string() + " pull",
+                                      &output);
+        EXPECT_EQ(status, 0) << "run " << run << "\n" << output;
+    }
+    std::vector<std::string> pulled;
+    for (const char* sub : {"new", "cur"}) {
+        const fs::path dir = local / "INBOX" / sub;
+        if (!fs::is_directory(dir)) continue;
+        for (const auto& item : fs::directory_iterator(dir)) {
+            // mbsync adds a header line of its own, its transaction mark.
+            std::string text = readFile(item.path());
+            const std::size_t mark = text.find("\nX-TUID: ");
+            if (mark != std::string::npos) text.erase(mark + 1, text.find('\n', mark + 1) - mark);
+            pulled.push_back(text);
+        }
+    }
+    std::vector<std::string> expected;
+    for (std::string text : messages) {
+        // mbsync keeps LF line ends in a Maildir.
+        for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+            text.replace(at, 2, "\n");
+        expected.push_back(text);
+    }
+    std::sort(pulled.begin(), pulled.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(pulled.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(pulled[i] == expected[i]) << "message " << i << " differs";
 }
 
 // Twenty imaplib sessions append, list, fetch, flag and expunge in one folder

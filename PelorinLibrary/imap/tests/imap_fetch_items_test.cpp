@@ -31,9 +31,10 @@ TEST(ImapFetchItems, BareItemsAndParenthesisedLists) {
         // A bare item is taken whole.
         {"FETCH 1 RFC822.SIZE", {"* 1 FETCH (RFC822.SIZE " + size + " )"}},
         {"FETCH 1 UID", {"* 1 FETCH (UID 1 )"}},
+        // A UID FETCH answer names its UID also when not asked to.
         {"UID FETCH 1 BODY[]",
-         {"* 1 FETCH (BODY[] {" + size + "}", "From: Ann <ann@example.org>", "Subject: one", "",
-          "body", " )"}},
+         {"* 1 FETCH (UID 1 BODY[] {" + size + "}", "From: Ann <ann@example.org>", "Subject: one",
+          "", "body", " )"}},
         // A parenthesised list loses exactly its parentheses.
         {"FETCH 1 (RFC822.SIZE)", {"* 1 FETCH (RFC822.SIZE " + size + " )"}},
         {"FETCH 1 (UID RFC822.SIZE)", {"* 1 FETCH (UID 1 RFC822.SIZE " + size + " )"}},

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "PelorinLibrary/imap/mail_index_format.h"
 #include "PelorinLibrary/imap/mail_store.h"
 #include "PelorinLibrary/imap/tests/imap_test_support.h"
 
@@ -22,6 +26,28 @@ std::set<std::string> namesIn(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
     return names;
+}
+
+// The message files of a folder directory ("mesg????????.msg").
+std::set<std::string> messageFilesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const std::string& name : namesIn(dir))
+        if (name.size() == 16 && name.rfind("mesg", 0) == 0 && name.substr(12) == ".msg")
+            names.insert(name);
+    return names;
+}
+
+// How many records of the index, as it lies on disk, name each file.
+std::map<std::string, int> recordsOnDisk(const fs::path& index) {
+    const std::string bytes = readFile(index);
+    std::map<std::string, int> named;
+    for (std::size_t at = pelorin::kIndexHeaderSize; at + pelorin::kIndexRecordSize <= bytes.size();
+         at += pelorin::kIndexRecordSize) {
+        const pelorin::MessageEntry entry = pelorin::ParseIndexRecord(
+            std::string_view(bytes).substr(at, pelorin::kIndexRecordSize));
+        if (entry.uid != 0) ++named[entry.fileName];
+    }
+    return named;
 }
 
 }  // namespace
@@ -106,4 +132,77 @@ TEST(ImapKilledWriters, AReceivingFileOfAKilledServerGoesAtTheNextStart) {
     ASSERT_EQ(ImapServerStart("localhost", freePort()), 1);
     ImapServerStop();
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"INBOX"}));
+}
+
+// A server process killed at random moments while clients append and flag
+// messages over IMAP and the host stores mail beside them: after every kill
+// each message file on disk has its record in the index as it lies on disk
+// (so its flags survive the next load), and no file has two.
+TEST(ImapKilledWriters, EveryMessageFileKeepsItsRecordWhenTheServerIsKilled) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "INBOX");
+    writeFile(dir.path() / "host.eml", "From: host@example.org\r\nSubject: h\r\n\r\nhost\r\n");
+    std::mt19937 random(2113);
+    constexpr int kRounds = 300;
+    constexpr int kClients = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        const int port = freePort();
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t server = ::fork();
+        ASSERT_GE(server, 0);
+        if (server == 0) {
+            ::close(ready[0]);
+            InitImapServer(0, dir.root().c_str());
+            if (ImapServerStart("localhost", port) != 1) ::_exit(1);
+            (void)!::write(ready[1], "r", 1);
+            // The host stores mail and keeps the folder small meanwhile.
+            const std::string source = (dir.path() / "host.eml").string();
+            for (;;) {
+                SaveTempFileToImap("INBOX", source.c_str(), 1, 0, 1, 0, 0, 0);
+                pelorin::MailStore store(dir.root());
+                store.Load("INBOX");
+                while (store.Count() > 40 && store.DeleteMessage(1)) {
+                }
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "round " << round;
+        ::close(ready[0]);
+
+        std::vector<std::thread> clients;
+        for (int c = 0; c < kClients; ++c) {
+            clients.emplace_back([port, c] {
+                LineClient client(port);
+                if (client.line() == "<closed>") return;
+                client.command("l", "LOGIN u p");
+                client.command("s", "SELECT INBOX");
+                for (int i = 0;; ++i) {
+                    const std::string message = "From: c" + std::to_string(c) +
+                                                "@example.org\r\nSubject: " + std::to_string(i) +
+                                                "\r\n\r\nbody\r\n";
+                    if (appendMessage(client, "a", message)[0] == '<') return;
+                    const char* flag = i % 2 ? "+FLAGS.SILENT (\\Answered)" : "-FLAGS (\\Answered)";
+                    if (client.command("f", std::string("STORE 1:* ") + flag).back()[0] == '<')
+                        return;
+                    if (i % 3 == 2) {
+                        client.command("d", "STORE 1:3 +FLAGS.SILENT (\\Deleted)");
+                        if (client.command("e", "EXPUNGE").back()[0] == '<') return;
+                    }
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(5000 + random() % 60000));
+        ::kill(server, SIGKILL);
+        ::waitpid(server, nullptr, 0);
+        for (std::thread& client : clients) client.join();
+
+        const std::map<std::string, int> records = recordsOnDisk(dir.path() / "INBOX" / "mail.vsm");
+        for (const std::string& file : messageFilesIn(dir.path() / "INBOX")) {
+            const auto found = records.find(file);
+            ASSERT_TRUE(found != records.end()) << "round " << round << ": " << file;
+            ASSERT_EQ(found->second, 1) << "round " << round << ": " << file;
+        }
+    }
 }

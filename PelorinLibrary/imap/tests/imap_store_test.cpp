@@ -1,6 +1,8 @@
 // The mailbox store against hand-made folders and index files.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "PelorinLibrary/imap/folder_store.h"
@@ -199,4 +201,120 @@ TEST(MailStore, FlagUpdatesFollowRecordsMovedByAnotherSession) {
     mine.EntryAt(2)->flags.answered = true;
     mine.UpdateRecord(*mine.EntryAt(2));
     EXPECT_EQ(readFile(box / "mail.vsm"), "000003" + record("000002", "mesg00000002.msg", 0x10));
+}
+
+// A message added without loading its folder: the record goes after the last
+// whole record (a torn one at the end is overwritten, not shifted past), the
+// next UID follows the header, and the name follows the number file unless a
+// file of that name came another way.
+TEST(MailStore, AddingWithoutLoadingKeepsTheIndexWhole) {
+    TempDir dir;
+    const fs::path box = dir.path() / "Box";
+    fs::create_directory(box);
+    writeFile(dir.path() / "source", "Subject: new\r\n\r\n");
+    const struct {
+        const char* name;
+        std::string index;     // before
+        const char* number;    // mesgnum.vsm before (nullptr: none)
+        const char* handMade;  // a message file put there by hand, or nullptr
+        std::string expected;  // the index after
+        const char* added;     // the new message's file
+    } cases[] = {
+        {"after the last record", "000004" + record("000004", "mesg00000004.msg", 0x20), "00000004",
+         nullptr,
+         "000005" + record("000004", "mesg00000004.msg", 0x20) +
+             record("000005", "mesg00000005.msg", 0x28),
+         "mesg00000005.msg"},
+        {"over a torn record", "000002" + record("000002", "mesg00000002.msg", 0) + "000003mesg",
+         "00000003", nullptr,
+         "000003" + record("000002", "mesg00000002.msg", 0) +
+             record("000003", "mesg00000004.msg", 0x28),
+         "mesg00000004.msg"},
+        {"into a missing index", "", "00000007", nullptr,
+         "000001" + record("000001", "mesg00000008.msg", 0x28), "mesg00000008.msg"},
+        {"past a file of the next name", "000001" + record("000001", "mesg00000001.msg", 0),
+         "00000001", "mesg00000002.msg",
+         "000002" + record("000001", "mesg00000001.msg", 0) +
+             record("000002", "mesg00000003.msg", 0x28),
+         "mesg00000003.msg"},
+        {"with a damaged number file", "000001" + record("000001", "mesg00000003.msg", 0), "0000x",
+         nullptr,
+         "000002" + record("000001", "mesg00000003.msg", 0) +
+             record("000002", "mesg00000004.msg", 0x28),
+         "mesg00000004.msg"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(box);
+        fs::create_directory(box);
+        if (!c.index.empty()) writeFile(box / "mail.vsm", c.index);
+        if (c.number) writeFile(box / "mesgnum.vsm", c.number);
+        if (c.handMade) writeFile(box / c.handMade, "by hand");
+        // The files the records name.
+        for (std::size_t at = 6; at + 23 <= c.index.size(); at += 23)
+            writeFile(box / c.index.substr(at + 6, 16), "old");
+        if (std::string(c.name) == "with a damaged number file")
+            writeFile(box / "mesg00000003.msg", "old");
+        MailStore store(dir.root());
+        pelorin::MessageFlags flags;
+        flags.seen = flags.flagged = true;
+        EXPECT_TRUE(store.AddMessage("Box", (dir.path() / "source").string(), flags)) << c.name;
+        EXPECT_EQ(store.Count(), 0) << c.name;  // nothing loaded, nothing listed
+        EXPECT_EQ(readFile(box / "mail.vsm"), c.expected) << c.name;
+        EXPECT_EQ(readFile(box / c.added), "Subject: new\r\n\r\n") << c.name;
+    }
+    // Into a folder that does not exist: nothing is made.
+    MailStore store(dir.root());
+    EXPECT_FALSE(store.AddMessage("Missing", (dir.path() / "source").string(), {}));
+    EXPECT_FALSE(fs::exists(dir.path() / "Missing"));
+}
+
+// A loaded store knows whether its entries still hold: its own changes keep
+// them current; another store's changes, a change of the folder tree and a
+// file put there by another process make them stale until the next load.
+TEST(MailStore, AStoreNoticesChangesMadeBesideIt) {
+    TempDir dir;
+    const fs::path box = dir.path() / "Box";
+    fs::create_directory(box);
+    writeFile(dir.path() / "source", "Subject: x\r\n\r\n");
+    MailStore mine(dir.root());
+    EXPECT_FALSE(mine.IsCurrent());
+    mine.Load("Box");
+    EXPECT_TRUE(mine.IsCurrent());
+
+    // Its own changes.
+    ASSERT_TRUE(mine.AddMessage("Box", (dir.path() / "source").string(), {}));
+    ASSERT_TRUE(mine.AddMessage("Box", (dir.path() / "source").string(), {}));
+    EXPECT_EQ(mine.Count(), 2);
+    mine.EntryAt(1)->flags.seen = true;
+    mine.UpdateRecord(*mine.EntryAt(1));
+    ASSERT_TRUE(mine.DeleteMessage(2));
+    EXPECT_TRUE(mine.IsCurrent());
+
+    MailStore other(dir.root());
+    other.Load("Box");
+    const std::function<void()> changes[] = {
+        [&] {
+            other.EntryAt(1)->flags.flagged = !other.EntryAt(1)->flags.flagged;
+            other.UpdateRecord(*other.EntryAt(1));
+        },
+        [&] { other.AddMessage("Box", (dir.path() / "source").string(), {}); },
+        [&] { other.DeleteMessage(other.Count()); },
+        [&] { MailStore(dir.root()).AddMessage("Box", (dir.path() / "source").string(), {}); },
+        [&] { pelorin::FolderStore(dir.root()).Create("Box2"); },
+        // Another process: a file copied in by hand (the directory changes).
+        [&] { fs::copy_file(dir.path() / "source", box / "mesg00000099.msg"); },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        EXPECT_FALSE(mine.IsCurrent()) << i;
+        mine.Refresh();
+        EXPECT_TRUE(mine.IsCurrent()) << i;
+        other.Load("Box");
+        // What a refresh gives is what a load gives.
+        ASSERT_EQ(mine.Count(), other.Count()) << i;
+        for (int n = 1; n <= mine.Count(); ++n) {
+            EXPECT_EQ(mine.EntryAt(n)->uid, other.EntryAt(n)->uid) << i;
+            EXPECT_EQ(mine.EntryAt(n)->flags.ToByte(), other.EntryAt(n)->flags.ToByte()) << i;
+        }
+    }
 }

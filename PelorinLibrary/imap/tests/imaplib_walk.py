@@ -125,9 +125,9 @@ def main():
     # APPEND with a literal of 200 bytes and \Seen, then two unseen messages, one
     # of them \Recent (APPEND sets only the flags given).
     first = message("Ann <ann@example.org>", "one", "first", size=200)
+    # No mailbox is selected: no counts come with the answer.
     typ, _ = c.append("INBOX", r"(\Seen)", None, first)
-    expect(untag(c.take()), [b"+ Ready", b"* 1 EXISTS", b"* 0 RECENT",
-                             b"TAG OK APPEND completed."], "append")
+    expect(untag(c.take()), [b"+ Ready", b"TAG OK APPEND completed."], "append")
     c.append("INBOX", r"(\Recent)", None, message("Bob <bob@example.org>", "two", "second"))
     c.append("INBOX", r"(\Flagged)", None, message('"Kim, Cy" <cy@example.org>', "three", "third"))
     c.take()
