@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kStartMs = 10000;
 
-bool waitFor(const std::function<bool()>& ready) {
-    QDeadlineTimer deadline(kStartMs);
+bool waitFor(const std::function<bool()>& ready, int ms = kStartMs) {
+    QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
         if (ready()) return true;
         QThread::msleep(50);
@@ -33,45 +33,67 @@ DesktopSession::DesktopSession(QSize screen) {
             return;
         }
     if (!startServer(screen)) return;
-    if (!startProcess(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}) || !waitFor([&] {
-            return rootProperty(QStringLiteral("_NET_SUPPORTING_WM_CHECK"))
-                .contains(QStringLiteral("window id"));
-        })) {
+    // The window manager once the server answers; started again should it
+    // have given up on a server that was not ready yet.
+    bool managed = false;
+    for (int attempt = 0; attempt < 4 && !managed; ++attempt) {
+        if (attempt > 0) stopLast();
+        if (!startProcess(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) break;
+        QProcess* manager = processes_.back().get();
+        managed = waitFor(
+            [&] {
+                return manager->state() != QProcess::Running ||
+                       rootProperty(QStringLiteral("_NET_SUPPORTING_WM_CHECK"))
+                           .contains(QStringLiteral("window id"));
+            },
+            5000);
+        managed = managed && manager->state() == QProcess::Running;
+    }
+    if (!managed) {
         problem_ = QStringLiteral("the window manager did not start");
         return;
     }
-    if (!startProcess(
-            QStringLiteral("trayer"),
-            {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-             QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-             QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
-             QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
-             QStringLiteral("true")})) {
-        problem_ = QStringLiteral("the tray did not start");
-        return;
-    }
-    // Ready when the window manager has taken the panel off the work area.
+    // Ready when the window manager has taken the panel off the work area. A
+    // panel mapped while the window manager is still starting is sometimes
+    // left unmanaged (its edge is then not reserved): it is started again.
     static const QRegularExpression numbers(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
-    const bool ready = waitFor([&] {
+    const auto reserved = [&] {
         const auto m = numbers.match(rootProperty(QStringLiteral("_NET_WORKAREA")));
         if (!m.hasMatch()) return false;
         workArea_ = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
                           m.captured(4).toInt());
         return workArea_.height() < screen.height();
-    });
+    };
+    bool ready = false;
+    for (int attempt = 0; attempt < 4 && !ready; ++attempt) {
+        if (attempt > 0) stopLast();
+        if (!startProcess(
+                QStringLiteral("trayer"),
+                {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                 QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                 QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
+                 QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
+                 QStringLiteral("true")})) {
+            problem_ = QStringLiteral("the tray did not start");
+            return;
+        }
+        ready = waitFor(reserved, 3000);
+    }
     if (!ready) problem_ = QStringLiteral("the panel did not reserve its edge");
 }
 
 DesktopSession::~DesktopSession() {
-    while (!processes_.empty()) {
-        QProcess& process = *processes_.back();
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-        processes_.pop_back();
+    while (!processes_.empty()) stopLast();
+}
+
+void DesktopSession::stopLast() {
+    QProcess& process = *processes_.back();
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
     }
+    processes_.pop_back();
 }
 
 QProcessEnvironment DesktopSession::environment() const {
@@ -96,7 +118,8 @@ bool DesktopSession::startServer(QSize screen) {
         QProcess* server = processes_.back().get();
         const bool up = waitFor([&] {
             return server->state() != QProcess::Running ||
-                   QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number_));
+                   (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number_)) &&
+                    !rootProperty(QStringLiteral("_NET_WORKAREA")).isEmpty());
         });
         if (up && server->state() == QProcess::Running) return true;
         processes_.pop_back();

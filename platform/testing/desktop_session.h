@@ -33,6 +33,7 @@ public:
 private:
     bool startServer(QSize screen);
     bool startProcess(const QString& program, const QStringList& arguments);
+    void stopLast();  // the process started last
     QString rootProperty(const QString& name) const;
 
     int number_ = 0;
