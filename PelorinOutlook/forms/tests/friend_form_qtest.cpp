@@ -116,6 +116,22 @@ private Q_SLOTS:
         QCOMPARE(friendsOf(*list_), QStringList{"@example.org"});
     }
 
+    // A fresh home: the box shows its example only as a placeholder, so
+    // "확인" without typing adds the address book and no domain.
+    void domainLeftAtItsPlaceholderAddsNoDomain() {
+        writeBook({vcard("Lee", "lee@example.org")});
+        QString text, placeholder;
+        showAnswered([&](FriendForm* form) {
+            auto* domain = form->findChild<QLineEdit*>("tbDomain");
+            text = domain->text();
+            placeholder = domain->placeholderText();
+            QTest::keyClick(domain, Qt::Key_Return);
+        });
+        QCOMPARE(friendsOf(*list_), QStringList{"lee@example.org"});
+        QCOMPARE(text, QString());
+        QVERIFY2(placeholder.startsWith(u'@'), qPrintable(placeholder));
+    }
+
     void blankDomainAddsNoDomain() {
         writeBook({vcard("Lee", "lee@example.org")});
         showAnswered([](FriendForm* form) {
