@@ -56,6 +56,14 @@ int32_t serverTestWithoutFreezing(const QString& server, int32_t port) {
     return result;
 }
 
+// The box's lines (bare LF, as the text box gives them) with the CR LF line
+// ends of "warn.dat" and of the mail sent.
+QString withCrLf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text.replace(QStringLiteral("\n"), vb::vbCrLf);
+}
+
 }  // namespace
 
 WarningOptionForm::WarningOptionForm()
@@ -86,6 +94,7 @@ void WarningOptionForm::GetWarnMailOption() {
     (engine::Option_Mail_Default != 0 ? ui->optError : ui->optWarn)->setChecked(true);
     ui->tbSubject->setText(engine::WarnMailSubject);
     ui->tbContent->setPlainText(engine::WarnMailBody);
+    shownBody_ = ui->tbContent->toPlainText();
     SetBox(ui->cbInnerMail, engine::Option_Warn_Inner);
 }
 
@@ -101,7 +110,8 @@ void WarningOptionForm::SetWarnMailOption() {
     }
     engine::Option_Mail_Default = ui->optWarn->isChecked() ? 0 : 1;
     engine::WarnMailSubject = ui->tbSubject->text();
-    engine::WarnMailBody = ui->tbContent->toPlainText();
+    const QString body = ui->tbContent->toPlainText();
+    if (body != shownBody_) engine::WarnMailBody = withCrLf(body);
     engine::Option_Warn_Inner = BoxValue(ui->cbInnerMail);
 }
 

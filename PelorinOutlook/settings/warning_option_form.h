@@ -4,6 +4,7 @@
 // spam mail optionally inside.
 #pragma once
 
+#include <QString>
 #include <memory>
 
 #include "PelorinOutlook/settings/settings_page.h"
@@ -36,6 +37,9 @@ private:
     void tbPort_Change();
 
     std::unique_ptr<Ui::WarningOptionForm> ui;
+    // The text box's content as the get step left it: a text confirmed
+    // unchanged keeps the stored body as it was.
+    QString shownBody_;
 };
 
 }  // namespace settings

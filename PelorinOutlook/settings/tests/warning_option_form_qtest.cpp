@@ -8,9 +8,11 @@
 // which is all the test checks); a silent server does not freeze the page.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "PelorinOutlook/settings/settings_pages.h"
 #include "PelorinOutlook/settings/tests/settings_test_support.h"
 #include "PelorinOutlook/settings/warning_option_form.h"
+#include "platform/core/codepage.h"
 #include "platform/gui/form_list.h"
 #include "platform/testing/test_support.h"
 
@@ -131,6 +134,50 @@ private Q_SLOTS:
         QCOMPARE(engine::WarnMailSubject, QStringLiteral("경고: 스팸 발송 중지"));
         QCOMPARE(engine::WarnMailBody, QStringLiteral("그만 보내세요."));
         QCOMPARE(engine::Option_Warn_Inner, vb::False);
+    }
+
+    // The text as the file holds it (CR LF line ends, an empty line inside
+    // and at the end) survives rounds of a start (load), the page opened and
+    // confirmed unchanged, and a shut-down (save) byte for byte.
+    void anUnchangedTextKeepsWarnDatByteForByte() {
+        QTemporaryDir dir;
+        const QString savedPath = engine::WarnFilePath;
+        engine::WarnFilePath = dir.filePath(QStringLiteral("warn.dat"));
+        const QByteArray original = QByteArray::fromStdString(platform::codepage::utf8ToCp949(
+            "스팸 메일 경고\r\n광고 메일을 보내지 마세요.\r\n\r\n다시 보내면 신고합니다.\r\n"
+            "\r\n"));
+        {
+            QFile file(engine::WarnFilePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(original);
+        }
+        const auto fileBytes = [&] {
+            QFile file(engine::WarnFilePath);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        engine::LoadWarnMailOptions();
+        for (int round = 1; round <= 10; ++round) {
+            WarningOptionForm* page = open();
+            page->show();
+            press(page, "cmdOK");
+            letClosedPagesGo();
+            engine::SaveWarnMailOptions();
+            QVERIFY2(fileBytes() == original,
+                     qPrintable(QStringLiteral("round %1: %2")
+                                    .arg(round)
+                                    .arg(QString::fromLatin1(fileBytes().toPercentEncoding()))));
+            engine::LoadWarnMailOptions();
+        }
+        engine::WarnFilePath = savedPath;
+    }
+
+    // Lines typed in the box are stored with the file's CR LF line ends.
+    void editedLinesAreStoredWithCrLf() {
+        WarningOptionForm* page = open();
+        control<QPlainTextEdit>(page, "tbContent")
+            ->setPlainText(QStringLiteral("첫째 줄\n\n셋째 줄\n"));
+        page->cmdOK_Click();
+        QCOMPARE(engine::WarnMailBody, QStringLiteral("첫째 줄\r\n\r\n셋째 줄\r\n"));
     }
 
     void theErrorFormGreysTheOwnTextButKeepsAndStoresIt() {
