@@ -22,6 +22,15 @@ QString progressText(int32_t done, int32_t total) {
     return QStringLiteral("(%1/%2)").arg(done).arg(total);
 }
 
+// What the window says before, while and after the run.
+const QString kTitle = QStringLiteral("메일 검사");
+const QString kPreparing = QStringLiteral("필터 준비중");
+const QString kRunning = QStringLiteral("메일을 검사하고 있습니다.");
+const QString kFinished = QStringLiteral("검사를 마쳤습니다.");
+const QString kCancelled = QStringLiteral("검사를 취소했습니다.");
+const QString kFinishedTitle = QStringLiteral("메일 검사 완료");
+const QString kCancelledTitle = QStringLiteral("메일 검사 취소");
+
 }  // namespace
 
 FilteringProgressForm::FilteringProgressForm(QWidget* parent)
@@ -72,6 +81,7 @@ void FilteringProgressForm::SetFolderCount(int32_t count) {
 
 void FilteringProgressForm::SetCurrentFolderName(const QString& name) {
     setWindowTitle(u'<' + name + QStringLiteral("> 검사중 "));
+    ui->lbComment->setText(kRunning);
 }
 
 void FilteringProgressForm::SetComment(const QString& text) {
@@ -79,6 +89,11 @@ void FilteringProgressForm::SetComment(const QString& text) {
 }
 
 void FilteringProgressForm::EndFiltering() {
+    // The run's end after a cancel ends it a second time: it stays cancelled.
+    if (host::BatchRunning != vb::False) {
+        setWindowTitle(cancelled_ ? kCancelledTitle : kFinishedTitle);
+        ui->lbComment->setText(cancelled_ ? kCancelled : kFinished);
+    }
     host::BatchRunning = vb::False;
     ui->cmdCancel->setCaption(kCloseCaption);
     ui->cmdDetail->setEnabled(true);
@@ -87,10 +102,10 @@ void FilteringProgressForm::EndFiltering() {
 
 void FilteringProgressForm::SetFilterVariable(int16_t total, int16_t pass, int16_t normal,
                                               int16_t spam) {
-    ui->lbTotalCount->setText(QString::number(total) + QStringLiteral(" 개"));
-    ui->lbPassCount->setText(QString::number(pass) + u'+' + QString::number(normal) +
-                             QStringLiteral(" 개"));
-    ui->lbBlockCount->setText(QString::number(spam) + QStringLiteral(" 개"));
+    // One sentence over three labels: "검사한 메일 19개 중 통과 2개, 정상 17개, 차단 0개".
+    ui->lbTotalCount->setText(QStringLiteral("검사한 메일 %1개 중").arg(total));
+    ui->lbPassCount->setText(QStringLiteral("통과 %1개, 정상 %2개,").arg(pass).arg(normal));
+    ui->lbBlockCount->setText(QStringLiteral("차단 %1개").arg(spam));
 }
 
 void FilteringProgressForm::CheckUseFilter() {
@@ -98,6 +113,10 @@ void FilteringProgressForm::CheckUseFilter() {
 }
 
 void FilteringProgressForm::ShowProcess() {
+    // A window kept from the last run starts over with its first texts.
+    cancelled_ = false;
+    setWindowTitle(kTitle);
+    ui->lbComment->setText(kPreparing);
     ui->cmdDetail->setEnabled(false);
     ui->cmdCancel->setCaption(kCancelCaption);
     host::BatchRunning = vb::True;
@@ -116,6 +135,7 @@ void FilteringProgressForm::cmdCancel_Click() {
     } else if (gui::MsgBox(QStringLiteral("검사를 취소하시겠습니까?"), gui::vbOKCancel,
                            engine::kMessageBoxTitle, this) == gui::vbOK) {
         // The walks stop at their next test, after the mail being checked.
+        cancelled_ = true;
         EndFiltering();
     }
     inHandler_ = false;

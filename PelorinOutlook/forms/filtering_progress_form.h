@@ -56,6 +56,8 @@ private:
 
     std::unique_ptr<Ui::FilteringProgressForm> ui;
     bool inHandler_ = false;
+    // The user ended the run with the cancel button.
+    bool cancelled_ = false;
 };
 
 // While it lives, the batch run reports to FilteringProgressForm, created on

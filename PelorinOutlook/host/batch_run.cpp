@@ -67,7 +67,9 @@ void endRun() {
 // the user sees how far it came and closes it.
 void showRunFailure(const std::exception& e) {
     vb::recordError(e);
-    engine::ShowErrorMessage(QStringLiteral("검사도중 오류가 발생했습니다."));
+    const QString failed = QStringLiteral("검사도중 오류가 발생했습니다.");
+    report([&](FilteringProgress& p) { p.SetComment(failed); });
+    engine::ShowErrorMessage(failed);
 }
 
 FolderPtr currentFolder() {

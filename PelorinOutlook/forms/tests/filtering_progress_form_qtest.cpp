@@ -28,6 +28,13 @@ QString labelText(QWidget* form, const char* name) {
     return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
 }
 
+// The counters' row as it reads: its labels in order, a space between.
+QString countsSentence(QWidget* form) {
+    return QStringList{labelText(form, "lbTotalCount"), labelText(form, "lbPassCount"),
+                       labelText(form, "lbBlockCount")}
+        .join(u' ');
+}
+
 PLImageButton* button(QWidget* form, const char* name) {
     return form->findChild<PLImageButton*>(name);
 }
@@ -71,10 +78,7 @@ private Q_SLOTS:
         auto* form = gui::Load<FilteringProgressForm>();
         QCOMPARE(form->windowTitle(), QStringLiteral("메일 검사"));
         QCOMPARE(labelText(form, "lbComment"), QStringLiteral("필터 준비중"));
-        const std::pair<const char*, const char*> fixed[] = {{"Label1", "검사 메일"},
-                                                             {"Label2", ",통과 + 정상메일"},
-                                                             {"Label3", ", 차단메일"},
-                                                             {"Label4", "필터등급 : "},
+        const std::pair<const char*, const char*> fixed[] = {{"Label4", "필터등급 : "},
                                                              {"Label5", "사용필터 : "}};
         for (const auto& [name, text] : fixed) QCOMPARE(labelText(form, name), QString(text));
         QCOMPARE(form->findChild<QCheckBox*>("cbAutoClose")->text(),
@@ -104,12 +108,12 @@ private Q_SLOTS:
         QCOMPARE(labelText(form, "lbMailProgress"), QStringLiteral("(0/0)"));
         form->SetCurrentFolderName(QStringLiteral("개인 폴더\\받은 편지함\\"));
         QCOMPARE(form->windowTitle(), QStringLiteral("<개인 폴더\\받은 편지함\\> 검사중 "));
+        QCOMPARE(labelText(form, "lbComment"), QStringLiteral("메일을 검사하고 있습니다."));
         form->SetComment(QStringLiteral("메일 읽는 중"));
         QCOMPARE(labelText(form, "lbComment"), QStringLiteral("메일 읽는 중"));
         form->SetFilterVariable(12, 3, 7, 2);
-        QCOMPARE(labelText(form, "lbTotalCount"), QStringLiteral("12 개"));
-        QCOMPARE(labelText(form, "lbPassCount"), QStringLiteral("3+7 개"));
-        QCOMPARE(labelText(form, "lbBlockCount"), QStringLiteral("2 개"));
+        QCOMPARE(countsSentence(form),
+                 QStringLiteral("검사한 메일 12개 중 통과 3개, 정상 7개, 차단 2개"));
 
         form->EndFiltering();
         QCOMPARE(host::BatchRunning, vb::False);
@@ -139,9 +143,8 @@ private Q_SLOTS:
         QCOMPARE(judged_, 12);
         auto* form = gui::Loaded<FilteringProgressForm>();
         QVERIFY(form && form->isVisible());
-        QCOMPARE(labelText(form, "lbTotalCount"), QStringLiteral("12 개"));
-        QCOMPARE(labelText(form, "lbPassCount"), QStringLiteral("0+10 개"));
-        QCOMPARE(labelText(form, "lbBlockCount"), QStringLiteral("2 개"));
+        QCOMPARE(countsSentence(form),
+                 QStringLiteral("검사한 메일 12개 중 통과 0개, 정상 10개, 차단 2개"));
         QCOMPARE(labelText(form, "lbMailProgress"), QStringLiteral("(12/14)"));
         QCOMPARE(labelText(form, "lbFolderProgress"), QStringLiteral("(1/1)"));
         QCOMPARE(button(form, "cmdCancel")->Caption(), QStringLiteral("닫기"));
@@ -152,6 +155,56 @@ private Q_SLOTS:
         settle();
         QVERIFY(!gui::Loaded<FilteringProgressForm>());
         QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+    }
+
+    // At the run's end the window says that the run ended (finished or
+    // cancelled by the user), not what it said while it was preparing and
+    // checking; a new run in the same window starts over.
+    void theLabelsSayTheRunEnded_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("finished") << false << QStringLiteral("메일 검사 완료")
+                                  << QStringLiteral("검사를 마쳤습니다.")
+                                  << QStringLiteral(
+                                         "검사한 메일 19개 중 통과 0개, 정상 17개, 차단 2개");
+        QTest::newRow("cancelled")
+            << true << QStringLiteral("메일 검사 취소") << QStringLiteral("검사를 취소했습니다.")
+            << QStringLiteral("검사한 메일 5개 중 통과 0개, 정상 5개, 차단 0개");
+    }
+    void theLabelsSayTheRunEnded() {
+        QFETCH(bool, cancel);
+        QFETCH(QString, title);
+        QFETCH(QString, comment);
+        QFETCH(QString, counts);
+        profile_->deliverMails(17, 2);
+        gui::ScriptedMessageBoxes boxes;
+        if (cancel) {
+            boxes.expect(gui::vbOK, QStringLiteral("검사를 취소하시겠습니까?"));
+            onJudged_ = [](int judged) {
+                if (judged != 5) return;
+                QTimer::singleShot(0, [] {
+                    if (auto* form = gui::Loaded<FilteringProgressForm>())
+                        QTest::mouseClick(button(form, "cmdCancel"), Qt::LeftButton);
+                });
+            };
+        }
+        host::StartFiltering();
+        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+        auto* form = gui::Loaded<FilteringProgressForm>();
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->windowTitle(), title);
+        QCOMPARE(labelText(form, "lbComment"), comment);
+        QCOMPARE(countsSentence(form), counts);
+        testsupport::GrabPicture(form, cancel
+                                           ? QStringLiteral("filtering_progress_form_end_cancelled")
+                                           : QStringLiteral("filtering_progress_form_end"));
+
+        form->ShowProcess();
+        QCOMPARE(form->windowTitle(), QStringLiteral("메일 검사"));
+        QCOMPARE(labelText(form, "lbComment"), QStringLiteral("필터 준비중"));
+        form->EndFiltering();
     }
 
     void autoCloseClosesAtTheEndAndTheChoiceIsKept() {

@@ -189,9 +189,9 @@ private Q_SLOTS:
         // The run went over the unread mail of the Inbox and its sub-folders.
         auto* progress = gui::Loaded<forms::FilteringProgressForm>();
         QVERIFY(progress && progress->isVisible());
-        QCOMPARE(labelText(progress, "lbTotalCount"), QStringLiteral("4 개"));
-        QCOMPARE(labelText(progress, "lbPassCount"), QStringLiteral("0+3 개"));
-        QCOMPARE(labelText(progress, "lbBlockCount"), QStringLiteral("1 개"));
+        QCOMPARE(labelText(progress, "lbTotalCount"), QStringLiteral("검사한 메일 4개 중"));
+        QCOMPARE(labelText(progress, "lbPassCount"), QStringLiteral("통과 0개, 정상 3개,"));
+        QCOMPARE(labelText(progress, "lbBlockCount"), QStringLiteral("차단 1개"));
         QCOMPARE(host::BatchRunning, vb::False);
 
         // The choices reached the registry at once.
