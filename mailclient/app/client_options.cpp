@@ -56,7 +56,9 @@ QString clientUsage() {
         "  --screenshot 파일   시작한 뒤 첫 탐색기 창의 그림을 저장합니다\n"
         "  --quit-when-shown   첫 탐색기 창이 폴더와 메일 목록을 그리면 표준 출력에\n"
         "                      \"shown 행수\"를 적고 끝냅니다 (시작 시간 측정용)\n"
-        "SIGINT나 SIGTERM을 받으면 차례대로 끝냅니다.\n");
+        "SIGINT나 SIGTERM을 받으면 차례대로 끝냅니다.\n"
+        "끝낼 때의 상태: 0 정상, 1 홈이나 프로필을 열 수 없음, 2 잘못된 인수,\n"
+        "3 같은 홈에서 펠로린 메일이 이미 실행 중\n");
 }
 
 }  // namespace mailclient::app

@@ -11,6 +11,7 @@
 #include "mailclient/app/mail_watch.h"
 #include "mailclient/app/message_list.h"
 #include "mailclient/app/reading_window.h"
+#include "mailclient/app/start_up_notices.h"
 #include "mailclient/mapi/profile_location.h"
 #include "mailclient/model/application.h"
 #include "mailclient/model/explorers.h"
@@ -21,6 +22,7 @@
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/session.h"
 #include "platform/core/paths.h"
+#include "platform/gui/message_box_service.h"
 #include "platform/gui/nested_events.h"
 #include "platform/vb/vb.h"
 
@@ -60,6 +62,7 @@ ClientProgram::ClientProgram(ClientOptions options, bool windows, QObject* paren
 }
 
 ClientProgram::~ClientProgram() {
+    platform::registry::setHiveDamageListener(nullptr);
     tearDown();
 }
 
@@ -88,6 +91,12 @@ bool ClientProgram::start() {
             return false;
         }
     }
+    if (!takeInstanceLock()) return false;
+    // Damage found in a registry hive from here on (reading the add-ins'
+    // registrations, an add-in's own settings) is told to the user.
+    platform::registry::setHiveDamageListener([this] {
+        QMetaObject::invokeMethod(this, &ClientProgram::showDamageNotices, Qt::QueuedConnection);
+    });
     try {
         profileDir_ = mapi::profileDirectory();
         if (options_.demo) {
@@ -162,10 +171,62 @@ bool ClientProgram::start() {
     }
 
     application_->startup();
+    // Damage found before the listener was set, and the profile's.
+    QMetaObject::invokeMethod(this, &ClientProgram::showDamageNotices, Qt::QueuedConnection);
     // Posted after Startup, so it runs once the add-ins handled it.
     QMetaObject::invokeMethod(this, &ClientProgram::startupComplete, Qt::QueuedConnection);
     if (options_.quitAfter >= 0) quitTimer_.start(int(options_.quitAfter * 1000));
     return true;
+}
+
+bool ClientProgram::takeInstanceLock() {
+    const std::filesystem::path home = platform::paths::homeLocation();
+    std::error_code ec;
+    if (options_.demo) std::filesystem::create_directories(home, ec);
+    switch (instanceLock_.acquire(instanceLockFile(home))) {
+        case InstanceLock::Result::Taken:
+            return true;
+        case InstanceLock::Result::Unavailable:
+            status(QStringLiteral("홈 %1에 잠금 파일을 만들 수 없어, 같은 홈의 다른 펠로린 메일을 "
+                                  "막지 못합니다")
+                       .arg(QString::fromStdString(home.string())),
+                   true);
+            return true;
+        case InstanceLock::Result::HeldByAnother:
+            break;
+    }
+    alreadyRunning_ = true;
+    const QString holder = instanceLock_.holder() > 0
+                               ? QStringLiteral(" (프로세스 %1)").arg(instanceLock_.holder())
+                               : QString();
+    startProblem_ =
+        QStringLiteral(
+            "펠로린 메일이 이 홈에서 이미 실행 중입니다%1: %2\n"
+            "두 프로그램이 같은 메일을 나누어 검사하지 않도록 이 프로그램은 끝냅니다. 실행 중인 "
+            "펠로린 메일을 사용하십시오.")
+            .arg(holder, QString::fromStdString(home.string()));
+    status(startProblem_, true);
+    return false;
+}
+
+void ClientProgram::showDamageNotices() {
+    if (showingNotices_) return;  // the box's own events; the loop below takes it
+    showingNotices_ = true;
+    for (;;) {
+        QStringList notices;
+        for (const auto& rebuilt : store::takeRebuiltProfiles())
+            notices << rebuiltProfileText(rebuilt);
+        for (const auto& damage : platform::registry::takeHiveDamage())
+            notices << hiveDamageText(damage);
+        if (notices.isEmpty()) break;
+        for (const QString& notice : notices) {
+            status(notice, true);
+            if (windowsMode_ && !stopping_)
+                gui::MsgBox(notice, gui::vbOKOnly + gui::vbExclamation,
+                            QStringLiteral("펠로린 메일"));
+        }
+    }
+    showingNotices_ = false;
 }
 
 void ClientProgram::startupComplete() {

@@ -5,6 +5,7 @@
 
 #include "mailclient/app/addin_host.h"
 #include "mailclient/app/client_options.h"
+#include "mailclient/app/instance_lock.h"
 
 #include <QObject>
 #include <QStringList>
@@ -54,6 +55,10 @@ public:
     std::filesystem::path profileDirectory() const { return profileDir_; }
     // Why start() failed, for the user (empty when it did not).
     const QString& startProblem() const { return startProblem_; }
+    // start() failed because another client runs on the same home.
+    bool alreadyRunning() const { return alreadyRunning_; }
+    // The exit status of a client that found another one running.
+    static constexpr int kExitAlreadyRunning = 3;
 
 Q_SIGNALS:
     void statusChanged(const QString& text);
@@ -74,6 +79,10 @@ private:
     void takeScreenshot();
     void reportShown();
     void tearDown();
+    bool takeInstanceLock();
+    // Tells the user of damaged data found (a registry hive, the profile
+    // database): on standard error, and in a box when there are windows.
+    void showDamageNotices();
 
     ClientOptions options_;
     bool windowsMode_;
@@ -89,6 +98,9 @@ private:
     // not kept (a client that runs for months reports every new mail).
     QString lastStatus_;
     QString startProblem_;
+    InstanceLock instanceLock_;
+    bool alreadyRunning_ = false;
+    bool showingNotices_ = false;
     QTimer quitTimer_;
     QTimer treeRefresh_;       // one re-reading of the folder trees for a burst of changes
     QTimer deferredShutdown_;  // retries a shutdown put off by nested event processing

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         if (windows && !program.startProblem().isEmpty())
             gui::MsgBox(program.startProblem(), gui::vbOKOnly + gui::vbExclamation,
                         QStringLiteral("펠로린 메일"));
-        return 1;
+        return program.alreadyRunning() ? mailclient::app::ClientProgram::kExitAlreadyRunning : 1;
     }
     return application.exec();
 }

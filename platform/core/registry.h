@@ -5,17 +5,21 @@
 // "HKLM.reg"). Every change re-reads the hive under an exclusive file lock,
 // applies itself and writes the file to a temporary name that is renamed into
 // place, so several processes (the add-in, the update manager, the updater)
-// share the same keys without losing a value. A hive file that can't be
-// parsed is moved aside, reported on standard error with both paths, and the
-// program goes on with an empty hive. HKLM accepts writes only when the
+// share the same keys without losing a value. A damaged hive file (a line
+// that cannot be read, a file cut short) is read as far as it can be: every
+// readable line counts, the damaged file is kept aside, what could be read
+// takes its place, and the damage is recorded for the program to tell the
+// user (and written to standard error). HKLM accepts writes only when the
 // process may write its file (the stand-in for administrator rights).
 //
 // Texts are 8-bit in the system code page (949), stored byte for byte.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -80,6 +84,25 @@ bool writeString(HKEY root, const std::string& subKey, const std::string& name,
                  const std::string& value);
 bool writeDword(HKEY root, const std::string& subKey, const std::string& name, DWORD value);
 bool deleteValue(HKEY root, const std::string& subKey, const std::string& name);
+
+// A damaged hive file this process found.
+struct HiveDamage {
+    std::string hive;    // "HKCU" or "HKLM"
+    std::string file;    // the hive file
+    std::string keptAs;  // the damaged file's new name; empty when it stays where it was
+    int unreadableLines = 0;
+    // Key paths (system code page) with settings that could not be read;
+    // "" for a key whose own header was unreadable.
+    std::vector<std::string> damagedKeys;
+    bool cut = false;     // the file ended inside its structure: what followed is lost
+    std::string lastKey;  // the last key read before the cut
+};
+// The damage found since the last call, oldest first; each damaged file once.
+std::vector<HiveDamage> takeHiveDamage();
+// Called on the finding thread each time damage is recorded, possibly with
+// the hive's file lock held: the listener must not use the registry itself
+// (post the work to the program's own loop instead). Empty removes it.
+void setHiveDamageListener(std::function<void()> listener);
 }  // namespace registry
 
 }  // namespace platform

@@ -10,6 +10,10 @@ unsigned char foldAscii(unsigned char c) {
     return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
 }
 
+constexpr std::string_view kHeaderStart = "; Pelorin registry hive ";
+constexpr std::string_view kFormatTag = ", format 2";
+constexpr std::string_view kEndLine = "; end of hive";
+
 bool needsEscape(unsigned char c) {
     return c < 0x20 || c >= 0x7f || c == '%' || c == '"';
 }
@@ -38,7 +42,9 @@ bool unescape(std::string_view text, std::string& out) {
     out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '"') return false;
+        // Saves escape every control byte; one in the file is damage (a
+        // block of zeros from a torn write, say). Tabs of hand-written files pass.
+        if (c == '"' || (static_cast<unsigned char>(c) < 0x20 && c != '\t')) return false;
         if (c != '%') {
             out += c;
             continue;
@@ -259,39 +265,89 @@ const Key* Key::find(const std::vector<std::string>& path) const {
 }
 
 std::string serialize(const Key& root, std::string_view hiveName) {
-    std::string out = "; Pelorin registry hive ";
+    std::string out(kHeaderStart);
     out += hiveName;
+    out += kFormatTag;
     out += '\n';
     serializeKey(root, std::string(), out);
+    out += kEndLine;
+    out += '\n';
     return out;
 }
 
-bool parse(std::string_view text, Key& root, ParseError& error) {
+bool parse(std::string_view text, Key& root, ParseReport& report) {
     root = Key{};
-    Key* current = &root;
-    int lineNo = 0;
-    auto fail = [&](const char* reason) {
-        error.line = lineNo;
-        error.reason = reason;
-        root = Key{};
+    report = ParseReport{};
+    if (text.empty()) {
+        // Every save writes at least the first line: nothing at all is a cut file.
+        report.cut = true;
         return false;
+    }
+    // Files this code (or an earlier version) wrote begin with the first
+    // line's text and end with a line end; a text that is only the start of
+    // that line was cut inside it.
+    const bool ours = text.starts_with(kHeaderStart) || kHeaderStart.starts_with(text);
+    std::string_view firstLine = text.substr(0, text.find('\n'));
+    if (firstLine.ends_with('\r')) firstLine.remove_suffix(1);
+    const bool endMarked = ours && firstLine.ends_with(kFormatTag);
+
+    Key* current = &root;
+    std::string currentPath;
+    bool keyKnown = true;  // false after an unreadable key header
+    bool sawEnd = false;
+    int lineNo = 0;
+    auto lost = [&](const char* reason) {
+        if (report.unreadableLines++ == 0) {
+            report.firstBadLine = lineNo;
+            report.firstReason = reason;
+        }
+        const std::string key = keyKnown ? currentPath : std::string();
+        if (std::find(report.damagedKeys.begin(), report.damagedKeys.end(), key) ==
+            report.damagedKeys.end())
+            report.damagedKeys.push_back(key);
     };
     while (!text.empty()) {
         ++lineNo;
         size_t eol = text.find('\n');
         std::string_view line = text.substr(0, eol);
         text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        if (eol == std::string_view::npos && ours) {
+            // Torn in the middle of its last line. A piece of a comment (the
+            // end line) lost nothing; a piece of a setting lost that setting.
+            report.cut = true;
+            if (!line.empty() && line.front() != ';') lost("the file ends inside this line");
+            break;
+        }
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == ';') continue;
+        if (line.empty()) continue;
+        if (line == kEndLine) {
+            sawEnd = true;
+            continue;
+        }
+        sawEnd = false;
+        if (line.front() == ';') continue;
 
         if (line.front() == '[') {
-            if (line.back() != ']') return fail("key header without closing ']'");
             std::string path;
-            if (!unescape(line.substr(1, line.size() - 2), path)) {
-                return fail("bad escape in key path");
+            if (line.back() != ']') {
+                keyKnown = false;
+                lost("key header without closing ']'");
+                continue;
             }
+            if (!unescape(line.substr(1, line.size() - 2), path)) {
+                keyKnown = false;
+                lost("bad escape in key path");
+                continue;
+            }
+            keyKnown = true;
             current = &root;
             for (const std::string& n : splitPath(path)) current = &current->subKey(n);
+            currentPath = path;
+            report.lastKey = path;
+            continue;
+        }
+        if (!keyKnown) {
+            lost("value of a key whose header is unreadable");
             continue;
         }
 
@@ -300,18 +356,27 @@ bool parse(std::string_view text, Key& root, ParseError& error) {
         if (rest.front() == '@') {
             rest.remove_prefix(1);
         } else if (!takeQuoted(rest, name)) {
-            return fail("expected a key header, a quoted value name or '@'");
+            lost("expected a key header, a quoted value name or '@'");
+            continue;
         } else if (name.empty()) {
-            return fail("empty quoted value name (the default value is written '@')");
+            lost("empty quoted value name (the default value is written '@')");
+            continue;
         }
-        if (rest.empty() || rest.front() != '=') return fail("expected '=' after the value name");
+        if (rest.empty() || rest.front() != '=') {
+            lost("expected '=' after the value name");
+            continue;
+        }
         rest.remove_prefix(1);
         DWORD type;
         std::string data;
-        if (!parseData(rest, type, data)) return fail("value data not understood");
+        if (!parseData(rest, type, data)) {
+            lost("value data not understood");
+            continue;
+        }
         current->setValue(name, type, std::move(data));
     }
-    return true;
+    if (endMarked && !sawEnd) report.cut = true;
+    return report.whole();
 }
 
 }  // namespace platform::reg

@@ -2,13 +2,17 @@
 //
 // A hive file is plain ASCII, one line per key header or value:
 //
-//   ; Pelorin registry hive HKCU
+//   ; Pelorin registry hive HKCU, format 2
 //   [Software\Pelorin20\Outlook]
 //   "Option_Update_Check"="2026-12-12 %BF%C0%C8%C4 1:10:00"
 //   "Count"=dword:0000001f
 //   @="the default value"
 //   "Blob"=hex(3):01,ff
+//   ; end of hive
 //
+// A file whose first line carries ", format 2" is whole only with its end
+// line, so a file cut at a line end is told from a short one. Files written
+// before the end line (first line without the tag) are read as they are.
 // Key paths separate names with "\"; names and texts are stored byte for
 // byte, with '%', '"' and every byte outside printable ASCII written as %HH
 // (so CP949 text survives exactly). A header creates its key and the keys
@@ -62,11 +66,23 @@ struct Key {
 
 std::string serialize(const Key& root, std::string_view hiveName);
 
-struct ParseError {
-    int line = 0;
-    std::string reason;
+// What a parse found wrong with a hive file.
+struct ParseReport {
+    int unreadableLines = 0;  // lines whose setting was lost
+    int firstBadLine = 0;     // 1-based; 0 when every line was read
+    std::string firstReason;
+    // Key paths (as stored) under which lines could not be read, each once,
+    // in file order; "" stands for a key whose own header was unreadable.
+    std::vector<std::string> damagedKeys;
+    // The file ends inside its structure: in the middle of a line, before
+    // its end line, or it is empty.
+    bool cut = false;
+    std::string lastKey;  // the path of the last key header read
+    bool whole() const { return unreadableLines == 0 && !cut; }
 };
-// Parses a hive file; a text that is not in the format gives the first error.
-bool parse(std::string_view text, Key& root, ParseError& error);
+// Reads every whole line that can be read into `root` (values after an
+// unreadable key header are skipped up to the next header: their key is not
+// known). Returns report.whole().
+bool parse(std::string_view text, Key& root, ParseReport& report);
 
 }  // namespace platform::reg

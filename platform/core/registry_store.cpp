@@ -50,8 +50,6 @@ private:
     int fd_ = -1;
 };
 
-enum class Loaded { Ok, Corrupt };
-
 bool readFile(const fs::path& path, std::string& text) {
     text.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -67,13 +65,16 @@ bool readFile(const fs::path& path, std::string& text) {
     return true;
 }
 
-Loaded load(const fs::path& path, Key& root, ParseError& error) {
+// Reads the hive file into `root`: every line that can be read. False when
+// the file is damaged (see `report`); no file at all is an empty hive.
+bool load(const fs::path& path, Key& root, ParseReport& report) {
     std::string text;
     if (!readFile(path, text)) {
-        root = Key{};  // no hive file yet: an empty hive
-        return Loaded::Ok;
+        root = Key{};
+        report = ParseReport{};
+        return true;
     }
-    return parse(text, root, error) ? Loaded::Ok : Loaded::Corrupt;
+    return parse(text, root, report);
 }
 
 std::string timestamp() {
@@ -85,7 +86,7 @@ std::string timestamp() {
     return buf;
 }
 
-// Moves a corrupt hive file to "<file>.corrupt-<time>[-n]", never over an
+// Moves a damaged hive file to "<file>.corrupt-<time>[-n]", never over an
 // earlier one. Returns the new path, or empty when it could not be moved.
 fs::path moveAside(const fs::path& path) {
     std::string base = path.string() + ".corrupt-" + timestamp();
@@ -106,42 +107,15 @@ fs::path moveAside(const fs::path& path) {
     return {};
 }
 
-// A corrupt file that cannot be moved (a read-only HKLM) is reported once per file.
-void reportUnmovable(const fs::path& path, const ParseError& error) {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    std::string id = path.string() + '|' + std::to_string(st.st_ino) + '|' +
-                     std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
-    std::lock_guard lock(mutex);
-    if (!reported.insert(id).second) return;
-    std::fprintf(stderr,
-                 "registry: the hive file %s cannot be read (line %d: %s) and could not be "
-                 "moved aside; going on with an empty hive\n",
-                 path.c_str(), error.line, error.reason.c_str());
-}
-
-// Under the exclusive lock: sets a corrupt hive file aside and reports it.
-void setAsideCorrupt(const fs::path& path, const ParseError& error) {
-    fs::path kept = moveAside(path);
-    if (kept.empty()) {
-        reportUnmovable(path, error);
-        return;
-    }
-    std::fprintf(stderr,
-                 "registry: the hive file %s cannot be read (line %d: %s); it was moved to %s "
-                 "and the registry goes on with an empty hive\n",
-                 path.c_str(), error.line, error.reason.c_str(), kept.c_str());
-}
-
 LONG errorForErrno(int err) {
     return err == EACCES || err == EPERM || err == EROFS ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
 }
 
-// Temporary hive files carry the writer's process id: "<hive>.tmp<pid>.XXXXXX".
-LONG writeAtomically(const fs::path& path, const std::string& text) {
-    std::string temp = path.string() + ".tmp" + std::to_string(::getpid()) + ".XXXXXX";
+// Writes `text` to a new temporary file beside the hive and syncs it; the
+// caller renames it into place. Temporary hive files carry the writer's
+// process id: "<hive>.tmp<pid>.XXXXXX".
+LONG writeTemporary(const fs::path& path, const std::string& text, std::string& temp) {
+    temp = path.string() + ".tmp" + std::to_string(::getpid()) + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errorForErrno(errno);
     struct stat old {};
@@ -164,12 +138,86 @@ LONG writeAtomically(const fs::path& path, const std::string& text) {
         ::unlink(temp.c_str());
         return errorForErrno(err);
     }
+    return ERROR_SUCCESS;
+}
+
+LONG writeAtomically(const fs::path& path, const std::string& text) {
+    std::string temp;
+    if (LONG rc = writeTemporary(path, text, temp); rc != ERROR_SUCCESS) return rc;
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
         return errorForErrno(err);
     }
     return ERROR_SUCCESS;
+}
+
+// Damage found by this process, until the program takes it.
+std::mutex gDamageMutex;
+std::vector<registry::HiveDamage> gDamage;
+std::set<std::string> gDamageSeen;  // damaged files left in place, by identity
+std::function<void()> gDamageListener;
+
+// Records damage once per file: a file that could not be moved aside is
+// found again by every read, and counts once per identity and change time.
+void recordDamage(Hive hive, const fs::path& path, const fs::path& kept,
+                  const ParseReport& report) {
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(gDamageMutex);
+        if (kept.empty()) {
+            struct stat st {};
+            ::stat(path.c_str(), &st);
+            std::string id = path.string() + '|' + std::to_string(st.st_ino) + '|' +
+                             std::to_string(st.st_mtim.tv_sec) + '.' +
+                             std::to_string(st.st_mtim.tv_nsec);
+            if (!gDamageSeen.insert(id).second) return;
+        }
+        registry::HiveDamage damage;
+        damage.hive = hiveName(hive);
+        damage.file = path.string();
+        damage.keptAs = kept.string();
+        damage.unreadableLines = report.unreadableLines;
+        damage.damagedKeys = report.damagedKeys;
+        damage.cut = report.cut;
+        damage.lastKey = report.lastKey;
+        gDamage.push_back(std::move(damage));
+        listener = gDamageListener;
+    }
+    const std::string where =
+        report.firstBadLine > 0
+            ? " (line " + std::to_string(report.firstBadLine) + ": " + report.firstReason + ")"
+            : std::string();
+    std::fprintf(
+        stderr,
+        "registry: the hive file %s is damaged%s%s: %d unreadable line(s); the "
+        "readable settings are kept%s%s\n",
+        path.c_str(), report.cut ? ", cut short" : "", where.c_str(), report.unreadableLines,
+        kept.empty() ? " and the file could not be moved aside" : ", the file was moved to ",
+        kept.c_str());
+    if (listener) listener();
+}
+
+// Under the exclusive lock: keeps a damaged hive file aside and puts what
+// could be read from it in its place, so the readable settings stay and the
+// damage is found once. The new file is complete before the damaged one
+// moves. Where neither can be done (a read-only HKLM), the file stays and is
+// read the same way each time.
+void keepAsideDamaged(Hive hive, const fs::path& path, const Key& readable,
+                      const ParseReport& report) {
+    fs::path kept;
+    std::string temp;
+    if (hiveWritable(hive) &&
+        writeTemporary(path, serialize(readable, hiveName(hive)), temp) == ERROR_SUCCESS) {
+        kept = moveAside(path);
+        if (kept.empty()) {
+            ::unlink(temp.c_str());
+        } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+            ::unlink(temp.c_str());
+            if (::rename(kept.c_str(), path.c_str()) == 0) kept.clear();
+        }
+    }
+    recordDamage(hive, path, kept, report);
 }
 
 // Under the exclusive lock: removes the temporary files of the hive that a
@@ -211,21 +259,18 @@ bool hiveWritable(Hive hive) {
 void readHive(Hive hive, const std::function<void(const Key& root)>& use) {
     fs::path path = hivePath(hive);
     Key root;
-    ParseError error;
+    ParseReport report;
     {
         HiveLock lock(path, false);
-        if (load(path, root, error) == Loaded::Ok) {
+        if (load(path, root, report)) {
             use(root);
             return;
         }
     }
-    // Corrupt: take the exclusive lock to set it aside (unless another
+    // Damaged: take the exclusive lock to keep it aside (unless another
     // process did so meanwhile), then read what is there now.
     HiveLock lock(path, true);
-    if (load(path, root, error) == Loaded::Corrupt) {
-        setAsideCorrupt(path, error);
-        root = Key{};
-    }
+    if (!load(path, root, report)) keepAsideDamaged(hive, path, root, report);
     use(root);
 }
 
@@ -235,11 +280,8 @@ LONG changeHive(Hive hive, const std::function<LONG(Key& root, bool& changed)>& 
     HiveLock lock(path, true);
     removeStaleTemporaries(path);
     Key root;
-    ParseError error;
-    if (load(path, root, error) == Loaded::Corrupt) {
-        setAsideCorrupt(path, error);
-        root = Key{};
-    }
+    ParseReport report;
+    if (!load(path, root, report)) keepAsideDamaged(hive, path, root, report);
     bool changed = false;
     LONG result = change(root, changed);
     if (result != ERROR_SUCCESS || !changed) return result;
@@ -247,3 +289,19 @@ LONG changeHive(Hive hive, const std::function<LONG(Key& root, bool& changed)>& 
 }
 
 }  // namespace platform::reg
+
+namespace platform::registry {
+
+std::vector<HiveDamage> takeHiveDamage() {
+    std::lock_guard lock(reg::gDamageMutex);
+    std::vector<HiveDamage> taken;
+    taken.swap(reg::gDamage);
+    return taken;
+}
+
+void setHiveDamageListener(std::function<void()> listener) {
+    std::lock_guard lock(reg::gDamageMutex);
+    reg::gDamageListener = std::move(listener);
+}
+
+}  // namespace platform::registry

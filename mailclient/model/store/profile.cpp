@@ -3,6 +3,7 @@
 #include "mailclient/model/store/entry_id.h"
 #include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/message_batch.h"
+#include "mailclient/model/store/profile_damage.h"
 #include "mailclient/model/store/sqlite_db.h"
 #include "mailclient/model/store/store_error.h"
 
@@ -133,7 +134,8 @@ bool isValidFolderName(const std::string& name) {
 }
 
 struct Profile::Impl {
-    explicit Impl(const fs::path& dir) : db(dir / "profile.db") { db.exec(kSchema); }
+    // The schema is made (and the database checked) by the profile.
+    explicit Impl(const fs::path& dir) : db(dir / "profile.db") {}
     SqliteDb db;
     fs::path dir;
 
@@ -294,6 +296,8 @@ Profile::Profile(const fs::path& dir) : dir_(fs::absolute(dir)) {
     if (ec) throw StoreError(StoreErrorKind::Io, "cannot create " + dir_.string());
     impl_ = std::make_unique<Impl>(dir_);
     impl_->dir = dir_;
+    if (std::string damaged = damage::checkDatabase(impl_->db, kSchema); !damaged.empty())
+        rebuildIndex(damaged);
     impl_->finishMoves();
     // What killed writers left in the folders' tmp/ goes at opening.
     for (fs::recursive_directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -309,6 +313,46 @@ Profile::Profile(const fs::path& dir) : dir_(fs::absolute(dir)) {
 }
 
 Profile::~Profile() = default;
+
+void Profile::rebuildIndex(const std::string& reason) {
+    impl_.reset();
+    damage::DirectoryLock lock(dir_);
+    impl_ = std::make_unique<Impl>(dir_);
+    impl_->dir = dir_;
+    // Another process may have made it again while this one waited.
+    const std::string still = damage::checkDatabase(impl_->db, kSchema);
+    if (still.empty()) return;
+    impl_.reset();
+    const fs::path kept = damage::keepDatabaseAside(dir_);
+    if (kept.empty())
+        throw StoreError(StoreErrorKind::Io, "the profile database in " + dir_.string() +
+                                                 " is damaged (" + reason +
+                                                 ") and cannot be moved aside");
+    impl_ = std::make_unique<Impl>(dir_);
+    impl_->dir = dir_;
+    impl_->db.exec(kSchema);
+
+    // Every folder and message gets its row again, in the order a first
+    // listing gives them. The contacts folder is known by its name; its
+    // sub-folders take its type, as new sub-folders do.
+    RebuiltProfile rebuilt{dir_, kept, still};
+    std::vector<FolderInfo> pending = stores();
+    while (!pending.empty()) {
+        const FolderInfo folder = pending.back();
+        pending.pop_back();
+        ++rebuilt.folders;
+        rebuilt.messages += int(messages(folder.entryId).size());
+        for (FolderInfo& sub : subFolders(folder.entryId)) {
+            if (folder.parentId.empty() && sub.name == kContactsName &&
+                sub.itemType != kContactItems) {
+                setFolderItemType(sub.entryId, kContactItems);
+                sub.itemType = kContactItems;
+            }
+            pending.push_back(std::move(sub));
+        }
+    }
+    damage::recordRebuilt(std::move(rebuilt));
+}
 
 std::vector<FolderInfo> Profile::stores() {
     return impl_->listFolders("", kMailItems);

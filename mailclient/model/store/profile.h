@@ -58,7 +58,9 @@ struct UserProperty {
 
 class Profile {
 public:
-    // Opens (and creates when missing) the profile in `dir`.
+    // Opens (and creates when missing) the profile in `dir`. A damaged
+    // database is kept aside and the index made again from the folders
+    // (see profile_damage.h).
     explicit Profile(const fs::path& dir);
     ~Profile();
     Profile(const Profile&) = delete;
@@ -139,6 +141,8 @@ private:
     // are committed only when it returns.
     void recordNewMessages(const std::string& folderId, const std::vector<NewMessageRow>& rows,
                            const std::function<void()>& placeFiles);
+    // Keeps the damaged database aside and lists every folder into a new one.
+    void rebuildIndex(const std::string& reason);
 
     struct Impl;
     fs::path dir_;

@@ -1,0 +1,51 @@
+#include "mailclient/app/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace mailclient::app {
+
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing frees the lock
+}
+
+InstanceLock::Result InstanceLock::acquire(const std::filesystem::path& file) {
+    // Close-on-exec: a program the client starts (the updater) must not keep
+    // the lock after the client has ended.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return Result::Unavailable;
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        const int err = errno;
+        if (err != EWOULDBLOCK) {
+            ::close(fd);
+            return Result::Unavailable;  // a file system without locks
+        }
+        char buf[32] = {};
+        const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+        holder_ = n > 0 ? pid_t(std::strtol(buf, nullptr, 10)) : 0;
+        ::close(fd);
+        return Result::HeldByAnother;
+    }
+    // The holder's process id, for the message of a second client.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    return Result::Taken;
+}
+
+std::filesystem::path instanceLockFile(const std::filesystem::path& home) {
+    return home / "pelorin-mailclient.lock";
+}
+
+}  // namespace mailclient::app

@@ -1,0 +1,190 @@
+// The client program started on a home whose data is damaged or in use: a
+// registry hive with a torn line or cut short, a profile database
+// overwritten with garbage, another client running on the same home. The
+// client says so in Korean (headless: on standard error), keeps the damaged
+// file aside and goes on with what it could read; a second client ends.
+#include "mailclient/app/addin_interface.h"
+#include "platform/core/registry.h"
+#include "test_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+using mailclient::app::testing::TestHome;
+using mailclient::app::testing::waitForLogLine;
+
+class DamagedHomeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void damagedHiveIsToldAndTheAddInStillLoads_data();
+    void damagedHiveIsToldAndTheAddInStillLoads();
+    void damagedProfileDatabaseIsRebuiltFromTheMailFolders();
+    void secondClientOnTheSameHomeEnds();
+};
+
+namespace {
+
+const std::string kOptions = "Software\\Pelorin20\\Outlook";
+
+std::unique_ptr<QProcess> startClient(const TestHome& home, const QString& quitAfter = "60") {
+    auto client = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("PELORIN_MAIL_PROFILE"));
+    client->setProcessEnvironment(env);
+    client->start(QStringLiteral(CLIENT_PATH),
+                  {QStringLiteral("--home"), home.path(), QStringLiteral("--headless"),
+                   QStringLiteral("--quit-after"), quitAfter});
+    return client;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList filesStartingWith(const QString& dir, const QString& prefix) {
+    return QDir(dir).entryList({prefix + QLatin1Char('*')}, QDir::Files);
+}
+
+int countOf(const QStringList& log, const QString& prefix) {
+    int n = 0;
+    for (const QString& line : log) n += line.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+void DamagedHomeTest::damagedHiveIsToldAndTheAddInStillLoads_data() {
+    QTest::addColumn<QByteArray>("line");  // a line of the hive the damage is at
+    QTest::addColumn<int>("how");          // 0 torn, 1 cut after the line, 2 cut inside it
+    QTest::addColumn<bool>("optionKept");  // "Option_Filter_Use" still read
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a torn line") << QByteArray("\"Option_Filter_Use\"=dword:00000001") << 0 << false
+                                 << QStringLiteral("읽지 못한 설정 1줄을 잃었습니다");
+    QTest::newRow("cut at a line end") << QByteArray("\"Option_Filter_Use\"=dword:00000001") << 1
+                                       << true << QStringLiteral("뒤에 있던 설정은 잃었습니다");
+    QTest::newRow("cut inside a line") << QByteArray("\"Option_Last\"=\"z\"") << 2 << true
+                                       << QStringLiteral("뒤에 있던 설정은 잃었습니다");
+}
+
+// The add-in's registration and every readable setting survive a damaged
+// hive; the user is told what was lost and where the damaged file is.
+void DamagedHomeTest::damagedHiveIsToldAndTheAddInStillLoads() {
+    QFETCH(QByteArray, line);
+    QFETCH(int, how);
+    QFETCH(bool, optionKept);
+    QFETCH(QString, told);
+    TestHome home;
+    home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
+    using namespace platform;
+    QVERIFY(registry::writeDword(HKEY_CURRENT_USER, kOptions, "Option_Filter_Use", 1));
+    QVERIFY(registry::writeString(HKEY_CURRENT_USER, kOptions, "Option_Last", "z"));
+    const QString hive = home.path() + QStringLiteral("/registry/HKCU.reg");
+    QByteArray bytes = readFile(hive);
+    const qsizetype at = bytes.indexOf(line + '\n');
+    QVERIFY2(at > 0 && bytes.indexOf("Addins") < at, bytes.constData());
+    if (how == 0)
+        bytes.replace(at, line.size(), QByteArray("\"Option_Fi\0\0\0\0\0\0", 16));
+    else
+        bytes.truncate(at + (how == 1 ? line.size() + 1 : 9));
+    writeFile(hive, bytes);
+
+    auto client = startClient(home, QStringLiteral("3"));
+    QVERIFY(client->waitForStarted());
+    QVERIFY(client->waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(client->readAllStandardError());
+    QCOMPARE(client->exitCode(), 0);
+    QVERIFY2(countOf(home.log(), QStringLiteral("OnStartupComplete")) == 1, qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("설정 파일(레지스트리 HKCU)이 손상되어")) &&
+                 errors.contains(told),
+             qPrintable(errors));
+    // Told once, with the place of the damaged file, which holds its bytes.
+    QCOMPARE(errors.count(QStringLiteral("설정 파일(레지스트리 HKCU)이 손상되어")), 1);
+    const QStringList kept = filesStartingWith(home.path() + QStringLiteral("/registry"),
+                                               QStringLiteral("HKCU.reg.corrupt-"));
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(errors.contains(kept.first()), qPrintable(errors));
+    QCOMPARE(readFile(home.path() + QStringLiteral("/registry/") + kept.first()), bytes);
+    QCOMPARE(registry::readDword(HKEY_CURRENT_USER, kOptions, "Option_Filter_Use").has_value(),
+             optionKept);
+}
+
+// A profile database overwritten with garbage: the client says the profile
+// was damaged, keeps the database aside, lists the mail folders again and
+// watches them (new mail reaches the add-in).
+void DamagedHomeTest::damagedProfileDatabaseIsRebuiltFromTheMailFolders() {
+    TestHome home;
+    home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
+    QVERIFY(!home.deliverToInbox(QStringLiteral("손상 전에 온 메일")).isEmpty());
+    const QString database = home.profilePath() + QStringLiteral("/profile.db");
+    QByteArray garbage(qsizetype(QFileInfo(database).size()), '\0');
+    for (qsizetype i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919 + 13) % 251);
+    writeFile(database, garbage);
+
+    auto client = startClient(home);
+    QVERIFY(client->waitForStarted());
+    QVERIFY2(waitForLogLine(home, QStringLiteral("OnStartupComplete"), 20000),
+             qPrintable(home.log().join(QLatin1Char('\n'))));
+    QVERIFY(!home.deliverToInbox(QStringLiteral("복구 뒤에 온 메일")).isEmpty());
+    QVERIFY2(waitForLogLine(home, QStringLiteral("ItemAdd 복구 뒤에 온 메일")),
+             qPrintable(home.log().join(QLatin1Char('\n'))));
+    client->terminate();
+    QVERIFY(client->waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(client->readAllStandardError());
+    QCOMPARE(client->exitCode(), 0);
+    QVERIFY2(errors.contains(QStringLiteral("메일 프로필이 손상되었습니다")) &&
+                 errors.contains(QStringLiteral("메일 1통의 목록을 다시 만들었습니다")) &&
+                 errors.contains(QStringLiteral("메일 폴더 4개를 지켜봅니다")),
+             qPrintable(errors));
+    const QStringList kept =
+        filesStartingWith(home.profilePath(), QStringLiteral("profile.db.damaged-"));
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(errors.contains(kept.first()), qPrintable(errors));
+    QCOMPARE(readFile(home.profilePath() + QLatin1Char('/') + kept.first()), garbage);
+}
+
+// A second client on the same home ends at once, saying that one runs, while
+// the first goes on; once the first is killed, a new one starts.
+void DamagedHomeTest::secondClientOnTheSameHomeEnds() {
+    TestHome home;
+    home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
+    auto first = startClient(home);
+    QVERIFY(first->waitForStarted());
+    QVERIFY(waitForLogLine(home, QStringLiteral("OnStartupComplete"), 20000));
+
+    auto second = startClient(home);
+    QVERIFY(second->waitForStarted());
+    QVERIFY(second->waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(second->readAllStandardError());
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 3);
+    QVERIFY2(errors.contains(QStringLiteral("이미 실행 중입니다")) &&
+                 errors.contains(QString::number(first->processId())),
+             qPrintable(errors));
+    // The second loaded no add-in and opened nothing.
+    QCOMPARE(countOf(home.log(), QStringLiteral("OnConnection")), 1);
+    QCOMPARE(first->state(), QProcess::Running);
+
+    ::kill(pid_t(first->processId()), SIGKILL);
+    QVERIFY(first->waitForFinished(30000));
+    auto third = startClient(home, QStringLiteral("2"));
+    QVERIFY(third->waitForStarted());
+    QVERIFY(third->waitForFinished(30000));
+    QVERIFY2(third->exitCode() == 0, third->readAllStandardError().constData());
+    QCOMPARE(countOf(home.log(), QStringLiteral("OnStartupComplete")), 2);
+}
+
+QTEST_MAIN(DamagedHomeTest)
+#include "damaged_home_qtest.moc"
