@@ -6,6 +6,7 @@
 #include "PelorinCommon/pelorin_http.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/utility.h"
+#include "PelorinOutlook/forms/notice_page_view.h"
 #include "platform/gui/form_list.h"
 #include "ui_notice_form.h"
 
@@ -54,7 +55,10 @@ void NoticeForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// Links of the notice open in the user's browser, relative ones against the page.
+// Links of the notice open in the user's browser, relative ones against the
+// page; a link of any other kind (a local file, a share, a script) does nothing.
 void NoticeForm::openLink(const QUrl& link) {
-    engine::OpenUrl(QUrl(pageUrl_).resolved(link).toString());
+    const QUrl target = QUrl(pageUrl_).resolved(link);
+    if (!NoticePageView::IsOpenableLink(target)) return;
+    engine::OpenUrl(target.toString());
 }
