@@ -81,8 +81,13 @@ TEST_F(NativeExports, WarningMailReachesTheServerInTheSystemCodePage) {
     EXPECT_EQ(mail["from"].toString(), "me@example.kr");
     EXPECT_EQ(mail["to"].toVariant().toStringList(), QStringList{"spammer@example.com"});
     const QByteArray content = mail["content"].toString().toLatin1();
-    EXPECT_TRUE(
-        content.contains(QByteArray::fromStdString(platform::codepage::utf8ToCp949("스팸 경고"))))
+    // The subject as an encoded word of the code page's bytes, the text as they are.
+    EXPECT_TRUE(content.contains(
+        "Subject: =?ks_c_5601-1987?B?" +
+        QByteArray::fromStdString(platform::codepage::utf8ToCp949("스팸 경고")).toBase64() + "?="))
+        << content.constData();
+    EXPECT_TRUE(content.contains(
+        QByteArray::fromStdString(platform::codepage::utf8ToCp949("보내지 마세요."))))
         << content.constData();
 }
 

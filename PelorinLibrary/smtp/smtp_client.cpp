@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
+
+#include "PelorinLibrary/smtp/mail_headers.h"
 
 namespace pelorin {
 
@@ -90,9 +93,25 @@ int SmtpClient::Send(const char* from, const char* to, const char* subject, cons
 
     std::string helo = "HELO localhost", mailFrom, rcptTo, fromHeader, toHeader, subjectHeader;
     if (!formatLine(&mailFrom, "MAIL FROM: %s", from) || !formatLine(&rcptTo, "RCPT TO: %s", to) ||
-        !formatLine(&fromHeader, "FROM: %s", from) || !formatLine(&toHeader, "To: %s", to) ||
-        !formatLine(&subjectHeader, html ? "SUBJECT: %s\r\n" : "SUBJECT: %s", subject))
+        !formatLine(&fromHeader, "From: %s", from) || !formatLine(&toHeader, "To: %s", to) ||
+        !formatLine(&subjectHeader, "Subject: %s", subject))
         return 0;
+    // What a mail program needs to read the mail: the text is code page 949
+    // as the caller gave it, 8-bit, and says so.
+    const std::string contentType = std::string("Content-Type: ") +
+                                    (html ? "text/html" : "text/plain") +
+                                    "; charset=" + kMailCharset;
+    const std::vector<std::string> headers = [&] {
+        std::vector<std::string> lines = {fromHeader, toHeader};
+        if (html) lines.push_back(contentType);
+        for (std::string& line : SubjectLines(subject)) lines.push_back(std::move(line));
+        lines.push_back("Date: " + MailDate(std::time(nullptr)));
+        lines.push_back("Message-ID: " + MessageId(from));
+        lines.push_back("MIME-Version: 1.0");
+        if (!html) lines.push_back(contentType);
+        lines.push_back("Content-Transfer-Encoding: 8bit");
+        return lines;
+    }();
 
     if (!CheckReply()) return 0;
     for (const std::string* command : {&helo, &mailFrom, &rcptTo}) {
@@ -102,15 +121,8 @@ int SmtpClient::Send(const char* from, const char* to, const char* subject, cons
     SendCommand("DATA");
     if (!CheckReply()) return 0;
 
-    SendCommand(fromHeader.c_str());
-    SendCommand(toHeader.c_str());
-    if (html) {
-        SendCommand("Content-Type:text/html");
-        SendCommand(subjectHeader.c_str());  // its own CR LF makes the empty line
-    } else {
-        SendCommand(subjectHeader.c_str());
-        SendCommand("");
-    }
+    for (const std::string& line : headers) SendCommand(line.c_str());
+    SendCommand("");
     SendCommand(DotStuffed(body).c_str());
     SendCommand(".");
     if (!CheckReply()) return 0;

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,78 @@ inline std::string readFile(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The message with the values of its Date and Message-ID lines (new at every
+// send) put as "<date>" and "<id>".
+inline std::string withFixedStamps(std::string message) {
+    for (const std::string name : {"\r\nDate: ", "\r\nMessage-ID: "}) {
+        const size_t at = message.find(name);
+        if (at == std::string::npos) continue;
+        const size_t start = at + name.size();
+        const size_t end = message.find("\r\n", start);
+        message.replace(start, end - start, name == "\r\nDate: " ? "<date>" : "<id>");
+    }
+    return message;
+}
+
+// A short subject (code page 949 bytes, at most 33) as it goes out: as it is
+// when it is printable ASCII, else as one encoded word.
+inline std::string sentSubject(const std::string& subject) {
+    bool ascii = true;
+    for (const char c : subject) ascii = ascii && c >= 0x20 && c <= 0x7e;
+    if (ascii) return subject;
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string encoded;
+    for (size_t i = 0; i < subject.size(); i += 3) {
+        unsigned n = static_cast<unsigned char>(subject[i]) << 16;
+        if (i + 1 < subject.size()) n |= static_cast<unsigned char>(subject[i + 1]) << 8;
+        if (i + 2 < subject.size()) n |= static_cast<unsigned char>(subject[i + 2]);
+        encoded += digits[n >> 18];
+        encoded += digits[n >> 12 & 63];
+        encoded += i + 1 < subject.size() ? digits[n >> 6 & 63] : '=';
+        encoded += i + 2 < subject.size() ? digits[n & 63] : '=';
+    }
+    return "=?ks_c_5601-1987?B?" + encoded + "?=";
+}
+
+// The header block the client sends (its empty line included), its Date and
+// Message-ID as withFixedStamps puts them; `subject` as it goes out.
+inline std::string sentHeaders(const std::string& from, const std::string& to,
+                               const std::string& subject, bool html = false) {
+    const std::string type = std::string("Content-Type: ") + (html ? "text/html" : "text/plain") +
+                             "; charset=ks_c_5601-1987\r\n";
+    return "From: " + from + "\r\nTo: " + to + "\r\n" + (html ? type : "") + "Subject: " + subject +
+           "\r\nDate: <date>\r\nMessage-ID: <id>\r\nMIME-Version: 1.0\r\n" + (html ? "" : type) +
+           "Content-Transfer-Encoding: 8bit\r\n\r\n";
+}
+
+// UTF-8 text in code page 949; "" when it cannot be converted.
+inline std::string toCp949(const std::string& utf8) {
+    iconv_t cd = iconv_open("CP949", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string out(utf8.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1)) return {};
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// What a shell command prints on its standard output.
+inline std::string runCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
 }
 
 inline sockaddr_in loopback(int port) {

@@ -29,10 +29,9 @@ using Send = int32_t (*)(const char*, int32_t, const char*, const char*, const c
 struct Variant {
     const char* name;
     Send send;
-    const char* extraHeader;  // between To and SUBJECT
+    bool html;
 };
-const Variant kVariants[] = {{"plain", &SendWarnMail, ""},
-                             {"html", &SendHtmlMail, "Content-Type:text/html\r\n"}};
+const Variant kVariants[] = {{"plain", &SendWarnMail, false}, {"html", &SendHtmlMail, true}};
 
 class LaxPeer : public ::testing::Test {
 protected:
@@ -90,9 +89,8 @@ TEST_F(LaxPeer, BodyLinesNeverBecomeCommandsAndArriveWithCrLf) {
             EXPECT_EQ(record(connection, "commands"), std::string("HELO localhost\nMAIL FROM: ") +
                                                           kFrom + "\nRCPT TO: " + kTo +
                                                           "\nDATA\nQUIT\n");
-            EXPECT_EQ(record(connection, "data"), std::string("FROM: ") + kFrom + "\r\nTo: " + kTo +
-                                                      "\r\n" + variant.extraHeader +
-                                                      "SUBJECT: s\r\n\r\n" + c.arrives + "\r\n");
+            EXPECT_EQ(smtp_test::withFixedStamps(record(connection, "data")),
+                      smtp_test::sentHeaders(kFrom, kTo, "s", variant.html) + c.arrives + "\r\n");
         }
     }
 }
@@ -133,8 +131,8 @@ TEST_F(LaxPeer, AnAcceptedMailIsSentWhenTheServerHangsUpBeforeQuit) {
         SCOPED_TRACE(variant.name);
         EXPECT_EQ(variant.send("127.0.0.1", port, kFrom, kTo, "s", "body"), 1);
     }
-    EXPECT_EQ(record(1, "data"),
-              std::string("FROM: ") + kFrom + "\r\nTo: " + kTo + "\r\nSUBJECT: s\r\n\r\nbody\r\n");
+    EXPECT_EQ(smtp_test::withFixedStamps(record(1, "data")),
+              smtp_test::sentHeaders(kFrom, kTo, "s") + "body\r\n");
 }
 
 }  // namespace

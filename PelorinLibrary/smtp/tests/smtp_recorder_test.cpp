@@ -12,6 +12,8 @@
 
 namespace fs = std::filesystem;
 using smtp_test::readFile;
+using smtp_test::sentHeaders;
+using smtp_test::withFixedStamps;
 
 namespace {
 
@@ -49,6 +51,8 @@ const char* const kFrom = "guard@example.com";
 const char* const kTo = "user@example.com";
 // "스팸 경고" and "스팸으로 분류된 메일입니다." in CP949.
 const std::string kSubject = "\xbd\xba\xc6\xd4 \xb0\xe6\xb0\xed";
+// The subject as one encoded word.
+const std::string kEncodedSubject = "=?ks_c_5601-1987?B?vbrG1CCw5rDt?=";
 const std::string kBody =
     "\xbd\xba\xc6\xd4\xc0\xb8\xb7\xce \xba\xd0\xb7\xf9\xb5\xc8 \xb8\xde\xc0\xcf\xc0\xd4\xb4\xcf"
     "\xb4\xd9.\r\nSecond line\r\n";
@@ -58,23 +62,71 @@ const std::string kBody =
 TEST_F(Recorder, WarnMailGoesOutExactlyAsPlainText) {
     start();
     ASSERT_EQ(SendWarnMail("127.0.0.1", port, kFrom, kTo, kSubject.c_str(), kBody.c_str()), 1);
-    const std::string message = std::string("FROM: ") + kFrom + "\r\nTo: " + kTo +
-                                "\r\nSUBJECT: " + kSubject + "\r\n\r\n" + kBody + "\r\n";
-    EXPECT_EQ(wire(), std::string("HELO localhost\r\n") + "MAIL FROM: " + kFrom + "\r\n" +
-                          "RCPT TO: " + kTo + "\r\n" + "DATA\r\n" + message + ".\r\n" + "QUIT\r\n");
-    EXPECT_EQ(content(), message);
+    const std::string message = sentHeaders(kFrom, kTo, kEncodedSubject) + kBody + "\r\n";
+    EXPECT_EQ(withFixedStamps(wire()), std::string("HELO localhost\r\n") + "MAIL FROM: " + kFrom +
+                                           "\r\n" + "RCPT TO: " + kTo + "\r\n" + "DATA\r\n" +
+                                           message + ".\r\n" + "QUIT\r\n");
+    EXPECT_EQ(withFixedStamps(content()), message);
 }
 
 TEST_F(Recorder, HtmlMailCarriesItsContentType) {
     start();
     const std::string body = "<html><body><b>\xb0\xe6\xb0\xed</b></body></html>";
     ASSERT_EQ(SendHtmlMail("localhost", port, kFrom, kTo, kSubject.c_str(), body.c_str()), 1);
-    const std::string message = std::string("FROM: ") + kFrom + "\r\nTo: " + kTo +
-                                "\r\nContent-Type:text/html\r\nSUBJECT: " + kSubject + "\r\n\r\n" +
-                                body + "\r\n";
-    EXPECT_EQ(wire(), std::string("HELO localhost\r\nMAIL FROM: ") + kFrom + "\r\nRCPT TO: " + kTo +
-                          "\r\nDATA\r\n" + message + ".\r\nQUIT\r\n");
-    EXPECT_EQ(content(), message);
+    const std::string message = sentHeaders(kFrom, kTo, kEncodedSubject, true) + body + "\r\n";
+    EXPECT_EQ(withFixedStamps(wire()), std::string("HELO localhost\r\nMAIL FROM: ") + kFrom +
+                                           "\r\nRCPT TO: " + kTo + "\r\nDATA\r\n" + message +
+                                           ".\r\nQUIT\r\n");
+    EXPECT_EQ(withFixedStamps(content()), message);
+}
+
+// The warning mail and the delivery-failure notice as a recipient's mail
+// program reads them: Python's email package gives back the Korean subject
+// and text that were sent, and finds the date, the id and the charset.
+TEST_F(Recorder, MailsReadBackAsTheKoreanThatWasSent) {
+    struct Case {
+        const char* name;
+        std::string subject;  // UTF-8
+        std::string body;     // UTF-8, LF line ends
+    };
+    const std::vector<Case> cases = {
+        {"warning mail",
+         "[펠로린] 스팸메일 발송에 대한 경고: 귀하께서 보내신 메일이 스팸으로 분류되어 "
+         "수신자에게 전달되지 않았습니다",
+         "안녕하세요.\n보내신 메일은 스팸으로 분류되었습니다.\n.점으로 시작하는 줄\n끝."},
+        {"delivery-failure notice", "Returned mail: User unknown",
+         "-----Original Message-----\nFrom:a@b.example\nSubject:광고\n\n>>> RCPT To:<me@x>\n"
+         "<<< 550 5.1.1 User unknown"},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string subject = smtp_test::toCp949(c.subject);
+        const std::string body = smtp_test::toCp949(c.body);
+        ASSERT_FALSE(subject.empty() || body.empty());
+        ASSERT_EQ(SendWarnMail("127.0.0.1", port, kFrom, kTo, subject.c_str(), body.c_str()), 1);
+        const std::string read = smtp_test::runCommand(
+            "/usr/bin/python3 " + (recorderScript().parent_path() / "read_mail.py").string() + " " +
+            contentPath().string());
+        EXPECT_NE(read.find("\"subject\": \"" + c.subject + "\""), std::string::npos) << read;
+        // The body comes back as sent, with the line end the transfer adds.
+        std::string escaped;
+        for (const char ch : c.body + "\n")
+            escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+        EXPECT_NE(read.find("\"body\": \"" + escaped + "\""), std::string::npos) << read;
+        EXPECT_NE(read.find("\"charset\": \"ks_c_5601-1987\""), std::string::npos) << read;
+        EXPECT_NE(read.find("\"mime\": \"1.0\""), std::string::npos) << read;
+        EXPECT_NE(read.find("\"date\": true"), std::string::npos) << read;
+        EXPECT_NE(read.find("\"messageId\": \"<"), std::string::npos) << read;
+        EXPECT_NE(read.find("@example.com>\""), std::string::npos) << read;
+        EXPECT_NE(read.find("\"defects\": []"), std::string::npos) << read;
+        // Every header line fits the 78 characters mail programs expect.
+        const std::string mail = content();
+        const std::string head = mail.substr(0, mail.find("\r\n\r\n"));
+        size_t start = 0;
+        for (size_t end; (end = head.find("\r\n", start)) != std::string::npos; start = end + 2)
+            EXPECT_LE(end - start, 78u) << head.substr(start, end - start);
+    }
 }
 
 TEST_F(Recorder, BodyLinesStartingWithADotArriveUnchanged) {
@@ -83,9 +135,8 @@ TEST_F(Recorder, BodyLinesStartingWithADotArriveUnchanged) {
     start();
     const std::string body = ".first\r\nmiddle\r\n.\r\nQUIT\r\n..two\r\nbare LF\n.stays";
     ASSERT_EQ(SendWarnMail("127.0.0.1", port, kFrom, kTo, "dots", body.c_str()), 1);
-    const std::string headers =
-        std::string("FROM: ") + kFrom + "\r\nTo: " + kTo + "\r\nSUBJECT: dots\r\n\r\n";
-    EXPECT_EQ(content(),
+    const std::string headers = sentHeaders(kFrom, kTo, "dots");
+    EXPECT_EQ(withFixedStamps(content()),
               headers + ".first\r\nmiddle\r\n.\r\nQUIT\r\n..two\r\nbare LF\r\n.stays\r\n");
     EXPECT_NE(
         wire().find("\r\n..first\r\nmiddle\r\n..\r\nQUIT\r\n...two\r\nbare LF\r\n..stays\r\n.\r\n"),

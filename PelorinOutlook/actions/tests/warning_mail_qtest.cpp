@@ -49,11 +49,13 @@ std::string systemBytes(const QString& text) {
     return platform::codepage::utf8ToCp949(crLfLines(text).toStdString());
 }
 
-// What a message of the native sender holds between DATA and the dot.
+// What a message of the native sender holds between DATA and the dot, its
+// Date and Message-ID as smtp_test::withFixedStamps puts them.
 std::string composed(const QString& from, const QString& to, const QString& subject,
                      const QString& body) {
-    return "FROM: " + systemBytes(from) + "\r\nTo: " + systemBytes(to) +
-           "\r\nSUBJECT: " + systemBytes(subject) + "\r\n\r\n" + systemBytes(body) + "\r\n";
+    return smtp_test::sentHeaders(systemBytes(from), systemBytes(to),
+                                  smtp_test::sentSubject(systemBytes(subject))) +
+           systemBytes(body) + "\r\n";
 }
 
 // The recording SMTP server of the mail-sending tests.
@@ -74,7 +76,9 @@ public:
 
     std::string path(const char* name) const { return (dir.path() / name).string(); }
     std::string wire() const { return smtp_test::readFile(path("wire")); }
-    std::string content() const { return smtp_test::readFile(path("content")); }
+    std::string content() const {
+        return smtp_test::withFixedStamps(smtp_test::readFile(path("content")));
+    }
     bool delivered() const { return std::filesystem::exists(path("content")); }
 
     smtp_test::TempDir dir;

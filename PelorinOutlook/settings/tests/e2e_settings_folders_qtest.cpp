@@ -160,9 +160,16 @@ private Q_SLOTS:
         press(form, "cmdSend");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const std::string received = smtp_test::readFile(dir.path() / "content");
-        for (const char* part : {"수신 거부합니다", "더 이상 메일을 보내지 마세요."})
-            QVERIFY2(received.find(platform::codepage::utf8ToCp949(part)) != std::string::npos,
-                     received.c_str());
+        // The subject goes out as an encoded word, the text as its bytes.
+        const std::string subject =
+            "=?ks_c_5601-1987?B?" +
+            QByteArray::fromStdString(platform::codepage::utf8ToCp949("수신 거부합니다"))
+                .toBase64()
+                .toStdString() +
+            "?=";
+        for (const std::string& part :
+             {subject, platform::codepage::utf8ToCp949("더 이상 메일을 보내지 마세요.")})
+            QVERIFY2(received.find(part) != std::string::npos, received.c_str());
         server.stop(false);
     }
 
