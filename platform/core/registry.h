@@ -97,7 +97,10 @@ struct HiveDamage {
     bool cut = false;     // the file ended inside its structure: what followed is lost
     std::string lastKey;  // the last key read before the cut
 };
-// The damage found since the last call, oldest first; each damaged file once.
+// The damage not yet taken, each damaged file once: what any process found
+// and kept aside (recorded beside the hive until taken), and what this
+// process found in files it could not move. For the program that tells the
+// user.
 std::vector<HiveDamage> takeHiveDamage();
 // Called on the finding thread each time damage is recorded, possibly with
 // the hive's file lock held: the listener must not use the registry itself

@@ -152,14 +152,44 @@ LONG writeAtomically(const fs::path& path, const std::string& text) {
     return ERROR_SUCCESS;
 }
 
-// Damage found by this process, until the program takes it.
+// Damage of files that stay where they are (a read-only HKLM), found by this
+// process, until the program takes it.
 std::mutex gDamageMutex;
 std::vector<registry::HiveDamage> gDamage;
-std::set<std::string> gDamageSeen;  // damaged files left in place, by identity
+std::set<std::string> gDamageSeen;  // such files by identity, and lists not removed
 std::function<void()> gDamageListener;
 
-// Records damage once per file: a file that could not be moved aside is
-// found again by every read, and counts once per identity and change time.
+// "<hive>.untold-damage": the names of the damaged files kept aside that the
+// user has not been told of yet, one a line. Any program may find the damage
+// (the update manager at login, say); the mail client tells the user.
+fs::path untoldListPath(const fs::path& hive) {
+    return hive.string() + ".untold-damage";
+}
+
+registry::HiveDamage damageOf(Hive hive, const fs::path& path, const fs::path& kept,
+                              const ParseReport& report) {
+    registry::HiveDamage damage;
+    damage.hive = hiveName(hive);
+    damage.file = path.string();
+    damage.keptAs = kept.string();
+    damage.unreadableLines = report.unreadableLines;
+    damage.damagedKeys = report.damagedKeys;
+    damage.cut = report.cut;
+    damage.lastKey = report.lastKey;
+    return damage;
+}
+
+bool appendLine(const fs::path& file, const std::string& line) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string text = line + '\n';
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    return ::close(fd) == 0 && written;
+}
+
+// Under the exclusive lock: records damage for the user, once per damaged
+// file (a file that could not be moved aside is found again by every read,
+// and counts once per identity and change time).
 void recordDamage(Hive hive, const fs::path& path, const fs::path& kept,
                   const ParseReport& report) {
     std::function<void()> listener;
@@ -173,15 +203,8 @@ void recordDamage(Hive hive, const fs::path& path, const fs::path& kept,
                              std::to_string(st.st_mtim.tv_nsec);
             if (!gDamageSeen.insert(id).second) return;
         }
-        registry::HiveDamage damage;
-        damage.hive = hiveName(hive);
-        damage.file = path.string();
-        damage.keptAs = kept.string();
-        damage.unreadableLines = report.unreadableLines;
-        damage.damagedKeys = report.damagedKeys;
-        damage.cut = report.cut;
-        damage.lastKey = report.lastKey;
-        gDamage.push_back(std::move(damage));
+        if (kept.empty() || !appendLine(untoldListPath(path), kept.filename().string()))
+            gDamage.push_back(damageOf(hive, path, kept, report));
         listener = gDamageListener;
     }
     const std::string where =
@@ -196,6 +219,37 @@ void recordDamage(Hive hive, const fs::path& path, const fs::path& kept,
         kept.empty() ? " and the file could not be moved aside" : ", the file was moved to ",
         kept.c_str());
     if (listener) listener();
+}
+
+// The damage on a hive's untold list, read again from the kept files; the
+// list is removed.
+void takeUntold(Hive hive, std::vector<registry::HiveDamage>& out) {
+    const fs::path path = hivePath(hive);
+    const fs::path list = untoldListPath(path);
+    if (::access(list.c_str(), F_OK) != 0) return;
+    HiveLock lock(path, true);
+    std::string names;
+    if (!readFile(list, names)) return;
+    const bool removed = ::unlink(list.c_str()) == 0;
+    std::string_view rest = names;
+    while (!rest.empty()) {
+        const size_t eol = rest.find('\n');
+        const std::string name(rest.substr(0, eol));
+        rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
+        if (name.empty() || name.find('/') != std::string::npos) continue;
+        const fs::path kept = path.parent_path() / name;
+        {
+            // A list this process may not remove is told once.
+            std::lock_guard guard(gDamageMutex);
+            if (!removed && !gDamageSeen.insert("told|" + kept.string()).second) continue;
+        }
+        std::string text;
+        if (!readFile(kept, text)) continue;  // the user removed it meanwhile
+        Key root;
+        ParseReport report;
+        parse(text, root, report);
+        out.push_back(damageOf(hive, path, kept, report));
+    }
 }
 
 // Under the exclusive lock: keeps a damaged hive file aside and puts what
@@ -293,9 +347,12 @@ LONG changeHive(Hive hive, const std::function<LONG(Key& root, bool& changed)>& 
 namespace platform::registry {
 
 std::vector<HiveDamage> takeHiveDamage() {
-    std::lock_guard lock(reg::gDamageMutex);
     std::vector<HiveDamage> taken;
-    taken.swap(reg::gDamage);
+    for (reg::Hive hive : {reg::Hive::CurrentUser, reg::Hive::LocalMachine})
+        reg::takeUntold(hive, taken);
+    std::lock_guard lock(reg::gDamageMutex);
+    for (HiveDamage& damage : reg::gDamage) taken.push_back(std::move(damage));
+    reg::gDamage.clear();
     return taken;
 }
 

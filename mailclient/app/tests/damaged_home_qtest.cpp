@@ -67,16 +67,20 @@ int countOf(const QStringList& log, const QString& prefix) {
 }  // namespace
 
 void DamagedHomeTest::damagedHiveIsToldAndTheAddInStillLoads_data() {
-    QTest::addColumn<QByteArray>("line");  // a line of the hive the damage is at
-    QTest::addColumn<int>("how");          // 0 torn, 1 cut after the line, 2 cut inside it
-    QTest::addColumn<bool>("optionKept");  // "Option_Filter_Use" still read
-    QTest::addColumn<QString>("told");
-    QTest::newRow("a torn line") << QByteArray("\"Option_Filter_Use\"=dword:00000001") << 0 << false
-                                 << QStringLiteral("읽지 못한 설정 1줄을 잃었습니다");
-    QTest::newRow("cut at a line end") << QByteArray("\"Option_Filter_Use\"=dword:00000001") << 1
-                                       << true << QStringLiteral("뒤에 있던 설정은 잃었습니다");
-    QTest::newRow("cut inside a line") << QByteArray("\"Option_Last\"=\"z\"") << 2 << true
-                                       << QStringLiteral("뒤에 있던 설정은 잃었습니다");
+    QTest::addColumn<QByteArray>("line");   // a line of the hive the damage is at
+    QTest::addColumn<int>("how");           // 0 torn, 1 cut after the line, 2 cut inside it
+    QTest::addColumn<bool>("optionKept");   // "Option_Filter_Use" still read
+    QTest::addColumn<QString>("told");      // a part of the message
+    QTest::addColumn<bool>("foundBefore");  // another program read the hive first
+    const QByteArray option("\"Option_Filter_Use\"=dword:00000001");
+    const QString lostLine = QStringLiteral("읽지 못한 설정 1줄을 잃었습니다");
+    const QString lostAfterCut = QStringLiteral("뒤에 있던 설정은 잃었습니다");
+    QTest::newRow("a torn line") << option << 0 << false << lostLine << false;
+    QTest::newRow("a torn line another program found first")
+        << option << 0 << false << lostLine << true;
+    QTest::newRow("cut at a line end") << option << 1 << true << lostAfterCut << false;
+    QTest::newRow("cut inside a line")
+        << QByteArray("\"Option_Last\"=\"z\"") << 2 << true << lostAfterCut << false;
 }
 
 // The add-in's registration and every readable setting survive a damaged
@@ -86,6 +90,7 @@ void DamagedHomeTest::damagedHiveIsToldAndTheAddInStillLoads() {
     QFETCH(int, how);
     QFETCH(bool, optionKept);
     QFETCH(QString, told);
+    QFETCH(bool, foundBefore);
     TestHome home;
     home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
     using namespace platform;
@@ -100,6 +105,8 @@ void DamagedHomeTest::damagedHiveIsToldAndTheAddInStillLoads() {
     else
         bytes.truncate(at + (how == 1 ? line.size() + 1 : 9));
     writeFile(hive, bytes);
+    // This test program reads the hive as the update manager at login would.
+    if (foundBefore) QVERIFY(registry::readString(HKEY_CURRENT_USER, kOptions, "Option_Last"));
 
     auto client = startClient(home, QStringLiteral("3"));
     QVERIFY(client->waitForStarted());

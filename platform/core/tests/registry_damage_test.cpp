@@ -208,6 +208,35 @@ TEST_F(RegistryDamage, ReadableLinesSurviveAndTheDamagedFileIsKeptAside) {
     }
 }
 
+// Damage that another program found (the update manager at login, say)
+// reaches the program that tells the user, once.
+TEST_F(RegistryDamage, DamageFoundByAnotherProcessIsTakenHereOnce) {
+    writeSettings(HKEY_CURRENT_USER);
+    const fs::path hive = registryDir() / "HKCU.reg";
+    writeAll(hive, replaceLine(readAll(hive), "[Software\\Zeta]", "[Software\\Ze%zz]"));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::testing::internal::CaptureStderr();
+        const bool read = present(HKEY_CURRENT_USER, kLibraryPath);
+        ::testing::internal::GetCapturedStderr();
+        ::_exit(read ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const auto damage = registry::takeHiveDamage();
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_EQ(damage[0].unreadableLines, 2);
+    EXPECT_EQ(damage[0].damagedKeys, std::vector<std::string>{""});
+    const auto kept = keptAside(registryDir(), "HKCU.reg");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(damage[0].keptAs, kept[0].string());
+    EXPECT_TRUE(registry::takeHiveDamage().empty());
+    EXPECT_TRUE(present(HKEY_CURRENT_USER, kLibraryPath));
+    EXPECT_FALSE(present(HKEY_CURRENT_USER, kLastValue));
+}
+
 // Hives written before files had an end line are read as they always were.
 TEST_F(RegistryDamage, HivesOfTheFormerFormatAreWhole) {
     fs::create_directories(registryDir());
