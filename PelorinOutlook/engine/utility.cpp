@@ -1,5 +1,6 @@
 #include "PelorinOutlook/engine/utility.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <array>
 #include <exception>
@@ -176,11 +177,21 @@ ShellOpener SetShellOpener(ShellOpener opener) {
 void ShowHelpFile() {
     const QString help =
         QString::fromStdString((platform::paths::appDir() / "pelorin.chm").string());
-    shellOpener()(QStringLiteral("xdg-open"), {help});
+    // The desktop's opener says nothing of a missing file or of no program to
+    // open it: the user would press the button and see nothing happen.
+    if (!QFileInfo::exists(help)) {
+        ShowInfoMessage(QStringLiteral("도움말 파일을 찾을 수 없습니다.") + vb::vbCrLf + help);
+        return;
+    }
+    if (!shellOpener()(QStringLiteral("xdg-open"), {help}))
+        ShowInfoMessage(QStringLiteral("도움말 파일을 열 수 없었습니다.") + vb::vbCrLf + help);
 }
 
 void OpenUrl(const QString& url) {
-    shellOpener()(QStringLiteral("xdg-open"), {url});
+    if (!shellOpener()(QStringLiteral("xdg-open"), {url}))
+        ShowInfoMessage(
+            QStringLiteral("웹 브라우저를 실행할 수 없어 다음 페이지를 열지 못했습니다.") +
+            vb::vbCrLf + url);
 }
 
 bool StartProgram(const QString& program, const QStringList& arguments) {

@@ -49,9 +49,11 @@ bool IsSpamFolder(const FolderPtr& folder);
 // Empties the four spam folders with a progress dialog.
 void EmptySpamFolders();
 
-// Opens the add-in folder's "pelorin.chm" with the desktop's opener.
+// Opens the add-in folder's "pelorin.chm" with the desktop's opener; says so
+// when the file is missing or the opener cannot be started.
 void ShowHelpFile();
-// Opens the page in the default browser.
+// Opens the page in the default browser; says so, with the address, when no
+// browser can be started.
 void OpenUrl(const QString& url);
 // Starts a program without waiting for it; false when it could not be started.
 bool StartProgram(const QString& program, const QStringList& arguments = {});

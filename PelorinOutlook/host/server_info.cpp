@@ -35,15 +35,17 @@ QString UpdateInfoUrl() {
     return product_server::Url(pathOr(engine::UpdateInfoUrlPath, product_server::kUpdateInfoPath));
 }
 
-void FetchServerInfo() {
+bool FetchServerInfo() {
     try {
         const auto info = FetchUpdateInfo(UpdateInfoUrl());
-        if (!info) return;
+        if (!info) return false;
         LatestAddinVersion = info->LatestVersion;
         ServerNoticeKey = info->NoticeKey;
         ServerInfoFetched = true;
+        return true;
     } catch (const std::exception& e) {
         vb::recordError(e);
+        return false;
     }
 }
 
@@ -84,7 +86,14 @@ void CheckForUpdate() {
         engine::ShowInfoMessage(product_server::kNotSecureMessage);
         return;
     }
-    FetchServerInfo();
+    // Without an answer nothing is known about updates: saying that there
+    // is none would hide that the check failed.
+    if (!FetchServerInfo()) {
+        engine::ShowInfoMessage(QStringLiteral("업데이트 정보를 가져오지 못했습니다.") +
+                                vb::vbCrLf +
+                                QStringLiteral("인터넷 연결을 확인한 뒤 다시 시도해 주십시오."));
+        return;
+    }
     if (!IsNewerVersion(LatestAddinVersion, engine::InstalledUpdateVersion)) {
         engine::ShowInfoMessage(QStringLiteral("업데이트할 사항이 없습니다."));
         return;

@@ -15,9 +15,9 @@ inline QString LatestAddinVersion;
 // True once a fetch matched: before that nothing counts as a new notice.
 inline bool ServerInfoFetched = false;
 
-// Reads the update-info text; when it matches, replaces both values. Any
-// failure changes nothing and shows nothing.
-void FetchServerInfo();
+// Reads the update-info text; when it matches, replaces both values and
+// gives true. Any failure changes nothing, shows nothing and gives false.
+bool FetchServerInfo();
 // Shows the notice when the server's key is newer than the last one shown,
 // or the same and the user keeps the notice pop-up on; only after a
 // successful fetch.
@@ -27,7 +27,8 @@ void CheckNewNotice();
 bool CheckUpdateReminder();
 // Records the current key as shown ("Notice") and opens the notice window.
 void ShowServerNotice();
-// Fetches again, then offers the update or says there is none.
+// Fetches again, then offers the update, says there is none, or says that
+// the update information could not be fetched.
 void CheckForUpdate();
 void OpenSpamReportPage();
 

@@ -1,9 +1,12 @@
 // The shared message boxes, folder helpers, emptying the spam folders and the
 // update manager's Run value.
-#include "engine_profile.h"
+#include <filesystem>
+#include <fstream>
 
 #include "PelorinOutlook/engine/progress_hook.h"
+#include "engine_profile.h"
 #include "platform/core/codepage.h"
+#include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/gui/message_box_service.h"
 
@@ -113,6 +116,8 @@ TEST_F(UtilityTest, UpdateManagerRunValueIsWrittenOnce) {
 }
 
 TEST_F(UtilityTest, HelpAndPagesGoToTheDesktopOpener) {
+    std::filesystem::create_directories(platform::paths::appDir());
+    std::ofstream(platform::paths::appDir() / "pelorin.chm") << "help";
     QStringList started;
     {
         ShellOpenerScope opener([&](const QString& program, const QStringList& args) {

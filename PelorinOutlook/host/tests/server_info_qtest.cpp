@@ -267,9 +267,18 @@ private Q_SLOTS:
         QCOMPARE(boxes_->shown().back().title, QStringLiteral("펠로린"));
         QVERIFY(!UpdateInfoForm::exists());
 
+        // No server to ask, or one whose answer is no update-info text: the
+        // check failed, and says so rather than that nothing is new.
+        const QString failed = QStringLiteral("업데이트 정보를 가져오지 못했습니다.");
         forgetServer();
         setServer(noServer_);
-        boxes_->expect(gui::vbOK, nothing);
+        boxes_->expect(gui::vbOK, failed);
+        host::CheckForUpdate();
+        QVERIFY(!UpdateInfoForm::exists());
+        setServer(serverAddress());
+        writeFile(serverRoot_.filePath("pelorin/pelorin20/outlook/UpdateInfo.jsp"),
+                  "<html>maintenance</html>");
+        boxes_->expect(gui::vbOK, failed);
         host::CheckForUpdate();
         QVERIFY(!UpdateInfoForm::exists());
 

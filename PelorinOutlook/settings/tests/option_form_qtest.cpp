@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include "PelorinCommon/guide_forms.h"
 #include "PelorinOutlook/engine/settings.h"
@@ -12,11 +14,30 @@
 #include "PelorinOutlook/settings/option_form.h"
 #include "PelorinOutlook/settings/settings_pages.h"
 #include "PelorinOutlook/settings/tests/settings_test_support.h"
+#include "platform/core/paths.h"
 #include "platform/gui/form_list.h"
+#include "platform/gui/message_box_service.h"
 #include "platform/testing/test_support.h"
 
 using settings::OptionForm;
 using namespace settingstest;
+
+namespace {
+
+// The help file beside the add-in while it lives.
+class HelpFile {
+public:
+    HelpFile() {
+        std::filesystem::create_directories(platform::paths::appDir());
+        std::ofstream(path_) << "help";
+    }
+    ~HelpFile() { std::filesystem::remove(path_); }
+
+private:
+    std::filesystem::path path_ = platform::paths::appDir() / "pelorin.chm";
+};
+
+}  // namespace
 
 class OptionFormTest : public QObject {
     Q_OBJECT
@@ -154,6 +175,7 @@ private Q_SLOTS:
     }
 
     void helpAndSpamReportGoToTheDesktopOpenerAndLeaveThePageOpen() {
+        const HelpFile help;
         OptionForm* page = open();
         page->show();
         QStringList started;
@@ -166,6 +188,38 @@ private Q_SLOTS:
         QCOMPARE(started.size(), 2);
         QVERIFY2(started[0].endsWith(QStringLiteral("pelorin.chm")), qPrintable(started[0]));
         QVERIFY2(started[1].startsWith(QStringLiteral("xdg-open http")), qPrintable(started[1]));
+        letClosedPagesGo();
+        QCOMPARE(gui::Loaded<OptionForm>(), page);
+    }
+
+    // Without the help file, or without a program that opens it or the
+    // report page, each button says what happened instead of doing nothing.
+    void helpAndSpamReportSayWhenTheyCannotOpen() {
+        OptionForm* page = open();
+        page->show();
+        bool opens = true;
+        QStringList started;
+        engine::ShellOpenerScope opener([&](const QString& program, const QStringList& args) {
+            started << program + u' ' + args.join(u' ');
+            return opens;
+        });
+        gui::ScriptedMessageBoxes boxes;
+        boxes.expect(gui::vbOK, QStringLiteral("도움말 파일을 찾을 수 없습니다."));
+        press(page, "cmdHelp");
+        QVERIFY(started.isEmpty());
+        {
+            const HelpFile help;
+            opens = false;
+            boxes.expect(gui::vbOK, QStringLiteral("도움말 파일을 열 수 없었습니다."));
+            press(page, "cmdHelp");
+        }
+        boxes.expect(gui::vbOK, QStringLiteral("웹 브라우저를 실행할 수 없어"));
+        press(page, "cmdCop");
+        QCOMPARE(started.size(), 2);
+        QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join(u'\n')));
+        QCOMPARE(boxes.shown().size(), size_t(3));
+        // The report's box names the page, so the user can open it by hand.
+        QVERIFY(boxes.shown()[2].prompt.contains(QStringLiteral("speam_report.jsp")));
         letClosedPagesGo();
         QCOMPARE(gui::Loaded<OptionForm>(), page);
     }
