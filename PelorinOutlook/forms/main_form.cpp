@@ -10,11 +10,11 @@
 
 #include "PelorinCommon/icon_handle.h"
 #include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/forms/contact_list.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
 #include "PelorinOutlook/forms/main_form_pictures.h"
 #include "PelorinOutlook/forms/start_filtering_form.h"
 #include "PelorinOutlook/host/new_mail_queue.h"
-#include "PelorinOutlook/host/not_built_yet.h"
 #include "PelorinOutlook/host/setup_guide.h"
 #include "PelorinOutlook/host/skip_errors.h"
 #include "PelorinOutlook/settings/settings_pages.h"
@@ -206,16 +206,9 @@ void MainForm::MenuTree_NodeClick(QTreeWidgetItem* item) {
         // The settings pages' own tree names the watched folders in full.
         const QString pageKey =
             key == QLatin1String("M_Option_Inspec") ? QStringLiteral("M_Option_Inspector") : key;
-        if (QWidget* page = settings::LoadPage(pageKey))
-            ShowForm(page);
-        else
-            showPageNotBuilt(item->text(0));
+        if (QWidget* page = settings::LoadPage(pageKey)) ShowForm(page);
     }
     item->setExpanded(true);
-}
-
-void MainForm::showPageNotBuilt(const QString& pageName) {
-    host::ShowNotBuiltYet(pageName);
 }
 
 void MainForm::ShowForm(QWidget* form) {
@@ -237,6 +230,10 @@ void MainForm::ShowForm(QWidget* form) {
         form->show();
     });
     CurrentPage = form;
+}
+
+void MainForm::GetOutlookContactList(QListWidget* EmailList) {
+    forms::FillContactList(EmailList);
 }
 
 void MainForm::ShowGuideForm() {

@@ -15,6 +15,7 @@
 
 #include "platform/core/window.h"
 
+class QListWidget;
 class QTimer;
 class QTreeWidgetItem;
 
@@ -50,6 +51,8 @@ public:
     void ShowForm(QWidget* form);
     void ShowGuideForm();
     void EnabledPelorin(bool flag);
+    // Fills the list with the e-mail addresses of the contact folders.
+    void GetOutlookContactList(QListWidget* EmailList);
 
     // A tray icon mouse message (513 left down ... 517 right up).
     void Form_MouseMove(int message);
@@ -74,7 +77,6 @@ private:
     void HideMainForm();
     QTreeWidgetItem* addNode(const QString& parentKey, const QString& key, const QString& text,
                              int image);
-    void showPageNotBuilt(const QString& pageName);
 
     std::unique_ptr<Ui::MainForm> ui;
     platform::HWND hWnd_ = 0;

@@ -67,6 +67,8 @@ actions::Selection selectedItems(const std::shared_ptr<model::Application>& appl
 
 }  // namespace
 
+void PelorinMain::MakeInspectorCommandBar(const std::shared_ptr<model::Inspector>&) {}
+
 void PelorinMain::MakeExplorerCommandBar(const std::shared_ptr<model::Explorer>& Exp) {
     BackupClipboard();
     SkipErrors([&] {

@@ -174,6 +174,7 @@ void PelorinMain::releaseAll() {
     // The toolbar is temporary: the client discards it with its window.
     releaseToolbarButtons();
     plMenuBar.reset();
+    plOnlineButton.reset();
     for (auto& entry : ClipboardBackup) entry = ClipboardEntry{};
     if (cur_Application) cur_Application->disconnect(this);
     if (cur_Explorers) cur_Explorers->disconnect(this);

@@ -23,6 +23,7 @@ class CommandBarButton;
 class Explorer;
 class Explorers;
 class Folders;
+class Inspector;
 class Inspectors;
 class Item;
 class Items;
@@ -54,6 +55,8 @@ public:
 
     // The toolbar on the current explorer; nothing while there is none.
     std::shared_ptr<mailclient::model::CommandBar> plMenuBar;
+    // An online-filter toolbar that the add-in never builds: always empty.
+    std::shared_ptr<mailclient::model::CommandBar> plOnlineButton;
     // The toolbar's check and check-log buttons (created hidden).
     std::shared_ptr<mailclient::model::CommandBarButton> plFilteringButton;
     std::shared_ptr<mailclient::model::CommandBarButton> plFilterLogButton;
@@ -62,6 +65,8 @@ public:
     void UninitPelorin();
     void MakeExplorerCommandBar(const std::shared_ptr<mailclient::model::Explorer>& Exp);
     void RemoveExplorerCommandBar();
+    // Item windows get no toolbar: nothing calls this, and it does nothing.
+    void MakeInspectorCommandBar(const std::shared_ptr<mailclient::model::Inspector>& oInspector);
     // Enables or disables the toolbar (start-up tasks).
     void EnableToolbar(bool enabled);
 

@@ -13,7 +13,6 @@
 #include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/forms/unload_later.h"
 #include "PelorinOutlook/host/main_module.h"
-#include "PelorinOutlook/host/not_built_yet.h"
 #include "PelorinOutlook/host/server_info.h"
 #include "PelorinOutlook/settings/settings_pages.h"
 #include "platform/gui/form_list.h"
@@ -152,12 +151,7 @@ void SettingsPage::MenuTree_NodeClick(QTreeWidgetItem* node) {
     if (!node) return;
     const QString key = gui::treeview::KeyOf(node);
     QWidget* other = LoadPage(key);
-    if (!other) {
-        host::ShowNotBuiltYet(node->text(0));
-        SelectTreeMenu(key_);
-        return;
-    }
-    if (other == this) return;
+    if (!other || other == this) return;
     // The new page loads from the settings before this one stores its own.
     other->move(pos());
     other->show();

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "PelorinOutlook/forms/option_forms.h"
-#include "PelorinOutlook/host/not_built_yet.h"
 #include "PelorinOutlook/settings/email_filter_form.h"
 #include "PelorinOutlook/settings/filter_use_form.h"
 #include "PelorinOutlook/settings/inspector_folder_form.h"
@@ -34,7 +33,7 @@ QWidget* loadPage() {
 
 struct PageRow {
     PageNode node;
-    Loader load;  // nullptr while the page is not built
+    Loader load;
 };
 
 const std::vector<PageRow>& pageRows() {
@@ -88,7 +87,7 @@ const std::vector<PageNode>& PageNodes() {
 
 QWidget* LoadPage(const QString& key) {
     const PageRow* row = rowOf(key);
-    return row && row->load ? row->load() : nullptr;
+    return row ? row->load() : nullptr;
 }
 
 QString PageText(const QString& key) {
@@ -98,10 +97,7 @@ QString PageText(const QString& key) {
 
 void ShowPageCentred(const QString& key) {
     QWidget* page = LoadPage(key);
-    if (!page) {
-        host::ShowNotBuiltYet(PageText(key));
-        return;
-    }
+    if (!page) return;
     forms::CloseOtherOptionForms(page);
     page->adjustSize();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -20,7 +20,7 @@ struct PageNode {
 // The tree's nodes in their order of insertion.
 const std::vector<PageNode>& PageNodes();
 // The loaded page of this key, created (hidden) on first use; nullptr when
-// the key has no page or its page is not built yet.
+// the key has no page.
 QWidget* LoadPage(const QString& key);
 // Set on a page that is hidden and waiting to be unloaded.
 inline constexpr const char* kUnloadingPage = "_settings_unloading";
@@ -28,7 +28,7 @@ inline constexpr const char* kUnloadingPage = "_settings_unloading";
 // The tree text of the key ("" when unknown).
 QString PageText(const QString& key);
 // The tray menu's way in: stores and closes the other pages, then shows the
-// page centred on the screen. A page not built yet says so.
+// page centred on the screen.
 void ShowPageCentred(const QString& key);
 
 }  // namespace settings

@@ -1,8 +1,10 @@
 // The main form as the tray and the user reach it: the tray menu's items in
 // their order, opened by the tray icon's right-button release only, the
 // new-mail watch switched off and on from it, the tree pane's 13 nodes, and
-// the close box that only hides the form while its timers go on.
+// the close box that only hides the form while its timers go on, and the
+// contact list it offers.
 #include <QAction>
+#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +12,8 @@
 
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/main_form.h"
+#include "PelorinOutlook/forms/tests/form_profile.h"
+#include "mailclient/model/store/vcard.h"
 #include "platform/core/window.h"
 #include "platform/gui/form_list.h"
 #include "platform/testing/test_support.h"
@@ -91,6 +95,25 @@ private Q_SLOTS:
         QVERIFY(form.node(QStringLiteral("M_Filter"))->isExpanded());
         form.show();
         testsupport::GrabPicture(&form, QStringLiteral("main_form_tree_pane"));
+    }
+
+    // The contact-list member lists the first address of each card of the
+    // profile's contact folders (a card without an address adds nothing).
+    void contactListHoldsTheContactsAddresses() {
+        formtest::FormProfile profile;
+        auto contacts =
+            engine::OutlookNameSpace->GetDefaultFolder(mailclient::model::olFolderContacts);
+        namespace store = mailclient::store;
+        profile.deliver(store::writeVCard({"홍길동", {"hong@example.com", "gd@example.org"}}),
+                        contacts);
+        profile.deliver(store::writeVCard({"이름만", {}}), contacts);
+        profile.deliver(store::writeVCard({"Kim", {"kim@example.net"}}), contacts);
+        QListWidget list;
+        MainForm::instance().GetOutlookContactList(&list);
+        QStringList shown;
+        for (int n = 0; n < list.count(); ++n) shown << list.item(n)->text();
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"hong@example.com", "kim@example.net"}));
     }
 
     void closeBoxOnlyHidesAndTheTimersGoOn() {

@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(engine::Option_NewMail_Ask, vb::False);
     }
 
-    void ownNodeChangesNothingAndAPageNotBuiltSaysSo() {
+    void ownNodeChangesNothing() {
         OptionForm* page = open();
         page->show();
         engine::Option_NewMail_Ask = vb::True;
