@@ -7,6 +7,7 @@
 #include "PelorinCommon/autostart_entry.h"
 #include "PelorinCommon/product_server.h"
 #include "PelorinCommon/update_info_fetch.h"
+#include "PelorinUpdater/update_install.h"
 #include "platform/core/codepage.h"
 #include "platform/core/registry.h"
 #include "platform/vb/vb.h"
@@ -57,6 +58,9 @@ QString UpdateManager::ProgramPath() const {
 }
 
 void UpdateManager::Main() {
+    // An install that a kill interrupted is finished or undone before the
+    // installed version is read.
+    update_install::RecoverInterruptedInstall(programFolder_);
     LoadUpdateSettings();
     RegisterRunKey();
     FetchUpdateInfo();

@@ -15,6 +15,7 @@ public:
     // `programFolder` holds this program and the updater.
     explicit UpdateManager(const QString& programFolder);
 
+    // Finishes an interrupted install (update_install.h), then
     // LoadUpdateSettings, RegisterRunKey, FetchUpdateInfo, RunUpdaterIfDue.
     void Main();
 

@@ -86,16 +86,21 @@ std::vector<InstalledFile> LoadFileVersion(const QString& path) {
     return files;
 }
 
+QByteArray FileVersionText(const std::vector<InstalledFile>& files) {
+    QByteArray text;
+    for (const InstalledFile& file : files) {
+        text += QByteArray::fromStdString(
+            platform::codepage::utf8ToCp949((file.Name + u'/' + file.Version).toStdString()));
+        text += "\r\n";
+    }
+    return text;
+}
+
 bool SaveFileVersion(const QString& path, const std::vector<InstalledFile>& files) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    for (const InstalledFile& file : files) {
-        const std::string line =
-            platform::codepage::utf8ToCp949((file.Name + u'/' + file.Version).toStdString()) +
-            "\r\n";
-        f.write(line.data(), static_cast<qint64>(line.size()));
-    }
-    return f.commit();
+    const QByteArray text = FileVersionText(files);
+    return f.write(text) == text.size() && f.commit();
 }
 
 std::vector<InstalledFile> CompareLists(RemoteUpdateList& remote,

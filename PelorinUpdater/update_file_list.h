@@ -14,6 +14,7 @@
 // Local: one "name/version" line per installed file, at most 31.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -53,6 +54,9 @@ std::optional<RemoteUpdateList> ParseUpdateList(const QString& text);
 // The local list; a missing file gives an empty list, reading stops at the
 // first line without "/" and after 31 entries.
 std::vector<InstalledFile> LoadFileVersion(const QString& path);
+// The local list's text: one "name/version" CR LF line per file, in the
+// system code page.
+QByteArray FileVersionText(const std::vector<InstalledFile>& files);
 // Writes the local list whole or not at all.
 bool SaveFileVersion(const QString& path, const std::vector<InstalledFile>& files);
 

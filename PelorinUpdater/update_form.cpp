@@ -13,8 +13,8 @@
 #include "PelorinCommon/internet_transfer.h"
 #include "PelorinCommon/message_box_title.h"
 #include "PelorinCommon/product_server.h"
+#include "PelorinUpdater/update_install.h"
 #include "platform/core/codepage.h"
-#include "platform/core/registry.h"
 #include "platform/gui/message_box_service.h"
 #include "platform/vb/vb.h"
 #include "ui_update_form.h"
@@ -31,10 +31,6 @@ constexpr int32_t kFileDeadlineBase = 60;
 constexpr qint64 kSlowestRate = 16 * 1024;
 // A file whose size the server did not announce may be at most this large.
 constexpr qint64 kUnannouncedFileLimit = qint64(256) * 1024 * 1024;
-// Suffix of a file copied beside its target, renamed over it once every
-// changed file has been copied.
-const QString kStagedSuffix = QStringLiteral(".pelorin-new");
-
 const QString kListFailed = QStringLiteral("업데이트할 파일 목록을 다운로드 하지 못했습니다.");
 const QString& kNotSecure = product_server::kNotSecureMessage;
 const QString kCertificateRejected =
@@ -48,13 +44,6 @@ QString bytesText(qint64 n) {
 
 int barValue(qint64 n) {
     return static_cast<int>(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
-}
-
-// Writes HKCU "Software\Pelorin20\Outlook" `name` as REG_SZ, creating the key.
-void SetStringRegKey(const QString& name, const QString& text) {
-    platform::registry::writeString(platform::HKEY_CURRENT_USER, "Software\\Pelorin20\\Outlook",
-                                    name.toStdString(),
-                                    platform::codepage::utf8ToCp949(text.toStdString()));
 }
 
 }  // namespace
@@ -74,7 +63,8 @@ UpdateForm::UpdateForm(const QString& programFolder, const QString& baseAddress,
     connect(ui->cmdCancel, &PelorinControl::UpdateButton::Click, this,
             &UpdateForm::cmdCancel_Click);
     connect(Trans.get(), &InternetTransfer::StateChanged, this, &UpdateForm::Trans_StateChanged);
-    QDir().mkpath(tempFolder_);
+    update_install::RecoverInterruptedInstall(programFolder_);
+    MakeTempFolder();
     setCancelButton(QStringLiteral("마침"), QStringLiteral("1"));
     cancelFlag_ = false;
 }
@@ -128,7 +118,18 @@ void UpdateForm::FormUnload() {
     unloaded_ = true;
     if (Trans->StillExecuting()) Trans->Cancel();
     if (file_.isOpen()) file_.close();
-    QDir(tempFolder_).removeRecursively();
+    // A link in the Temp folder's place, or in it, goes itself: what it
+    // points to is not the updater's to delete.
+    std::error_code error;
+    std::filesystem::remove_all(tempFolder_.toStdString(), error);
+}
+
+void UpdateForm::MakeTempFolder() {
+    // Downloads are written only into a real folder of the program folder,
+    // never through a link left in its place.
+    const QFileInfo temp(tempFolder_);
+    if (temp.isSymLink() || (temp.exists() && !temp.isDir())) QFile::remove(tempFolder_);
+    QDir().mkpath(tempFolder_);
 }
 
 void UpdateForm::setCancelButton(const QString& caption, const QString& tag) {
@@ -159,7 +160,7 @@ void UpdateForm::UpdateProgram() {
         if (changedCount_ == 0) {
             setStatus(QStringLiteral("업데이트할 파일이 없습니다."));
             setCancelButton(QStringLiteral("마침"), QStringLiteral("1"));
-            SetStringRegKey(QStringLiteral("Update"), remote_.Version);
+            update_install::RecordListVersion(remote_.Version);
             return;
         }
         if (!CalTotalFileSize()) {
@@ -196,12 +197,6 @@ void UpdateForm::UpdateProgram() {
                 setIdle();
                 return;
             }
-        }
-        if (!SaveFileVersion(QDir(programFolder_).filePath(QStringLiteral("update.dat")),
-                             saveList_)) {
-            setStatus(QStringLiteral("파일을 복사할 수 없었습니다."));
-            setIdle();
-            return;
         }
         CheckFileExecute();
         SetUpdateEnd();
@@ -384,42 +379,24 @@ QString UpdateForm::targetPath(const UpdateFileEntry& entry) const {
 }
 
 bool UpdateForm::CopyDownloadFile() {
-    // Every changed file is first copied beside its target; only when all of
-    // them are there are they renamed over their targets. A failure leaves
-    // the installed files untouched.
-    std::vector<std::pair<QString, QString>> staged;  // staged copy, target
-    auto dropStaged = [&staged] {
-        for (const auto& s : staged) QFile::remove(s.first);
-    };
+    // All or nothing: every changed file, the local list and the list
+    // version, or none of them (see update_install.h).
+    std::vector<update_install::NewFile> files;
     for (const UpdateFileEntry& entry : remote_.Files) {
         if (!entry.NeedsUpdate) continue;
-        const QString target = targetPath(entry);
-        const QString copy = target + kStagedSuffix;
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(copy);
-        if (!QFile::copy(QDir(tempFolder_).filePath(entry.Name), copy)) {
-            dropStaged();
-            return false;
-        }
-        staged.emplace_back(copy, target);
-        const QFileInfo existing(target);
+        const QString relative =
+            entry.Folder.isEmpty() ? entry.Name : entry.Folder + u'/' + entry.Name;
+        const QFileInfo existing(targetPath(entry));
         QFile::Permissions permissions =
             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-        if (existing.exists())
+        if (existing.exists() && !existing.isSymLink())
             permissions = existing.permissions();
         else if (entry.Kind.compare(QLatin1String("exe"), Qt::CaseInsensitive) == 0)
             permissions |= QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-        QFile::setPermissions(copy, permissions);
+        files.push_back({QDir(tempFolder_).filePath(entry.Name), relative, permissions});
     }
-    for (const auto& [copy, target] : staged) {
-        std::error_code error;
-        std::filesystem::rename(copy.toStdString(), target.toStdString(), error);
-        if (error) {
-            dropStaged();
-            return false;
-        }
-    }
-    return true;
+    return update_install::Install(programFolder_, files, FileVersionText(saveList_),
+                                   remote_.Version);
 }
 
 void UpdateForm::CheckFileExecute() {
@@ -430,8 +407,8 @@ void UpdateForm::CheckFileExecute() {
     }
 }
 
+// The list version was recorded by the install itself.
 void UpdateForm::SetUpdateEnd() {
     setStatus(QStringLiteral("업데이트를 완료했습니다."));
     setCancelButton(QStringLiteral("마침"), QStringLiteral("1"));
-    SetStringRegKey(QStringLiteral("Update"), remote_.Version);
 }

@@ -6,9 +6,13 @@
 //
 // Nothing is installed unless every changed file arrived whole: a download
 // that fails (an error status, a short or broken transfer, a digest other
-// than the list's) leaves the installed files as they were. Each file is
-// copied beside its target and renamed over it, so a program or library
-// that is running keeps its old file and the next start finds the new one.
+// than the list's) leaves the installed files as they were. The install
+// itself is one step (update_install.h): every file, the local list and the
+// list version, or none of them, also across a kill; the window finishes an
+// interrupted one when it opens. Each file is renamed over its target, so a
+// program or library that is running keeps its old file and the next start
+// finds the new one. The Temp folder is never followed where a link stands
+// in its place or in it.
 // The list and the files are fetched over https only, with the server's
 // certificate checked.
 #pragma once
@@ -69,6 +73,7 @@ private:
     void setStatus(const QString& text);
     void Unload();
     void FormUnload();
+    void MakeTempFolder();
     QString targetPath(const UpdateFileEntry& entry) const;
 
     std::unique_ptr<Ui::UpdateForm> ui;

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -497,6 +498,58 @@ private Q_SLOTS:
                  QStringLiteral("업데이트를 완료했습니다."));
         QCOMPARE(readFile(installed("libPelorinOutlook.so")), library_);
         QCOMPARE(updateValue(), QStringLiteral("2026.12.12"));
+    }
+
+    void failedSecondReplacementLeavesEveryFileOld() {
+        // The second file cannot be replaced; the first one could have been.
+        QVERIFY(QFile::remove(installed("data/filter.dat")));
+        QVERIFY(QDir().mkpath(installed("data/filter.dat/in-use")));
+        auto form = makeForm(base(*server_));
+        boxes_->expect(gui::vbCancel, "파일을 복사하는데 실패했습니다.");
+        form->cmdStart_Click();
+        QCOMPARE(control<QLabel>(*form, "lbTitle")->text(),
+                 QStringLiteral("파일을 복사할 수 없었습니다."));
+        QCOMPARE(readFile(installed("libPelorinOutlook.so")), oldLibrary_);
+        QVERIFY(QFileInfo(installed("data/filter.dat/in-use")).isDir());
+        QVERIFY(!QFile::exists(installed("PelorinHelper")));
+        QCOMPARE(readFile(installed("update.dat")),
+                 QByteArray("libPelorinOutlook.so/2.0\r\nfilter.dat/6\r\nemail.dat/1\r\n"));
+        QCOMPARE(updateValue(), QStringLiteral("2026.01"));
+        QVERIFY(started_.isEmpty());
+        QDirIterator it(program_->path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = QFileInfo(it.next()).fileName();
+            QVERIFY2(!name.contains(".pelorin-") && !name.contains(".journal"), qPrintable(name));
+        }
+    }
+
+    void linkedTempFolderIsNeitherFollowedNorEmptied() {
+        // The Temp folder's name is a link to a folder of the user's, and a
+        // link in it points to another: neither is the updater's to empty.
+        QTemporaryDir users;
+        writeFile(users.filePath("letter.txt"), "keep me");
+        writeFile(users.filePath("photos/1.jpg"), "photo");
+        QTemporaryDir other;
+        writeFile(other.filePath("notes.txt"), "keep me too");
+        QVERIFY(QFile::link(users.path(), installed("Temp")));
+        {
+            auto form = makeForm(base(*server_));
+            QVERIFY(QFileInfo(form->TempFolder()).isDir());
+            QVERIFY(!QFileInfo(form->TempFolder()).isSymLink());
+            form->cmdStart_Click();
+            QCOMPARE(control<QLabel>(*form, "lbTitle")->text(),
+                     QStringLiteral("업데이트를 완료했습니다."));
+            QVERIFY(QFile::link(other.path(), form->TempFolder() + "/other"));
+            Q_EMIT control<PelorinControl::UpdateButton>(*form, "cmdCancel")->Click();
+            QVERIFY(!QFileInfo::exists(form->TempFolder()));
+        }
+        QCOMPARE(readFile(users.filePath("letter.txt")), QByteArray("keep me"));
+        QCOMPARE(readFile(users.filePath("photos/1.jpg")), QByteArray("photo"));
+        QCOMPARE(QDir(users.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"letter.txt", "photos"}));
+        QCOMPARE(readFile(other.filePath("notes.txt")), QByteArray("keep me too"));
+        QCOMPARE(readFile(installed("libPelorinOutlook.so")), library_);
     }
 
     void cleanupTestCase() {
