@@ -194,6 +194,11 @@ void ImapSession::Run() {
         const SessionReader::Status status = reader_.ReadLine(&line, kTokenizableLineLimit);
         if (status == SessionReader::Status::kTimedOut || status == SessionReader::Status::kClosed)
             break;
+        // The line end after an APPEND's literal belongs to that command:
+        // no pause for it, unlike a line of its own.
+        if (status == SessionReader::Status::kLine && line.empty() &&
+            reader_.LineFinishedALiteral())
+            continue;
         PauseAfterCommandLine();
         if (status == SessionReader::Status::kTooLong) {
             // Nothing of it runs, also not a command hidden in its tail.

@@ -330,8 +330,9 @@ long MailStore::FindRecord(int index, const struct stat& info, int32_t uid) {
 }
 
 // Reads the index once and notes where each UID's first record starts (a
-// trailing part record counts when its UID field is whole).
-void MailStore::ReadRecordOffsets(int index) {
+// trailing part record counts when its UID field is whole); `read` gets
+// the bytes read.
+void MailStore::ReadRecordOffsets(int index, std::string* read) {
     recordOffsets_.clear();
     offsetsRead_ = false;
     struct stat info {};
@@ -355,6 +356,54 @@ void MailStore::ReadRecordOffsets(int index) {
     offsetsDevice_ = info.st_dev;
     offsetsInode_ = info.st_ino;
     offsetsSize_ = static_cast<off_t>(bytes.size());
+    if (read) *read = std::move(bytes);
+}
+
+void MailStore::UpdateRecords(const std::vector<MessageEntry*>& entries) {
+    Hold hold(StoreMutex());
+    if (entries.size() < 2) {
+        for (const MessageEntry* entry : entries) UpdateRecord(*entry);
+        return;
+    }
+    struct stat info {};
+    const int index = OpenIndex(&info);
+    if (index < 0) return;
+    // The whole index in one read: the offsets come from these very bytes,
+    // the records are changed in them, and each run of changed records goes
+    // back in one write, instead of a read and a write for every message.
+    std::string bytes;
+    ReadRecordOffsets(index, &bytes);
+    std::vector<long> changed;
+    std::vector<const MessageEntry*> elsewhere;
+    for (const MessageEntry* entry : entries) {
+        const auto found = recordOffsets_.find(entry->uid);
+        if (found == recordOffsets_.end() ||
+            static_cast<std::size_t>(found->second) + kIndexRecordSize > bytes.size()) {
+            elsewhere.push_back(entry);
+            continue;
+        }
+        const std::string record = FormatIndexRecord(*entry);
+        if (bytes.compare(static_cast<std::size_t>(found->second), kIndexRecordSize, record) == 0)
+            continue;
+        bytes.replace(static_cast<std::size_t>(found->second), kIndexRecordSize, record);
+        changed.push_back(found->second);
+    }
+    std::sort(changed.begin(), changed.end());
+    for (std::size_t first = 0; first < changed.size();) {
+        std::size_t last = first;
+        while (last + 1 < changed.size() && changed[last + 1] == changed[last] + kIndexRecordSize)
+            ++last;
+        const long start = changed[first];
+        const long length = changed[last] + kIndexRecordSize - start;
+        WriteAt(index,
+                bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)),
+                start);
+        first = last + 1;
+    }
+    if (!changed.empty()) NoteOwnChange(LoadedDirectory(), false);
+    // A record not found (erased by another session, or a torn one at the
+    // end) is handled one by one, as UpdateRecord does.
+    for (const MessageEntry* entry : elsewhere) UpdateRecord(*entry);
 }
 
 void MailStore::UpdateRecord(const MessageEntry& entry) {
@@ -455,19 +504,25 @@ void MailStore::RemoveEntry(const std::string& fileName) {
 }
 
 bool MailStore::StoreMessageFile(const std::string& dir, const std::string& source,
-                                 const MessageFlags& flags, bool copy, StoredMessage* stored) {
+                                 const MessageFlags& flags, Placing placing,
+                                 StoredMessage* stored) {
     if (!IsDirectory(dir)) return false;
     MessageEntry entry;
     entry.fileName = TakeMessageFileName(dir).substr(0, kEntryNameLimit);
     entry.flags = flags;
     long offset = -1;
     if (entry.fileName.empty() || !AddIndexRecord(dir, &entry, &offset)) return false;
-    if (!CopyFileBytes(source, dir + "/" + entry.fileName, !copy)) {
+    const std::string target = dir + "/" + entry.fileName;
+    const bool placed =
+        placing == Placing::kMove
+            ? ::rename(source.c_str(), target.c_str()) == 0 || CopyFileBytes(source, target, true)
+            : CopyFileBytes(source, target, placing == Placing::kAdd);
+    if (!placed) {
         EraseIndexRecord(dir, offset, entry.uid);
         NoteOwnChange(dir, false);
         return false;
     }
-    if (copy || !loaded_ || dir != LoadedDirectory()) {
+    if (placing == Placing::kCopy || !loaded_ || dir != LoadedDirectory()) {
         // A copy into the loaded folder itself is not added to the entries
         // (the command copying walks them): they are no longer current, and
         // the next refresh takes the copy in.
@@ -484,7 +539,13 @@ bool MailStore::StoreMessageFile(const std::string& dir, const std::string& sour
 bool MailStore::AddMessage(const std::string& folder, const std::string& source,
                            const MessageFlags& flags, StoredMessage* stored) {
     Hold hold(StoreMutex());
-    return StoreMessageFile(FolderDirectory(folder), source, flags, false, stored);
+    return StoreMessageFile(FolderDirectory(folder), source, flags, Placing::kAdd, stored);
+}
+
+bool MailStore::MoveMessage(const std::string& folder, const std::string& source,
+                            const MessageFlags& flags) {
+    Hold hold(StoreMutex());
+    return StoreMessageFile(FolderDirectory(folder), source, flags, Placing::kMove, nullptr);
 }
 
 bool MailStore::CopyMessageFile(const MessageEntry& entry, const std::string& targetFolder,
@@ -492,8 +553,8 @@ bool MailStore::CopyMessageFile(const MessageEntry& entry, const std::string& ta
     Hold hold(StoreMutex());
     MessageFlags onlyRecent;
     onlyRecent.recent = true;
-    return StoreMessageFile(FolderDirectory(targetFolder), MessagePath(entry), onlyRecent, true,
-                            stored);
+    return StoreMessageFile(FolderDirectory(targetFolder), MessagePath(entry), onlyRecent,
+                            Placing::kCopy, stored);
 }
 
 void MailStore::RemoveStored(const StoredMessage& stored) {

@@ -55,6 +55,9 @@ public:
 
     int32_t NextUid();
     void UpdateRecord(const MessageEntry& entry);
+    // UpdateRecord for many entries at once: one read of the index and one
+    // write for each run of adjacent records that changed.
+    void UpdateRecords(const std::vector<MessageEntry*>& entries);
     void EraseRecord(const MessageEntry& entry);
     MessageEntry& AddEntry(const std::string& fileName, const MessageFlags& flags);
     void RemoveEntry(const std::string& fileName);
@@ -76,6 +79,11 @@ public:
     // or file cannot be written.
     bool AddMessage(const std::string& folder, const std::string& source, const MessageFlags& flags,
                     StoredMessage* stored = nullptr);
+    // As AddMessage, moving the source file into place instead of copying
+    // it (copied when it lies on another file system); a source that could
+    // not be stored stays where it was.
+    bool MoveMessage(const std::string& folder, const std::string& source,
+                     const MessageFlags& flags);
     // Stores a copy of the entry's file into the target folder as AddMessage
     // does, with only \Recent set (flags are not carried over); an existing
     // file of the new name is never overwritten. A copy into the loaded
@@ -121,11 +129,13 @@ private:
     int OpenIndex(struct stat* info);
     void CloseIndex();
     long FindRecord(int index, const struct stat& info, int32_t uid);
-    void ReadRecordOffsets(int index);
-    // AddMessage and, with `copy`, CopyMessageFile: a copy never overwrites
-    // a file and does not join the loaded entries.
+    void ReadRecordOffsets(int index, std::string* read = nullptr);
+    // How StoreMessageFile puts the file in place: AddMessage copies,
+    // MoveMessage moves, CopyMessageFile copies without ever overwriting a
+    // file and does not join the loaded entries.
+    enum class Placing { kAdd, kMove, kCopy };
     bool StoreMessageFile(const std::string& dir, const std::string& source,
-                          const MessageFlags& flags, bool copy, StoredMessage* stored);
+                          const MessageFlags& flags, Placing placing, StoredMessage* stored);
     // Writes a new record at the end of the index in dir (made when
     // missing): the next UID goes into the header and into `entry`; false
     // when the index cannot be opened or written.

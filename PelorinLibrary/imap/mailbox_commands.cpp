@@ -266,12 +266,12 @@ void MailboxCommands::Append(const std::string& tag, const std::string& mailbox,
         store_.FolderDirectory(name) == store_.FolderDirectory(store_.Folder());
     bool stored;
     if (intoSelected) {
-        stored = store_.AddMessage(name, temporary, flags);
+        stored = store_.MoveMessage(name, temporary, flags);
     } else {
         MailStore target(root_);
-        stored = target.AddMessage(name, temporary, flags);
+        stored = target.MoveMessage(name, temporary, flags);
     }
-    ::unlink(temporary.c_str());
+    if (!stored) ::unlink(temporary.c_str());
     if (!stored) {
         // The folder went while the literal arrived, or the disk refused it.
         return session_.SendTaggedNo(tag,

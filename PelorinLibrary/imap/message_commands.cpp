@@ -16,6 +16,7 @@
 #include "PelorinLibrary/imap/imap_session.h"
 #include "PelorinLibrary/imap/mail_store.h"
 #include "PelorinLibrary/imap/mailbox_name.h"
+#include "PelorinLibrary/imap/message_senders.h"
 #include "PelorinLibrary/imap/sequence_set.h"
 #include "PelorinLibrary/imap/session_state.h"
 #include "platform/core/codepage.h"
@@ -266,37 +267,41 @@ void MessageCommands::Store(const std::string& tag, bool byUid, const std::strin
                         EqualsIgnoreCase(itemName, "-flags.silent");
     const bool clearsFlagged = (remove && given.flagged) || (replace && !given.flagged);
 
-    int matched = 0;
     std::optional<MailStore::CommandScope> scope;
     if (store) scope.emplace(*store);
-    for (MessageEntry* entry : store ? store->Matching(set, byUid) : std::vector<MessageEntry*>()) {
-        ++matched;
-        MessageFlags& flags = entry->flags;
+    const std::vector<MessageEntry*> named =
+        store ? store->Matching(set, byUid) : std::vector<MessageEntry*>();
+    if (replace || add || remove) {
         auto apply = [&](bool& flag, bool value) {
             if (replace) flag = value;
             if (add && value) flag = true;
             if (remove && value) flag = false;
         };
-        if (replace || add || remove) {
+        for (MessageEntry* entry : named) {
+            MessageFlags& flags = entry->flags;
             apply(flags.seen, given.seen);
             apply(flags.answered, given.answered);
             apply(flags.flagged, given.flagged);
             apply(flags.deleted, given.deleted);
             apply(flags.draft, given.draft);
             apply(flags.recent, given.recent);
-            store->UpdateRecord(*entry);
         }
-        if (!silent) {
-            session_.SendTextLine("* " + std::to_string(entry->sequence) + " FETCH (FLAGS (" +
-                                  FlagNames(flags) + ") UID " + std::to_string(entry->uid) + ")");
-        }
-        if (clearsFlagged) {
-            std::string header;
-            if (store->ReadHeader(*entry, &header))
-                NotifyHost("SPAM", "PASS", entry->fileName, SenderAddress(header));
-        }
+        // All records in one pass over the index.
+        store->UpdateRecords(named);
     }
-    if (matched == 0) return session_.SendTaggedNo(tag, "No Exist UID");
+    std::string line, sender;
+    for (MessageEntry* entry : named) {
+        if (!silent) {
+            line.assign("* ").append(std::to_string(entry->sequence)).append(" FETCH (FLAGS (");
+            line.append(FlagNames(entry->flags)).append(") UID ");
+            line.append(std::to_string(entry->uid)).append(")");
+            session_.SendTextLine(line);
+        }
+        // The sender of a message is read from its file once and kept.
+        if (clearsFlagged && MessageSender(store->MessagePath(*entry), &sender))
+            NotifyHost("SPAM", "PASS", entry->fileName, sender);
+    }
+    if (named.empty()) return session_.SendTaggedNo(tag, "No Exist UID");
     session_.SendTaggedOk(tag, "STORE");
 }
 

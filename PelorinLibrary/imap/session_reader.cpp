@@ -48,6 +48,8 @@ std::size_t SessionReader::Fill(std::chrono::milliseconds wait) {
 }
 
 SessionReader::Status SessionReader::ReadLine(std::string* line, std::size_t limit) {
+    lineFinishedLiteral_ = literalRead_;
+    literalRead_ = false;
     line->clear();
     std::size_t length = 0;   // characters of the line so far
     std::size_t returns = 0;  // CRs at its end so far (not part of the line at LF)
@@ -90,6 +92,7 @@ bool SessionReader::ReadLiteral(long size,
         begin_ += taken;
         left -= static_cast<long>(taken);
     }
+    literalRead_ = true;
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
 
     // Whether the last failure was a time-out (rather than the peer closing).
     bool TimedOut() const { return timedOut_; }
+    // Whether the line read last was the rest of a command line after its
+    // literal (the CR LF that ends an APPEND), not a line of its own.
+    bool LineFinishedALiteral() const { return lineFinishedLiteral_; }
 
 private:
     // Receives more bytes into the buffer, waiting at most `wait`: the count,
@@ -42,6 +45,8 @@ private:
     std::size_t end_ = 0;
     bool ended_ = false;
     bool timedOut_ = false;
+    bool literalRead_ = false;  // a literal was read and no line since
+    bool lineFinishedLiteral_ = false;
 };
 
 }  // namespace pelorin

@@ -155,19 +155,22 @@ std::vector<std::string> ListMessageFiles(const std::string& dir) {
 }
 
 std::string TakeMessageFileName(const std::string& dir) {
-    const std::string counterPath = dir + "/mesgnum.vsm";
+    // Read and written in place: eight digits in one page are never torn by
+    // a killed process, and replacing the file through a rename would make
+    // the file system start writing it out on every message. A damaged
+    // number (a crash of the machine) is found out and the files counted.
+    const int counter = ::open((dir + "/mesgnum.vsm").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (counter < 0) return {};
     long highest = -1;
-    if (std::FILE* counter = std::fopen(counterPath.c_str(), "rb")) {
-        char digits[16] = {};
-        const std::size_t got = std::fread(digits, 1, 8, counter);
-        std::fclose(counter);
+    char digits[9] = {};
+    if (::pread(counter, digits, 8, 0) == 8) {
         char* end = nullptr;
         const long value = std::strtol(digits, &end, 10);
-        if (got == 8 && end == digits + 8 && value >= 0) highest = value;
+        if (end == digits + 8 && value >= 0) highest = value;
     }
     // The number file is ahead of every name the store handed out: the next
     // name is one above it, unless a file of that name came another way.
-    // Without a number file, or with a taken name, the files are counted.
+    // Without a number, or with a taken name, the files are counted.
     auto name = [](long number) {
         char text[32];
         std::snprintf(text, sizeof text, "mesg%08ld.msg", number);
@@ -180,13 +183,16 @@ std::string TakeMessageFileName(const std::string& dir) {
             if (number > highest) highest = number;
         }
     }
-    if (highest >= 99999999) return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%08ld", highest + 1);
-    // Recorded before the file exists: a crash right after wastes a number
-    // but never hands one out twice.
-    if (!ReplaceFile(counterPath, text)) return {};
-    return name(highest + 1);
+    bool recorded = false;
+    if (highest < 99999999) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08ld", highest + 1);
+        // Recorded before the file exists: a crash right after wastes a
+        // number but never hands one out twice.
+        recorded = ::pwrite(counter, text, 8, 0) == 8;
+    }
+    ::close(counter);
+    return recorded ? name(highest + 1) : std::string();
 }
 
 bool ReadMessageHeader(const std::string& path, std::string* header) {

@@ -99,3 +99,33 @@ TEST(ImapStaleSessions, NamesFreedByAnExpungeAreNeverHandedOutAgain) {
     EXPECT_TRUE(fs::exists(server.dir().path() / "Work" / "mesg00000002.msg"));
     EXPECT_TRUE(fs::exists(server.dir().path() / "Work" / "mesg00000003.msg"));
 }
+
+// A folder removed and made again hands out its first file names anew: the
+// host is told the sender of the message now under a name, never that of the
+// one that had it before.
+TEST(ImapStaleSessions, AFolderMadeAgainTellsTheHostItsNewSenders) {
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    const fs::path source = server.dir().path() / "source";
+    LineClient client(server.port());
+    client.line();
+    client.command("l", "LOGIN u p");
+    for (const std::string sender : {"old@example.org", "new@example.org"}) {
+        ASSERT_EQ(client.command("c", "CREATE Work").back(), "c OK CREATE completed.");
+        writeFile(source, "From: " + sender + "\r\nSubject: s\r\n\r\nbody\r\n");
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(SaveTempFileToImap("Work", source.c_str(), 0, 0, 1, 0, 0, 0), 1);
+        client.command("s", "SELECT Work");
+        EXPECT_EQ(client.command("f", "STORE 1:2 -FLAGS.SILENT (\\Flagged)").back(),
+                  "f OK STORE completed.");
+        client.command("i", "SELECT INBOX");
+        ASSERT_EQ(client.command("d", "DELETE Work").back(), "d OK DELETE completed.");
+    }
+    const std::vector<Notification> expected = {
+        {"SPAM", "PASS", "mesg00000001.msg", "old@example.org"},
+        {"SPAM", "PASS", "mesg00000002.msg", "old@example.org"},
+        {"SPAM", "PASS", "mesg00000001.msg", "new@example.org"},
+        {"SPAM", "PASS", "mesg00000002.msg", "new@example.org"},
+    };
+    EXPECT_EQ(server.window().received(), expected);
+}

@@ -318,3 +318,44 @@ TEST(MailStore, AStoreNoticesChangesMadeBesideIt) {
         }
     }
 }
+
+// Flags of many messages written in one pass: each record lands on its own
+// message wherever it is, unchanged records stay as they are, a record
+// erased by another session is not brought back, and a message whose record
+// is missing gets one.
+TEST(MailStore, FlagsOfManyMessagesLandOnTheirOwnRecords) {
+    TempDir dir;
+    const fs::path box = dir.path() / "Box";
+    fs::create_directory(box);
+    std::string index = "000006";
+    for (int n = 1; n <= 6; ++n) {
+        const std::string name = "mesg0000000" + std::to_string(n) + ".msg";
+        writeFile(box / name, "Subject: x\r\n\r\n");
+        index += record(("00000" + std::to_string(n)).c_str(), name.c_str(), n == 3 ? 0x20 : 0);
+    }
+    writeFile(box / "mail.vsm", index);
+    MailStore mine(dir.root());
+    mine.Load("Box");
+    MailStore other(dir.root());
+    other.Load("Box");
+    ASSERT_TRUE(other.DeleteMessage(5));  // erased in place, file gone
+    // Record 6 lost (as if torn off), its file still there.
+    fs::resize_file(box / "mail.vsm", 6 + 5 * 23);
+
+    std::vector<pelorin::MessageEntry*> all;
+    for (int n = 1; n <= 6; ++n) {
+        all.push_back(mine.EntryAt(n));
+        if (n != 3) mine.EntryAt(n)->flags.seen = true;  // 3 has it already
+    }
+    mine.UpdateRecords(all);
+    std::string expected = "000006";
+    for (int n = 1; n <= 4; ++n) {
+        const std::string name = "mesg0000000" + std::to_string(n) + ".msg";
+        expected += record(("00000" + std::to_string(n)).c_str(), name.c_str(), 0x20);
+    }
+    expected += std::string(23, '0') + record("000006", "mesg00000006.msg", 0x20);
+    EXPECT_EQ(readFile(box / "mail.vsm"), expected);
+    other.Load("Box");
+    ASSERT_EQ(other.Count(), 5);
+    for (int n = 1; n <= 5; ++n) EXPECT_TRUE(other.EntryAt(n)->flags.seen) << n;
+}
