@@ -57,12 +57,39 @@ std::string FetchClient::firstLine() {
     return text;
 }
 
+bool FetchClient::send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent =
+            ::send(socket_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        done += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
 FetchClient::Answer FetchClient::command(const std::string& text) {
-    Answer answer;
-    if (socket_ < 0) return answer;
+    if (socket_ < 0) return {};
     const std::string tag = "b" + std::to_string(++next_);
-    const std::string request = tag + " " + text + "\r\n";
-    if (::send(socket_, request.data(), request.size(), MSG_NOSIGNAL) < 0) return answer;
+    if (!send(tag + " " + text + "\r\n")) return {};
+    return answer(tag);
+}
+
+FetchClient::Answer FetchClient::append(const std::string& mailbox, const std::string& message) {
+    if (socket_ < 0) return {};
+    const std::string tag = "b" + std::to_string(++next_);
+    if (!send(tag + " APPEND " + mailbox + " (\\Seen) {" + std::to_string(message.size()) +
+              "}\r\n"))
+        return {};
+    std::string reply;
+    if (!line(&reply)) return {};
+    if (reply.compare(0, 1, "+") != 0) return {};  // refused before the literal
+    if (!send(message + "\r\n")) return {};
+    return answer(tag);
+}
+
+FetchClient::Answer FetchClient::answer(const std::string& tag) {
+    Answer answer;
     std::string current;
     bool inUntagged = false;
     while (line(&current)) {

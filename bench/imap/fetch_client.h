@@ -1,5 +1,6 @@
-// A minimal IMAP client for the benchmark: sends one command and reads the
-// answer up to its tagged line, skipping literals, counting their bytes.
+// A minimal IMAP client for the benchmark: sends one command (or an APPEND
+// with its literal) and reads the answer up to its tagged line, skipping
+// literals, counting their bytes.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ public:
         int64_t literalBytes = 0;  // bytes inside literals
     };
     Answer command(const std::string& text);
+    // APPEND of the message to the mailbox with \Seen, its literal sent once
+    // the server asks for it; not ok when the server refuses it at once.
+    Answer append(const std::string& mailbox, const std::string& message);
 
     // The greeting (or whatever line came first).
     std::string firstLine();
@@ -29,6 +33,9 @@ public:
 private:
     bool fill();
     bool line(std::string* text);
+    bool send(const std::string& bytes);
+    // Reads the answer to the command of the tag up to its tagged line.
+    Answer answer(const std::string& tag);
 
     int socket_ = -1;
     int next_ = 0;

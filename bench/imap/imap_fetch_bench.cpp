@@ -6,7 +6,12 @@
 // - StoreFlags: "STORE 1:* +FLAGS (\Seen)" then "-FLAGS" at two folder sizes
 //   (250 and 1,000), so that a cost growing faster than the folder shows;
 // - MessageNoop / MessageFetchHeader / MessageFetchBody / MessageStore: one
-//   command per message, going through the folder.
+//   command per message, going through the folder;
+// - AppendInto: one APPEND after another into a folder of 1,000 and one of
+//   10,000 messages while INBOX is selected (what an APPEND costs should
+//   not grow with the folder); what they added goes again after each run;
+// - StoreUnflag: "STORE 1:* -FLAGS (\Flagged)" on 10,000 flagged messages
+//   (only that command is timed; setting the flag again is not).
 // Our session pauses 10 ms after every command line it receives (by design);
 // SleepPause measures that pause as the session takes it, and the table's
 // "lesspause" column subtracts its median instead of 10 ms;
@@ -41,6 +46,11 @@ using imap_bench::FetchClient;
 
 constexpr std::size_t kFolderSize = 1000;
 constexpr std::size_t kQuarterSize = 250;
+constexpr std::size_t kLargeSize = 10000;
+constexpr int kAppendsPerRun = 30;
+// The folders APPEND goes into, by size, and the one STORE clears.
+const char kThousand[] = "Thousand";
+const char kLarge[] = "Large";
 const char kOurs[] = "Pelorin";
 const char kPeer[] = "Dovecot";
 const char kBodyItems[] = "(UID RFC822.SIZE BODY.PEEK[])";
@@ -53,6 +63,7 @@ struct Target {
     int messages = 0;
     double pauseMs = 0;    // the server's designed pause per command line
     std::string unusable;  // why its cases are skipped (empty when usable)
+    const std::vector<std::string>* appended = nullptr;  // what AppendInto stores
 };
 
 double Since(Clock::time_point start) {
@@ -172,6 +183,67 @@ void StoreFlags(benchmark::State& state, const Target* target) {
     client->command("LOGOUT");
 }
 
+// Appends one message after another into the folder of the given size,
+// with INBOX selected; afterwards what was added is expunged again.
+void AppendInto(benchmark::State& state, const Target* target) {
+    const bool large = state.range(0) == static_cast<int64_t>(kLargeSize);
+    const std::string folder = large ? kLarge : kThousand;
+    auto client = SelectedClient(state, *target);
+    if (!client) return;
+    const std::vector<std::string>& messages = *target->appended;
+    int64_t done = 0;
+    double commandMs = 0;
+    for (auto _ : state) {
+        const std::string& message = messages[static_cast<std::size_t>(done++) % messages.size()];
+        const auto start = Clock::now();
+        const auto answer = client->append(folder, message);
+        commandMs += Since(start);
+        if (!answer.ok) {
+            state.SkipWithError("APPEND failed");
+            break;
+        }
+    }
+    using benchmark::Counter;
+    state.SetItemsProcessed(done);
+    state.counters["command_ms"] = Counter(commandMs, Counter::kAvgIterations);
+    state.counters["server_ms"] =
+        Counter(commandMs - target->pauseMs * static_cast<double>(done), Counter::kAvgIterations);
+    state.counters["pauses"] = Counter(target->pauseMs > 0 ? 1 : 0, Counter::kAvgThreads);
+    const std::size_t size = large ? kLargeSize : kFolderSize;
+    client->command("SELECT " + folder);
+    client->command("STORE " + std::to_string(size + 1) + ":* +FLAGS.SILENT (\\Deleted)");
+    client->command("EXPUNGE");
+    client->command("LOGOUT");
+}
+
+// Clears \Flagged on every message of the 10,000-message folder, the
+// answer listing each; only that command is timed.
+void StoreUnflag(benchmark::State& state, const Target* target) {
+    auto client = SelectedClient(state, *target, kLarge);
+    if (!client) return;
+    int64_t updates = 0, done = 0;
+    double commandMs = 0;
+    for (auto _ : state) {
+        const auto set = client->command("STORE 1:* +FLAGS.SILENT (\\Flagged)");
+        const auto start = Clock::now();
+        const auto clear = client->command("STORE 1:* -FLAGS (\\Flagged)");
+        commandMs += Since(start);
+        ++done;
+        if (!set.ok || !clear.ok) {
+            state.SkipWithError("STORE failed");
+            break;
+        }
+        updates += clear.untagged;
+    }
+    using benchmark::Counter;
+    state.SetItemsProcessed(updates);
+    state.counters["command_ms"] = Counter(commandMs, Counter::kAvgIterations);
+    state.counters["server_ms"] =
+        Counter(commandMs - target->pauseMs * static_cast<double>(done), Counter::kAvgIterations);
+    state.counters["pauses"] = Counter(target->pauseMs > 0 ? 1 : 0, Counter::kAvgThreads);
+    client->command("LOGOUT");
+}
+
 // How long the session's 10 ms pause really lasts on this machine, taken
 // the way a session takes it: what it runs over is in our "work" figures
 // too (the thread's wake-up after the pause).
@@ -203,11 +275,31 @@ void Register(const Target* target) {
         ->Threads(1)
         ->Threads(8);
     each(benchmark::RegisterBenchmark((prefix + "MessageStore").c_str(), MessageStore, target));
+    each(benchmark::RegisterBenchmark((prefix + "AppendInto").c_str(), AppendInto, target))
+        ->Arg(kFolderSize)
+        ->Arg(kLargeSize)
+        ->Iterations(kAppendsPerRun);
+    each(benchmark::RegisterBenchmark((prefix + "StoreUnflag").c_str(), StoreUnflag, target))
+        ->Arg(kLargeSize);
 }
 
 // Both servers must answer the same: the same number of messages and bytes.
-// The first pass also fills Dovecot's index and both page caches.
+// The first pass also fills Dovecot's index and both page caches; the
+// larger folders are selected once for the same reason.
 void CompareAnswers(const Target& ours, const Target& peer) {
+    for (const char* folder : {kThousand, kLarge}) {
+        for (const Target* target : {&ours, &peer}) {
+            if (!target->unusable.empty()) continue;
+            FetchClient client(target->port);
+            client.firstLine();
+            client.command("LOGIN bench bench");
+            client.command(std::string("SELECT ") + folder);
+            const auto answer = client.command("FETCH 1:* (FLAGS)");
+            client.command("LOGOUT");
+            std::printf("%s %s: %lld messages\n", target->name.c_str(), folder,
+                        static_cast<long long>(answer.untagged));
+        }
+    }
     for (const char* items : {kHeaderItems, kBodyItems}) {
         std::string line = std::string("FETCH 1:* ") + items + ":";
         for (const Target* target : {&ours, &peer}) {
@@ -237,8 +329,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> inbox = imap_bench::BenchMessages(kFolderSize);
     std::vector<std::string> quarter(inbox.begin(),
                                      inbox.begin() + std::min(inbox.size(), kQuarterSize));
+    // The 10,000-message folder repeats the corpus messages as needed.
+    const std::vector<std::string> corpus = imap_bench::BenchMessages(kLargeSize);
+    std::vector<std::string> large;
+    for (std::size_t i = 0; !corpus.empty() && i < kLargeSize; ++i)
+        large.push_back(corpus[i % corpus.size()]);
     const std::vector<std::pair<std::string, std::vector<std::string>>> folders = {
-        {"INBOX", inbox}, {"Quarter", quarter}};
+        {"INBOX", inbox}, {"Quarter", quarter}, {kThousand, inbox}, {kLarge, large}};
 
     // Both servers start here, on the main thread: Dovecot's master is told
     // to end when the thread that started it does.
@@ -256,6 +353,7 @@ int main(int argc, char** argv) {
         peer.unusable = peerServer->error();
     }
     ours.messages = peer.messages = static_cast<int>(inbox.size());
+    ours.appended = peer.appended = &quarter;
     ours.pauseMs = 10;
     if (!peer.unusable.empty()) std::fprintf(stderr, "Dovecot: %s\n", peer.unusable.c_str());
     CompareAnswers(ours, peer);

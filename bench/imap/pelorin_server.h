@@ -1,6 +1,6 @@
 // The server under test: this library's IMAP server, in the benchmark's own
 // process, on 127.0.0.1 on a free port, over a temporary mailbox root whose
-// folders hold the given messages, stored the way the host stores them
+// folders hold the given messages, written in the store's own format
 // (without flags). Stopped and removed when the object goes.
 #pragma once
 
