@@ -29,7 +29,6 @@ EmailFilterForm::EmailFilterForm()
     lists::LoadEmailList(1, ui->lvFRList);
     lists::LoadEmailList(0, ui->lvSPList);
     ui->FilterTab->setCurrentIndex(0);
-    resize(sizeHint().width() + 80, sizeHint().height() + 120);
 }
 
 EmailFilterForm::~EmailFilterForm() {

@@ -47,7 +47,6 @@ PrivateFilterForm::PrivateFilterForm()
     lists::LoadFilterList(kPassRules, ui->lvPAList);
     lists::LoadFilterList(kBlockRules, ui->lvBLList);
     ui->FilterTab->setCurrentIndex(0);
-    resize(sizeHint().width() + 120, sizeHint().height() + 120);
 }
 
 PrivateFilterForm::~PrivateFilterForm() {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QShortcut>
 #include <QTreeWidget>
 
 #include "PelorinCommon/pelorin_util.h"
@@ -103,6 +104,9 @@ void SettingsPage::LoadFrame() {
     if (area->property("NoCancel").toBool()) {
         delete frame_->cmdCancel;
         frame_->cmdCancel = nullptr;
+        // Escape still closes the page without storing, as on every page.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, &SettingsPage::cmdCancel_Click);
     }
     // The background picture of every page.
     picture_ = mainPicture();
@@ -117,6 +121,10 @@ void SettingsPage::LoadFrame() {
         previous = w;
     }
     setTabOrder(previous, frame_->cmdOK);
+
+    // Every page opens as large as the largest one, so a switch of pages
+    // looks like one window.
+    resize(PageWindowSize(sizeHint()));
 }
 
 void SettingsPage::MakeTreeMenu() {
@@ -154,6 +162,7 @@ void SettingsPage::MenuTree_NodeClick(QTreeWidgetItem* node) {
     if (!other || other == this) return;
     // The new page loads from the settings before this one stores its own.
     other->move(pos());
+    other->resize(size());
     other->show();
     other->raise();
     other->activateWindow();

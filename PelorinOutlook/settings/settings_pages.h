@@ -3,6 +3,7 @@
 // pages through it.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -24,6 +25,11 @@ const std::vector<PageNode>& PageNodes();
 QWidget* LoadPage(const QString& key);
 // Set on a page that is hidden and waiting to be unloaded.
 inline constexpr const char* kUnloadingPage = "_settings_unloading";
+
+// The outer size every page's window opens at, so that a switch of pages
+// looks like one window: the largest any page asks for, grown to `pageHint`
+// should a page ask for more than its .ui promised.
+QSize PageWindowSize(const QSize& pageHint = {});
 
 // The tree text of the key ("" when unknown).
 QString PageText(const QString& key);

@@ -2,6 +2,7 @@
 // pane places a page to its right and stores the page it replaces, the tray
 // menu stores the other open pages and centres the page; and the keyboard
 // reaches a page's controls in order.
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "PelorinCommon/pelorin_email.h"
+#include "PelorinCommon/pelorin_filter.h"
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/main_form.h"
@@ -89,6 +91,90 @@ private Q_SLOTS:
         gui::UnloadAllForms();
         engine::UserEmailList = nullptr;
         QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
+    }
+
+    // The pages read as one window: a switch through the tree between any
+    // two pages leaves the window where it was and as large as it was, and
+    // every page opens as large as the largest page needs.
+    void aSwitchBetweenAnyTwoPagesKeepsThePositionAndSize() {
+        QTemporaryDir dir;
+        PelorinEmail emails;
+        emails.InitPelorinEmail(dir.filePath(QStringLiteral("email.dat")));
+        PelorinFilter rules;
+        rules.InitPelorinFilter(dir.filePath(QStringLiteral("filter.dat")));
+        engine::UserEmailList = &emails;
+        engine::UserFilterList = &rules;
+        // The watched-folders page writes its list when it is left.
+        const QString savedFolderList = engine::InspectFileListPath;
+        engine::InspectFileListPath = dir.filePath(QStringLiteral("folder.lst"));
+        QStringList keys;
+        for (const settings::PageNode& node : settings::PageNodes()) keys << node.key;
+        QSize largest;
+        for (const QString& key : keys) {
+            QWidget* page = settings::LoadPage(key);
+            largest = largest.expandedTo(page->sizeHint());
+            gui::UnloadForm(page);
+        }
+        for (const QString& from : keys)
+            for (const QString& to : keys) {
+                if (from == to) continue;
+                settings::ShowPageCentred(from);
+                QWidget* page = settings::LoadPage(from);
+                const QRect before = page->geometry();
+                QVERIFY2(
+                    before.width() >= largest.width() && before.height() >= largest.height(),
+                    qPrintable(QStringLiteral("%1 opens at %2x%3, the largest page needs %4x%5")
+                                   .arg(from)
+                                   .arg(before.width())
+                                   .arg(before.height())
+                                   .arg(largest.width())
+                                   .arg(largest.height())));
+                clickNode(page, to);
+                letClosedPagesGo();
+                QWidget* next = settings::LoadPage(to);
+                QVERIFY2(next->isVisible(), qPrintable(to));
+                QVERIFY2(next->geometry() == before,
+                         qPrintable(QStringLiteral("%1 -> %2: %3,%4 %5x%6 became %7,%8 %9x%10")
+                                        .arg(from, to)
+                                        .arg(before.x())
+                                        .arg(before.y())
+                                        .arg(before.width())
+                                        .arg(before.height())
+                                        .arg(next->x())
+                                        .arg(next->y())
+                                        .arg(next->width())
+                                        .arg(next->height())));
+                gui::UnloadAllForms();
+                letClosedPagesGo();
+            }
+        engine::UserEmailList = nullptr;
+        engine::UserFilterList = nullptr;
+        engine::InspectFileListPath = savedFolderList;
+    }
+
+    // Escape closes every page without storing, those without a Cancel
+    // button (the friend and spammer lists, the private rules) too.
+    void escapeClosesEveryPage() {
+        QTemporaryDir dir;
+        PelorinEmail emails;
+        emails.InitPelorinEmail(dir.filePath(QStringLiteral("email.dat")));
+        PelorinFilter rules;
+        rules.InitPelorinFilter(dir.filePath(QStringLiteral("filter.dat")));
+        engine::UserEmailList = &emails;
+        engine::UserFilterList = &rules;
+        for (const settings::PageNode& node : settings::PageNodes()) {
+            settings::ShowPageCentred(node.key);
+            QWidget* page = settings::LoadPage(node.key);
+            QApplication::setActiveWindow(page);
+            control<QWidget>(page, "MenuTree")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            letClosedPagesGo();
+            QVERIFY2(!page->isVisible(), qPrintable(node.key));
+            gui::UnloadAllForms();
+            letClosedPagesGo();
+        }
+        engine::UserEmailList = nullptr;
+        engine::UserFilterList = nullptr;
     }
 
     void tabWalksFromTheTreeThroughThePageToTheButtons() {
