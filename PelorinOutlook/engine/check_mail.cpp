@@ -10,6 +10,7 @@
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/code_tables.h"
 #include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/engine/judged_body.h"
 #include "PelorinOutlook/engine/link_hosts.h"
 #include "PelorinOutlook/engine/native_regex.h"
 #include "PelorinOutlook/engine/rule_list_plan.h"
@@ -191,10 +192,10 @@ bool MatchMailProperty(PLMapiMessage& reader, int16_t property, int16_t conditio
         return cached(cache.subject, [&] { return itemOf(reader).Subject(); });
     };
     auto body = [&]() -> const MatchableText& {
-        return cached(cache.body, [&] { return itemOf(reader).Body(); });
+        return cached(cache.body, [&] { return JudgedBody(itemOf(reader)); });
     };
     auto html = [&]() -> const MatchableText& {
-        return cached(cache.htmlBody, [&] { return itemOf(reader).HTMLBody(); });
+        return cached(cache.htmlBody, [&] { return JudgedHtmlBody(itemOf(reader)); });
     };
     auto number = [&] {
         if (!word.number) word.number = vb::CLng(text);

@@ -31,7 +31,7 @@ store::MimeMessage& MailItem::mime() const {
     // replaced it (a rename keeps the bytes, so only the time matters).
     if (!mime_ || (!dirty_ && time != loadedTime_)) {
         std::string bytes = fromStore([&] { return store::maildir::readFile(path); });
-        mime_.emplace(fromStore([&] { return store::MimeMessage::parse(bytes); }));
+        mime_.emplace(fromStore([&] { return store::MimeMessage::parseOwned(std::move(bytes)); }));
         loadedPath_ = path;
         loadedTime_ = time;
     }
@@ -77,12 +77,34 @@ void MailItem::setSubject(const QString& subject) {
     dirty_ = true;
 }
 
+namespace {
+
+// The client hands out texts with CR LF line ends: every LF not already after
+// a CR gets one (a lone CR stays). One pass, so a body of many lines costs no
+// more than its length.
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 QString MailItem::Body() const {
-    QString body = QString::fromStdString(mime().body());
-    // The client hands out texts with CR LF line ends.
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    body.replace(u'\n', QStringLiteral("\r\n"));
-    return body;
+    return QString::fromStdString(withCrLf(mime().body()));
+}
+
+QString MailItem::BodyStart(std::size_t maxBytes) const {
+    return QString::fromStdString(withCrLf(mime().body(maxBytes)));
+}
+
+QString MailItem::HTMLBodyStart(std::size_t maxBytes) const {
+    return QString::fromStdString(mime().htmlBody(maxBytes));
 }
 
 void MailItem::setBody(const QString& body) {

@@ -37,6 +37,11 @@ public:
     void Display() override;
     bool Saved() const { return !dirty_; }
 
+    // Body and HTMLBody made from at most the first `maxBytes` decoded bytes
+    // of their part: what a filter reads of a mail too large to read whole.
+    QString BodyStart(std::size_t maxBytes) const;
+    QString HTMLBodyStart(std::size_t maxBytes) const;
+
     // The parsed message (with unsaved changes); throws when it can't be read.
     store::MimeMessage& mime() const;
     void markChanged() { dirty_ = true; }

@@ -3,8 +3,10 @@
 #include <functional>
 
 #include "PelorinOutlook/engine/code_tables.h"
+#include "PelorinOutlook/engine/judged_body.h"
 #include "PelorinOutlook/engine/special_filter.h"
 #include "check_fixture.h"
+#include "mailclient/model/attachments.h"
 #include "mailclient/model/user_properties.h"
 
 namespace {
@@ -305,6 +307,94 @@ TEST_F(CheckMailTest, PropertiesAndConditions) {
          message("From: a@b.example\nSubject: x\nReply-To: reply@x.example\n"),
          {false, "", "", kInbox}},
     });
+}
+
+TEST_F(CheckMailTest, LargeMailsAreJudgedOnTheStartOfTheirBodyAndOnEveryAttachment) {
+    // Bodies past the judged size: a word near the start hits; a word only
+    // past the judged bytes is not looked for.
+    auto largeBody = [](const std::string& early, const std::string& late) {
+        std::string body = "Dear friend, " + early + " inside.\n";
+        const std::string line = "the quick brown fox jumps over the lazy dog 0123456789\n";
+        while (body.size() < kJudgedBodyBytes + kJudgedBodyBytes / 2) body += line;
+        return body + late + "\n";
+    };
+    const std::string plain =
+        message("From: a@b.example\nSubject: big\n", largeBody("jackpot", "lateword"));
+    const std::string html = message(
+        "From: a@b.example\nSubject: big\nMIME-Version: 1.0\n"
+        "Content-Type: text/html; charset=us-ascii\nContent-Transfer-Encoding: base64\n",
+        [&] {
+            const QByteArray text = QByteArray::fromStdString(
+                "<html><body>" + largeBody("<b>jackpot</b>", "lateword") + "</body></html>");
+            QByteArray encoded = text.toBase64();
+            std::string lines;
+            for (qsizetype i = 0; i < encoded.size(); i += 76)
+                lines += encoded.mid(i, 76).toStdString() + "\n";
+            return lines;
+        }());
+    // Many attachments, each named.
+    constexpr int kParts = 3000;
+    std::string parts = "--b\nContent-Type: text/plain\n\nsee the files\n";
+    for (int i = 0; i < kParts; ++i)
+        parts +=
+            "--b\nContent-Type: application/octet-stream\nContent-Disposition: attachment; "
+            "filename=\"file" +
+            std::to_string(i) +
+            ".bin\"\n"
+            "Content-Transfer-Encoding: base64\n\nAAECAwQ=\n";
+    parts += "--b--\n";
+    const std::string attached = message(
+        "From: a@b.example\nSubject: files\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"b\"\n",
+        parts);
+    auto rule = [](const char* property, uint8_t condition, const char* word) {
+        return [=](CheckFixture& f) { f.addRule(f.rules, BlockRule, property, condition, word); };
+    };
+    const QString spam = kDefaultSpamFolderName;
+    run({
+        {"body word near the start",
+         rule("9", CondContains, "jackpot"),
+         plain,
+         {true, kBlockRuleFilter, "jackpot", spam}},
+        {"plain body word near the start",
+         rule("23", CondContains, "jackpot"),
+         plain,
+         {true, kBlockRuleFilter, "jackpot", spam}},
+        {"body word past the judged bytes",
+         rule("9", CondContains, "lateword"),
+         plain,
+         {false, "", "", kInbox}},
+        {"HTML body word near the start",
+         rule("9", CondContains, "<b>jackpot</b>"),
+         html,
+         {true, kBlockRuleFilter, "<b>jackpot</b>", spam}},
+        {"HTML body word past the judged bytes",
+         rule("9", CondContains, "lateword"),
+         html,
+         {false, "", "", kInbox}},
+        {"attachment count",
+         rule("12", CondEquals, "3000"),
+         attached,
+         {true, kBlockRuleFilter, "3000", spam}},
+        {"first attachment's name",
+         rule("14", CondEquals, "file0.bin"),
+         attached,
+         {true, kBlockRuleFilter, "file0.bin", spam}},
+        {"last attachment's name",
+         rule("14", CondEquals, "file2999.bin"),
+         attached,
+         {true, kBlockRuleFilter, "file2999.bin", spam}},
+        {"no attachment of that name",
+         rule("14", CondEquals, "file3000.bin"),
+         attached,
+         {false, "", "", kInbox}},
+    });
+    // The object model lists every attachment, in order, by its name.
+    auto item = deliver(attached);
+    auto list = item->Attachments();
+    ASSERT_EQ(list->Count(), kParts);
+    for (int i = 1; i <= kParts; ++i)
+        ASSERT_EQ(list->Item(i)->FileName(), QStringLiteral("file%1.bin").arg(i - 1)) << i;
 }
 
 TEST_F(CheckMailTest, RuleFoldersByCodeAndEntryID) {

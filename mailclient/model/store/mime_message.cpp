@@ -10,7 +10,9 @@
 #include <gmime/gmime.h>
 
 #include <strings.h>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace mailclient::store {
@@ -47,6 +49,36 @@ bool isText(GMimeObject* object, const char* subtype) {
     return type && GMIME_IS_PART(object) && g_mime_content_type_is_type(type, "text", subtype);
 }
 
+// The first `limit` decoded bytes of a leaf part, read through a decoding
+// filter so that nothing past them is decoded or held.
+std::string decodedStart(GMimeObject* object, std::size_t limit) {
+    if (!GMIME_IS_PART(object)) return {};
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
+    if (!content) return {};
+    GMimeStream* raw = g_mime_data_wrapper_get_stream(content);
+    if (!raw) return {};
+    g_mime_stream_reset(raw);
+    GMimeStream* filtered = g_mime_stream_filter_new(raw);
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64 ||
+        encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+        encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+        GMimeFilter* decoder = g_mime_filter_basic_new(encoding, FALSE);
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), decoder);
+        g_object_unref(decoder);
+    }
+    std::string out;
+    char buffer[65536];
+    while (out.size() < limit) {
+        const ssize_t n =
+            g_mime_stream_read(filtered, buffer, std::min(sizeof buffer, limit - out.size()));
+        if (n <= 0) break;
+        out.append(buffer, std::size_t(n));
+    }
+    g_object_unref(filtered);
+    return out;
+}
+
 std::string decodedBytes(GMimeObject* object) {
     if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
@@ -67,8 +99,11 @@ std::string decodedBytes(GMimeObject* object) {
     return out;
 }
 
-std::string decodedText(GMimeObject* object) {
-    std::string bytes = decodedBytes(object);
+std::string decodedText(GMimeObject* object,
+                        std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+    std::string bytes = limit == std::numeric_limits<std::size_t>::max()
+                            ? decodedBytes(object)
+                            : decodedStart(object, limit);
     GMimeContentType* type = g_mime_object_get_content_type(object);
     const char* charset = type ? g_mime_content_type_get_parameter(type, "charset") : nullptr;
     if (charset && *charset) return charsetToUtf8(charset, bytes);
@@ -99,9 +134,9 @@ GMimeTextPart* newTextPart(const char* subtype, const std::string& utf8) {
     return part;
 }
 
-// Parses bytes as a message with our parser options; null when GMime finds none.
-GMimeMessage* parseWithGMime(std::string_view bytes) {
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+// Parses the stream's bytes as a message with our parser options (the
+// stream is released); null when GMime finds none.
+GMimeMessage* parseStream(GMimeStream* stream) {
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
     g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
     GMimeMessage* message = g_mime_parser_construct_message(parser, gmimeParserOptions());
@@ -113,6 +148,11 @@ GMimeMessage* parseWithGMime(std::string_view bytes) {
         g_object_unref(empty);
     }
     return message;
+}
+
+// Parses bytes as a message with our parser options; null when GMime finds none.
+GMimeMessage* parseWithGMime(std::string_view bytes) {
+    return parseStream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
 }
 
 bool isPlainFieldNameChar(char c) {
@@ -127,8 +167,8 @@ bool isPlainFieldNameChar(char c) {
 // an object of every field. Nothing when the header block holds a line whose
 // reading by GMime is not plain (no simple "Name:" field, a NUL byte, no end):
 // such a message is parsed whole.
-std::optional<std::string> contentFieldsOnly(std::string_view bytes) {
-    std::string out;
+// Gives the kept field lines in `out` and where the empty line begins.
+std::optional<std::size_t> contentFieldsOnly(std::string_view bytes, std::string& out) {
     std::size_t pos = 0;
     bool keep = false;
     bool first = true;
@@ -136,10 +176,7 @@ std::optional<std::string> contentFieldsOnly(std::string_view bytes) {
         std::size_t eol = bytes.find('\n', pos);
         if (eol == std::string_view::npos) return std::nullopt;  // no empty line ends the header
         std::string_view line = bytes.substr(pos, eol + 1 - pos);
-        if (line == "\n" || line == "\r\n") {
-            out.append(bytes.substr(pos));
-            return out;
-        }
+        if (line == "\n" || line == "\r\n") return pos;
         if (line.find('\0') != std::string_view::npos) return std::nullopt;
         if (line[0] == ' ' || line[0] == '\t') {
             if (first) return std::nullopt;
@@ -157,6 +194,24 @@ std::optional<std::string> contentFieldsOnly(std::string_view bytes) {
         pos = eol + 1;
     }
     return std::nullopt;
+}
+
+// The content view (contentFieldsOnly) parsed; null when the message is to
+// be parsed whole. The view's bytes are gathered straight into the buffer
+// that GMime keeps, so a large body is held once more, not twice.
+GMimeMessage* parseContentView(std::string_view bytes) {
+    std::string fields;
+    const std::optional<std::size_t> body = contentFieldsOnly(bytes, fields);
+    if (!body) return nullptr;
+    const std::size_t bodySize = bytes.size() - *body;
+    if (fields.size() + bodySize > std::numeric_limits<guint>::max()) return nullptr;
+    GByteArray* array = g_byte_array_sized_new(guint(fields.size() + bodySize));
+    g_byte_array_append(array, reinterpret_cast<const guint8*>(fields.data()),
+                        guint(fields.size()));
+    g_byte_array_append(array, reinterpret_cast<const guint8*>(bytes.data() + *body),
+                        guint(bodySize));
+    // The stream owns the array from here on.
+    return parseStream(g_mime_stream_mem_new_with_byte_array(array));
 }
 
 }  // namespace
@@ -289,12 +344,23 @@ MimeMessage& MimeMessage::operator=(MimeMessage&&) noexcept = default;
 MimeMessage::~MimeMessage() = default;
 
 MimeMessage MimeMessage::parse(std::string_view bytes) {
+    return parse(bytes, nullptr);
+}
+
+MimeMessage MimeMessage::parseOwned(std::string bytes) {
+    const std::string_view view = bytes;
+    return parse(view, &bytes);
+}
+
+MimeMessage MimeMessage::parse(std::string_view bytes, std::string* owned) {
     auto impl = std::make_unique<Impl>();
     impl->parsedHeaders = headerBlockCrLf(bytes);
-    if (std::optional<std::string> content = contentFieldsOnly(bytes))
-        impl->contentView = parseWithGMime(*content);
+    impl->contentView = parseContentView(bytes);
     if (impl->contentView) {
-        impl->source.assign(bytes);
+        if (owned)
+            impl->source = std::move(*owned);
+        else
+            impl->source.assign(bytes);
     } else {
         impl->message = parseWithGMime(bytes);
         if (!impl->message) throw StoreError(StoreErrorKind::InvalidInput, "not a mail message");
@@ -346,18 +412,18 @@ std::string MimeMessage::headerBlock() const {
     return *impl_->changedHeaders;
 }
 
-std::string MimeMessage::body() const {
-    if (GMimeObject* plain = impl_->bodyPart("plain")) return decodedText(plain);
-    if (GMimeObject* html = impl_->bodyPart("html")) return htmlToText(decodedText(html));
+std::string MimeMessage::body(std::size_t maxBytes) const {
+    if (GMimeObject* plain = impl_->bodyPart("plain")) return decodedText(plain, maxBytes);
+    if (GMimeObject* html = impl_->bodyPart("html")) return htmlToText(decodedText(html, maxBytes));
     return {};
 }
 
-std::string MimeMessage::htmlBody() const {
+std::string MimeMessage::htmlBody(std::size_t maxBytes) const {
     GMimeObject* html = impl_->bodyPart("html");
-    return html ? decodedText(html) : std::string();
+    return html ? decodedText(html, maxBytes) : std::string();
 }
 
-std::vector<AttachmentInfo> MimeMessage::attachments() const {
+const std::vector<AttachmentInfo>& MimeMessage::attachments() const {
     if (impl_->attachments) return *impl_->attachments;
     std::vector<AttachmentInfo> out;
     for (const Leaf& leaf : impl_->attachmentLeaves()) {
@@ -373,8 +439,8 @@ std::vector<AttachmentInfo> MimeMessage::attachments() const {
         info.size = decodedBytes(leaf.object).size();
         out.push_back(std::move(info));
     }
-    impl_->attachments = out;
-    return out;
+    impl_->attachments = std::move(out);
+    return *impl_->attachments;
 }
 
 std::string MimeMessage::attachmentContent(std::size_t index) const {

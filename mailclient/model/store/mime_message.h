@@ -5,6 +5,7 @@
 
 #include "mailclient/model/store/mime_types.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ class MimeMessage {
 public:
     // Parses a message; throws StoreError(InvalidInput) when GMime finds none.
     static MimeMessage parse(std::string_view bytes);
+    // The same for bytes the message may keep (moved, not copied).
+    static MimeMessage parseOwned(std::string bytes);
 
     MimeMessage(MimeMessage&&) noexcept;
     MimeMessage& operator=(MimeMessage&&) noexcept;
@@ -30,9 +33,14 @@ public:
     // that ends them; after a change, those of the changed message.
     std::string headerBlock() const;
     std::string header(std::string_view name) const;  // raw value of a header, "" if none
-    std::string body() const;      // the plain text, or the HTML's text when there is none
-    std::string htmlBody() const;  // "" for a message without an HTML part
-    std::vector<AttachmentInfo> attachments() const;
+    // The plain text, or the HTML's text when there is none; with `maxBytes`,
+    // made from at most that many decoded bytes of the part (nothing after
+    // them is decoded), so that a huge body can be read in part.
+    std::string body(std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
+    // "" for a message without an HTML part; `maxBytes` as for body.
+    std::string htmlBody(std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
+    // Decoded once and kept until the next change; the reference holds until then.
+    const std::vector<AttachmentInfo>& attachments() const;
     std::string attachmentContent(std::size_t index) const;  // decoded bytes
     int importance() const;                                  // 0 low, 1 normal, 2 high
     bool readReceiptRequested() const;  // Disposition-Notification-To or Return-Receipt-To
@@ -52,6 +60,8 @@ public:
 private:
     struct Impl;
     explicit MimeMessage(std::unique_ptr<Impl> impl);
+    // `owned` (null or the string that `bytes` views) may be moved from.
+    static MimeMessage parse(std::string_view bytes, std::string* owned);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,19 @@
+#include "PelorinOutlook/engine/judged_body.h"
+
+#include "mailclient/model/mail_item.h"
+
+namespace engine {
+
+QString JudgedBody(mailclient::model::Item& item) {
+    if (auto* mail = dynamic_cast<mailclient::model::MailItem*>(&item))
+        return mail->BodyStart(kJudgedBodyBytes);
+    return item.Body().left(qsizetype(kJudgedBodyBytes));
+}
+
+QString JudgedHtmlBody(mailclient::model::Item& item) {
+    if (auto* mail = dynamic_cast<mailclient::model::MailItem*>(&item))
+        return mail->HTMLBodyStart(kJudgedBodyBytes);
+    return item.HTMLBody().left(qsizetype(kJudgedBodyBytes));
+}
+
+}  // namespace engine
