@@ -385,6 +385,19 @@ private Q_SLOTS:
         verifyUntouched();
     }
 
+    // A list that arrives 300 bytes every 5 seconds (500 s in all) fails at
+    // the fetch's overall deadline, though no single wait is long.
+    void slowListFailsAtItsDeadline() {
+        writeFile(
+            updateDir() + "/update.dat",
+            "[PELORIN]\r\n2026.12.12\r\n//" + QByteArray(30000, '-') + "\r\nfilter.dat/7/data\r\n");
+        setBehaviour({{"/pelorin/pelorin20/outlook/update/update.dat", "drip:5"}});
+        auto form = makeForm(base(*server_));
+        form->cmdStart_Click();
+        QCOMPARE(control<QLabel>(*form, "lbTitle")->text(), kListFailed);
+        verifyUntouched();
+    }
+
     // A list or a version beyond any real one's size is refused, never
     // stored; the download stops at the list's limit, so memory stays small.
     void oversizedListOrVersionIsRefused_data() {
