@@ -172,8 +172,16 @@ struct Profile::Impl {
         q.bind(1, path);
         if (q.step()) return infoFor(q.text(0), path, int(q.integer(1)));
         std::string id = newEntryId();
-        Statement insert(db, "INSERT INTO folders(entry_id, path, item_type) VALUES(?,?,?)");
+        Statement insert(db,
+                         "INSERT INTO folders(entry_id, path, item_type) VALUES(?,?,?) "
+                         "ON CONFLICT(path) DO NOTHING");
         insert.bind(1, id).bind(2, path).bind(3, int64_t(defaultType)).run();
+        if (db.changes() == 0) {
+            // Another process listed the folder first: its row stands.
+            Statement again(db, "SELECT entry_id, item_type FROM folders WHERE path=?");
+            again.bind(1, path);
+            if (again.step()) return infoFor(again.text(0), path, int(again.integer(1)));
+        }
         return infoFor(id, path, defaultType);
     }
 
@@ -294,10 +302,15 @@ Profile::Profile(const fs::path& dir) : dir_(fs::absolute(dir)) {
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (ec) throw StoreError(StoreErrorKind::Io, "cannot create " + dir_.string());
+    // A database made here is made under the directory's lock: another
+    // process must not take its first, empty moment for a damaged file.
+    std::optional<damage::DirectoryLock> creating;
+    if (!fs::exists(dir_ / "profile.db", ec)) creating.emplace(dir_);
     impl_ = std::make_unique<Impl>(dir_);
     impl_->dir = dir_;
-    if (std::string damaged = damage::checkDatabase(impl_->db, kSchema); !damaged.empty())
-        rebuildIndex(damaged);
+    const std::string damaged = databaseDamage(creating.has_value());
+    creating.reset();
+    if (!damaged.empty()) rebuildIndex(damaged);
     impl_->finishMoves();
     // What killed writers left in the folders' tmp/ goes at opening.
     for (fs::recursive_directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -314,13 +327,21 @@ Profile::Profile(const fs::path& dir) : dir_(fs::absolute(dir)) {
 
 Profile::~Profile() = default;
 
+std::string Profile::databaseDamage(bool madeNow) {
+    if (!madeNow) {
+        if (std::string tooShort = damage::checkFileLength(dir_); !tooShort.empty())
+            return tooShort;
+    }
+    return damage::checkDatabase(impl_->db, kSchema);
+}
+
 void Profile::rebuildIndex(const std::string& reason) {
     impl_.reset();
     damage::DirectoryLock lock(dir_);
     impl_ = std::make_unique<Impl>(dir_);
     impl_->dir = dir_;
     // Another process may have made it again while this one waited.
-    const std::string still = damage::checkDatabase(impl_->db, kSchema);
+    const std::string still = databaseDamage(false);
     if (still.empty()) return;
     impl_.reset();
     const fs::path kept = damage::keepDatabaseAside(dir_);

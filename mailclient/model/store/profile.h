@@ -141,6 +141,9 @@ private:
     // are committed only when it returns.
     void recordNewMessages(const std::string& folderId, const std::vector<NewMessageRow>& rows,
                            const std::function<void()>& placeFiles);
+    // What is wrong with the database (empty when nothing); `madeNow` for a
+    // database file this opening created.
+    std::string databaseDamage(bool madeNow);
     // Keeps the damaged database aside and lists every folder into a new one.
     void rebuildIndex(const std::string& reason);
 

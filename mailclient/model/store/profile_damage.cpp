@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -68,6 +69,16 @@ std::string checkDatabase(SqliteDb& db, const char* schema) {
         if (isDamageCode(db)) return e.what();
         throw;
     }
+}
+
+std::string checkFileLength(const fs::path& dir) {
+    constexpr std::uintmax_t kHeaderSize = 100;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(dir / "profile.db", ec);
+    if (ec || size >= kHeaderSize) return {};
+    const std::uintmax_t log = fs::file_size(dir / "profile.db-wal", ec);
+    if (!ec && log > 0) return {};  // a new database whose pages are all in its log
+    return "the database file has " + std::to_string(size) + " bytes, less than its header";
 }
 
 fs::path keepDatabaseAside(const fs::path& dir) {

@@ -32,6 +32,11 @@ namespace damage {
 // failures (a database locked too long, a full disk) are thrown as before.
 std::string checkDatabase(SqliteDb& db, const char* schema);
 
+// For a database file that was there before it was opened: empty text when
+// it is at least as long as a database's header (or its write-ahead log
+// holds the pages), what is wrong when it is shorter.
+std::string checkFileLength(const std::filesystem::path& dir);
+
 // Moves "<dir>/profile.db" and its write-ahead log and shared-memory files
 // to "profile.db.damaged-<time>[-n]" (the log beside it with its suffix),
 // never over an earlier one. Returns the new name of the database, or empty

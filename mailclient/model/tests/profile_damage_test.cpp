@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -102,6 +103,7 @@ TEST(ProfileDamage, DamagedDatabaseIsKeptAsideAndTheIndexMadeAgain) {
              const std::string garbage(readAll(db).size() - 4096, '\x5a');
              file.write(garbage.data(), std::streamsize(garbage.size()));
          }},
+        {"emptied", [](const fs::path& db) { fs::resize_file(db, 0); }},
         {"cut to half its size",
          [](const fs::path& db) { fs::resize_file(db, fs::file_size(db) / 2); }},
     };
@@ -170,4 +172,37 @@ TEST(ProfileDamage, ProcessesOpeningItTogetherRebuildItOnce) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     EXPECT_EQ(keptAside(temp.path()).size(), 1u);
+}
+
+// Processes opening a profile whose database is not there yet make it once,
+// and none takes the new file's first, empty moment for damage.
+TEST(ProfileDamage, ProcessesMakingANewDatabaseTogetherFindNoDamage) {
+    TempDir temp;
+    fill(temp.path());
+    for (int round = 0; round < 20; ++round) {
+        for (const char* file : {"profile.db", "profile.db-wal", "profile.db-shm"})
+            fs::remove(temp.path() / file);
+        std::vector<pid_t> children;
+        for (int i = 0; i < 4; ++i) {
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                try {
+                    Profile profile(temp.path());
+                    profile.stores();
+                    ::_exit(takeRebuiltProfiles().empty() ? 0 : 1);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "%s\n", e.what());
+                    ::_exit(2);
+                }
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round << " " << status;
+        }
+        ASSERT_TRUE(keptAside(temp.path()).empty()) << round;
+    }
 }
