@@ -4,13 +4,16 @@
 // client says so in Korean (headless: on standard error), keeps the damaged
 // file aside and goes on with what it could read; a second client ends.
 #include "mailclient/app/addin_interface.h"
+#include "mailclient/app/client_program.h"
 #include "platform/core/registry.h"
+#include "platform/gui/message_box_service.h"
 #include "test_home.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <csignal>
 #include <memory>
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void damagedHiveIsToldAndTheAddInStillLoads();
     void damagedProfileDatabaseIsRebuiltFromTheMailFolders();
     void secondClientOnTheSameHomeEnds();
+    void onADisplayEachDamageIsShownInABoxOnce();
 };
 
 namespace {
@@ -191,6 +195,35 @@ void DamagedHomeTest::secondClientOnTheSameHomeEnds() {
     QVERIFY(third->waitForFinished(30000));
     QVERIFY2(third->exitCode() == 0, third->readAllStandardError().constData());
     QCOMPARE(countOf(home.log(), QStringLiteral("OnStartupComplete")), 2);
+}
+
+// With windows, the client shows what it found damaged in a box each, once.
+void DamagedHomeTest::onADisplayEachDamageIsShownInABoxOnce() {
+    TestHome home;
+    home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
+    using namespace platform;
+    QVERIFY(registry::writeDword(HKEY_CURRENT_USER, kOptions, "Option_Filter_Use", 1));
+    const QString hive = home.path() + QStringLiteral("/registry/HKCU.reg");
+    QByteArray bytes = readFile(hive);
+    bytes.replace("\"Option_Filter_Use\"=dword:00000001", "\"Option_Filter_Use\"=dwo");
+    writeFile(hive, bytes);
+    writeFile(home.profilePath() + QStringLiteral("/profile.db"), QByteArray(8192, '#'));
+
+    gui::ScriptedMessageBoxes boxes;
+    boxes.expect(gui::vbOK, QStringLiteral("메일 프로필이 손상되었습니다"));
+    boxes.expect(gui::vbOK, QStringLiteral("설정 파일(레지스트리 HKCU)이 손상되어"));
+    mailclient::app::ClientOptions options;
+    options.home = home.path();
+    mailclient::app::ClientProgram program(options, /*windows=*/true);
+    QSignalSpy started(&program, &mailclient::app::ClientProgram::started);
+    QVERIFY(program.start());
+    QVERIFY(started.wait(10000));
+    QTRY_COMPARE(boxes.shown().size(), std::size_t(2));
+    QTest::qWait(200);
+    QCOMPARE(boxes.shown().size(), std::size_t(2));
+    QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join(QLatin1Char('\n'))));
+    QCOMPARE(countOf(home.log(), QStringLiteral("OnConnection TestAddIn.Connect")), 1);
+    program.shutdown();
 }
 
 QTEST_MAIN(DamagedHomeTest)
