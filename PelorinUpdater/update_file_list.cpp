@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 
+#include "PelorinCommon/safe_save.h"
 #include "platform/core/codepage.h"
 #include "platform/vb/vb.h"
 
@@ -97,10 +97,7 @@ QByteArray FileVersionText(const std::vector<InstalledFile>& files) {
 }
 
 bool SaveFileVersion(const QString& path, const std::vector<InstalledFile>& files) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray text = FileVersionText(files);
-    return f.write(text) == text.size() && f.commit();
+    return pelorin::SaveFileWhole(path, FileVersionText(files));
 }
 
 std::vector<InstalledFile> CompareLists(RemoteUpdateList& remote,

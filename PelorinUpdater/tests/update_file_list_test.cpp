@@ -3,6 +3,10 @@
 #include "PelorinUpdater/update_file_list.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,6 +100,34 @@ TEST(UpdateFileList, LocalListRoundTripsAndStopsAtALineWithoutSlash) {
     f.write("broken\r\nc/3\r\n");
     f.close();
     EXPECT_EQ(LoadFileVersion(path).size(), 2u);
+}
+
+TEST(UpdateFileList, ASaveThatRunsOutOfSpaceKeepsTheOldLocalList) {
+    // The child may write no more than 1 KB to a file, as on a full disk.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("update.dat");
+    ASSERT_TRUE(SaveFileVersion(path, {{"a", "1"}}));
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    std::vector<InstalledFile> many;
+    for (int i = 0; i < 200; ++i) many.push_back({QStringLiteral("file%1.dll").arg(i), "2"});
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+        _exit(SaveFileVersion(path, many) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
 }
 
 }  // namespace
