@@ -278,9 +278,11 @@ bool carryThrough(const QString& programFolder, const Journal& journal) {
     syncFolders(programFolder, journal);
     // Without the version the journal stays, so the next start records it.
     if (!RecordListVersion(journal.version)) return true;
-    removeJournal(programFolder);
+    // The old files' second names go while the journal still names them.
     for (const Entry& e : journal.entries)
         removeName(absolute(programFolder, e.target) + kBackupSuffix);
+    syncFolders(programFolder, journal);
+    removeJournal(programFolder);
     return true;
 }
 
