@@ -280,11 +280,13 @@ TEST_F(BatchRun, AFailingRunShowsTheErrorBoxAndKeepsRunning) {
     StartFiltering();
     EXPECT_TRUE(boxes.failures().isEmpty()) << boxes.failures().join(u'\n').toStdString();
     EXPECT_TRUE(rows.empty());
-    EXPECT_EQ(progress.log, QStringList{"show"});
+    // The window left open says that the run failed.
+    const QString failed = QStringLiteral("comment 검사도중 오류가 발생했습니다.");
+    EXPECT_EQ(progress.log, (QStringList{"show", failed}));
     EXPECT_EQ(BatchRunning, vb::True) << "the user ends it with the cancel button";
 
     CloseFilteringProgress();
-    EXPECT_EQ(progress.log, (QStringList{"show", "end", "unload"}));
+    EXPECT_EQ(progress.log, (QStringList{"show", failed, "end", "unload"}));
     EXPECT_EQ(BatchRunning, vb::False);
 }
 
