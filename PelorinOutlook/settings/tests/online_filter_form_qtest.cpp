@@ -6,6 +6,10 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/settings/online_filter_form.h"
@@ -27,12 +31,35 @@ int selected(QWidget* page) {
     return -1;
 }
 
-// The description in front, as one text read label by label.
+// The description in front as it reads, markup aside.
 QString description(QWidget* page) {
     QWidget* front = control<QStackedWidget>(page, "frmComment")->currentWidget();
     QString text;
-    for (QLabel* label : front->findChildren<QLabel*>()) text += label->text();
+    for (QLabel* label : front->findChildren<QLabel*>())
+        text += QTextDocumentFragment::fromHtml(label->text()).toPlainText();
     return text;
+}
+
+// The description's lines as the label lays them out at its width; a line
+// that does not end at a space broke a word.
+QStringList brokenLines(QLabel* label) {
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setHtml(label->text());
+    document.setDocumentMargin(0);
+    document.setTextWidth(label->contentsRect().width());
+    QStringList broken;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QTextLayout* layout = block.layout();
+        for (int n = 0; n + 1 < layout->lineCount(); ++n) {
+            const QTextLine line = layout->lineAt(n);
+            const int end = line.textStart() + line.textLength();
+            if (end > 0 && !text.at(end - 1).isSpace())
+                broken << text.mid(line.textStart(), line.textLength()) + u'|' + text.mid(end, 4);
+        }
+    }
+    return broken;
 }
 
 }  // namespace
@@ -59,20 +86,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("shown");
         QTest::addColumn<int>("inMemory");
         QTest::addColumn<QString>("text");
+        // The system's fragments joined as one text, without the spaces they
+        // carried before particles.
         const QString low = QStringLiteral(
-            "하위등급은 메일의 제목과 이메일등 메일 헤더 정보를 기준으로 검사를 합니다.메일 헤더만 "
-            "검사하기 때문에 검사속도 는 빠르지만,  스팸 차단율은 다른 등급에 비해서 떨어집니다.");
+            "하위등급은 메일의 제목과 이메일등 메일 헤더 정보를 기준으로 검사를 합니다. 메일 "
+            "헤더만 검사하기 때문에 검사속도는 빠르지만, 스팸 차단율은 다른 등급에 비해서 "
+            "떨어집니다.");
         const QString middle = QStringLiteral(
-            "중간등급은 메일의 제목, 본문등 메일전체를 기준으로 스팸메일을 차단합니다.또한, "
-            "통계적으로 "
-            "많이 사용하는 스팸메일의 형식을 기준으로 차단합니다.메일전체를 검사하기 때문에, "
-            "검사속도 "
-            "가 느리지만, 90% 이상의 스팸메일을 차단합니다.");
+            "중간등급은 메일의 제목, 본문등 메일전체를 기준으로 스팸메일을 차단합니다. 또한, "
+            "통계적으로 많이 사용하는 스팸메일의 형식을 기준으로 차단합니다. 메일전체를 "
+            "검사하기 때문에, 검사속도가 느리지만, 90% 이상의 스팸메일을 차단합니다.");
         const QString high = QStringLiteral(
             "상위등급은 메일헤더, 본문등 메일 전체를 검사합니다. 또한 스팸메일로 추정되는 모든 "
-            "단어에 "
-            "대해서 검사를 하기 때문에 검사속도가 매우느리고, 정상메일이 스팸처리될 가능성이 "
-            "높아지지만,스팸차단율이 가장 뛰어납니다.");
+            "단어에 대해서 검사를 하기 때문에 검사속도가 매우느리고, 정상메일이 스팸처리될 "
+            "가능성이 높아지지만, 스팸차단율이 가장 뛰어납니다.");
         QTest::newRow("low") << 0 << 0 << 0 << low;
         QTest::newRow("middle") << 1 << 1 << 1 << middle;
         QTest::newRow("high") << 2 << 2 << 2 << high;
@@ -96,6 +123,31 @@ private Q_SLOTS:
         // Cancelled: the setting stays as the opening left it.
         page->cmdCancel_Click();
         QCOMPARE(int(engine::Option_Filter_NewGrade), inMemory);
+    }
+
+    // Each description wraps at spaces only, at the page's opening size and
+    // at the smallest the window can be made.
+    void descriptionsBreakLinesBetweenWords() {
+        OnlineFilterForm* page = open();
+        page->show();
+        auto* stack = control<QStackedWidget>(page, "frmComment");
+        for (const QSize size : {page->size(), page->minimumSizeHint()}) {
+            page->resize(size);
+            for (int grade = 0; grade < 3; ++grade) {
+                control<QRadioButton>(page, kGrades[grade])->click();
+                QCoreApplication::processEvents();
+                const QList<QLabel*> labels = stack->currentWidget()->findChildren<QLabel*>();
+                QCOMPARE(labels.size(), 1);
+                QVERIFY2(labels[0]->height() >= labels[0]->heightForWidth(labels[0]->width()),
+                         "the description is cut off");
+                const QStringList broken = brokenLines(labels[0]);
+                QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
+            }
+            testsupport::GrabPicture(page, QStringLiteral("settings_online_filter_form_%1x%2")
+                                               .arg(size.width())
+                                               .arg(size.height()));
+        }
+        page->cmdCancel_Click();
     }
 
     void choosingAGradeShowsItsDescriptionAndOkStoresIt() {

@@ -4,6 +4,8 @@
 // every spam folder behind the progress window only when the user says yes.
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -142,6 +144,26 @@ private Q_SLOTS:
         QVERIFY(!engine::AdvSpamFolder && !engine::AdultSpamFolder && !engine::VirusSpamFolder);
         QCOMPARE(itemCount(engine::DefaultSpamFolder), 1);
         QCOMPARE(parentName(engine::DefaultSpamFolder), engine::RootFolder->Name());
+    }
+
+    // Each of the three groups has one heading (its own title), and the
+    // "지금비우기" button stands beside the period it goes with.
+    void eachGroupIsHeadedOnceAndTheButtonStandsBesideItsChoice() {
+        SpamFolderForm* page = open();
+        page->show();
+        QWidget* area = control<QWidget>(page, "tabFrame");
+        QStringList headings;
+        for (auto* group : area->findChildren<QGroupBox*>()) headings << group->title();
+        for (auto* label : area->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty()) headings << label->text();
+        QCOMPARE(headings,
+                 (QStringList{"스팸폴더 분류 방법", "스팸폴더 생성위치", "스팸폴더 삭제"}));
+        auto* term = control<QComboBox>(page, "cbFolderTerm");
+        auto* now = control<QWidget>(page, "cmdDelete");
+        QVERIFY2(now->x() - (term->x() + term->width()) <= 20,
+                 qPrintable(QStringLiteral("%1 px between the period and the button")
+                                .arg(now->x() - (term->x() + term->width()))));
+        page->cmdCancel_Click();
     }
 
     void cancelStoresNothing() {
