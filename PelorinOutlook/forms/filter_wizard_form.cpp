@@ -253,6 +253,11 @@ void FilterWizardForm::Form_Load() {
             paintRow(row);
         }
         programTicking_ = wasTicking;
+        // Every part in view at once, none cut: the list asks for the
+        // height of all its rows.
+        const int rows = list->topLevelItemCount();
+        const int rowHeight = rows > 0 ? list->sizeHintForRow(0) : 0;
+        list->setMinimumHeight(rows * rowHeight + 2 * list->frameWidth());
         tickRow(rowOfCode(list, engine::PropSubject), true);
         list->setCurrentItem(list->topLevelItem(0));
         SetConditionsForProperty(i, engine::PropSubject);

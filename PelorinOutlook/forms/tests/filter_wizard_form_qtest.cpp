@@ -302,6 +302,18 @@ private Q_SLOTS:
             tab->setCurrentIndex(1);
             QVERIFY(
                 !testsupport::GrabPicture(form, QStringLiteral("filter_wizard_detail")).isEmpty());
+            // All sixteen parts are in view, the last one whole.
+            for (const char* name : {"lvProperty_0", "lvProperty_1"}) {
+                auto* parts = control<QTreeWidget>(form, name);
+                if (!parts->isVisible()) continue;
+                QTreeWidgetItem* last = parts->topLevelItem(parts->topLevelItemCount() - 1);
+                QVERIFY2(parts->viewport()->rect().contains(parts->visualItemRect(last)),
+                         qPrintable(QStringLiteral("%1: the last part lies at %2..%3 of %4")
+                                        .arg(QLatin1String(name))
+                                        .arg(parts->visualItemRect(last).top())
+                                        .arg(parts->visualItemRect(last).bottom())
+                                        .arg(parts->viewport()->height())));
+            }
             control<QCheckBox>(form, "cbExpand")->setChecked(true);
             QVERIFY(tab->isTabEnabled(2));
             tab->setCurrentIndex(2);

@@ -4,10 +4,12 @@
 // is offered, what "선택추가" adds to the page's list, what it skips without
 // a word, and that cancelling or stopping a walk adds nothing.
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -90,9 +92,11 @@ private Q_SLOTS:
     void folderWalkOffersEachSenderOnce();
     void corpusInboxOffersItsSenders();
     void stoppingTheWalkAndCancellingAddNothing();
+    void ordinaryAddressesFitTheListInWholeRows();
 
 private:
     void writeBook(const QStringList& cards) {
+        QDir().mkpath(QString::fromStdString(profile_->home().string()));
         QFile book(QString::fromStdString((profile_->home() / "contacts.vcf").string()));
         QVERIFY(book.open(QIODevice::WriteOnly | QIODevice::Truncate));
         book.write(cards.join(QString()).toUtf8());
@@ -206,6 +210,36 @@ void ImportFormTest::addressBookOffersEachAddressOnceAndAddsThePickedOnes() {
     QCOMPARE(rowsOf(spammers_.get()), QStringList{"user2@example.kr"});
     lists::LoadEmailList(kFriend, friends_.get());
     QCOMPARE(rowsOf(friends_.get()), expected);
+}
+
+// Addresses of ordinary length fit the list's width (no horizontal scroll
+// bar), and the list shows whole rows: the last row in view is not cut.
+void ImportFormTest::ordinaryAddressesFitTheListInWholeRows() {
+    QStringList cards;
+    for (int i = 0; i < 40; ++i)
+        cards << card(QStringLiteral("이름%1").arg(i),
+                      {QStringLiteral("someone.with.a.name%1@company.example.co.kr").arg(i)});
+    writeBook(cards);
+    QString failure;
+    showAnswered(kFriend, [&](ImportForm* form) {
+        choose(form, 1);
+        QListWidget* list = form->lbEmailList();
+        for (const QSize size : {form->size(), form->minimumSizeHint(), QSize(700, 555)}) {
+            form->resize(size);
+            QCoreApplication::processEvents();
+            const QString at = QStringLiteral("at %1x%2: ").arg(form->width()).arg(form->height());
+            if (list->horizontalScrollBar()->isVisible())
+                failure += at + QStringLiteral("a horizontal scroll bar\n");
+            const int rowHeight = list->visualItemRect(list->item(0)).height();
+            const int viewHeight = list->viewport()->height();
+            if (rowHeight > 0 && viewHeight % rowHeight != 0)
+                failure += at + QStringLiteral("the view of %1 px cuts a row of %2 px\n")
+                                    .arg(viewHeight)
+                                    .arg(rowHeight);
+        }
+        testsupport::GrabPicture(form, QStringLiteral("import_form_rows"));
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void ImportFormTest::folderWalkOffersEachSenderOnce() {
