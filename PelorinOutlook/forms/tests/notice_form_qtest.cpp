@@ -2,10 +2,7 @@
 // name things on this machine: local pictures, style sheets and backgrounds
 // (a file, a file: address, a named pipe) are never opened, and of the
 // page's links only web and mail addresses reach the desktop's opener.
-#include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,15 +13,13 @@
 #include <QTextBrowser>
 #include <QtTest>
 #include <algorithm>
-#include <atomic>
-#include <list>
 #include <memory>
-#include <thread>
 
 #include "PelorinCommon/tests/peer_process.h"
 #include "PelorinCommon/tests/test_certificates.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/forms/notice_form.h"
+#include "PelorinOutlook/forms/tests/local_access_watch.h"
 #include "platform/core/codepage.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
@@ -39,69 +34,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-
-// Tells whether anything opened a local file, or read from a named pipe,
-// after it was set up. The pipe has a writer that answers every reader with
-// one byte and an end, so a reader that opens it is not held forever.
-class LocalAccessWatch {
-public:
-    LocalAccessWatch() : inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-    ~LocalAccessWatch() {
-        stop_ = true;
-        for (auto& pipe : pipes_) {
-            const int reader = ::open(pipe.path.constData(), O_RDONLY | O_NONBLOCK);
-            pipe.writer.join();
-            if (reader >= 0) ::close(reader);
-        }
-        if (inotify_ >= 0) ::close(inotify_);
-    }
-
-    void watchFile(const QString& path) {
-        ::inotify_add_watch(inotify_, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
-    }
-
-    void watchPipe(const QString& path) {
-        const QByteArray name = QFile::encodeName(path);
-        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-        // The writer's own opens are not counted: only a read is.
-        ::inotify_add_watch(inotify_, name.constData(), IN_ACCESS);
-        auto& pipe = pipes_.emplace_back();
-        pipe.path = name;
-        pipe.writer = std::thread([this, name] {
-            while (!stop_) {
-                const int fd = ::open(name.constData(), O_WRONLY);
-                if (fd < 0) return;
-                [[maybe_unused]] const auto written = ::write(fd, "x", 1);
-                ::close(fd);
-            }
-        });
-    }
-
-    // Events since the watch began (opens of files, reads of pipes).
-    int accesses() {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                ++accesses_;
-                at += ssize_t(sizeof(inotify_event)) + event->len;
-            }
-        }
-        return accesses_;
-    }
-
-private:
-    struct Pipe {
-        QByteArray path;
-        std::thread writer;
-    };
-    int inotify_;
-    std::atomic<bool> stop_{false};
-    std::list<Pipe> pipes_;
-    int accesses_ = 0;
-};
 
 // Caps this process's data at what it uses now and 1 GiB more while it lives
 // (not under AddressSanitizer, whose shadow memory counts as data).
@@ -242,13 +174,13 @@ private Q_SLOTS:
     void pageLoadsNothingFromThisMachine() {
         QFETCH(QString, page);
         QFETCH(QString, local);
-        LocalAccessWatch watch;
+        testsupport::LocalAccessWatch watch;
         MemoryCap cap;  // a page that reads a device fails here instead of exhausting the machine
         if (local.isEmpty()) {
         } else if (local.endsWith('|')) {
             local.chop(1);
             QFile::remove(local_.filePath(local));
-            watch.watchPipe(local_.filePath(local));
+            QVERIFY(watch.watchPipe(local_.filePath(local)));
         } else {
             watch.watchFile(local_.filePath(local));
         }
