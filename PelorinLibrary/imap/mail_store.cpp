@@ -372,21 +372,57 @@ void MailStore::UpdateRecords(const std::vector<MessageEntry*>& entries) {
     // the records are changed in them, and each run of changed records goes
     // back in one write, instead of a read and a write for every message.
     std::string bytes;
-    ReadRecordOffsets(index, &bytes);
+    const bool sameFile = offsetsRead_ && info.st_dev == offsetsDevice_ &&
+                          info.st_ino == offsetsInode_ && info.st_size == offsetsSize_;
+    if (sameFile) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t part =
+                ::pread(index, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+            if (part < 0 && errno == EINTR) continue;
+            if (part <= 0) break;
+            got += static_cast<std::size_t>(part);
+        }
+        bytes.resize(got);
+    } else {
+        ReadRecordOffsets(index, &bytes);
+    }
+    // Where the offsets known from before no longer name their UID (records
+    // erased or moved by another session), they are read again from these
+    // bytes, once.
+    bool offsetsChecked = !sameFile;
+    auto recordOf = [&](int32_t uid) -> long {
+        for (;;) {
+            const auto found = recordOffsets_.find(uid);
+            const bool holds =
+                found != recordOffsets_.end() &&
+                static_cast<std::size_t>(found->second) + kIndexRecordSize <= bytes.size() &&
+                ParseIndexNumber(std::string_view(bytes).substr(
+                    static_cast<std::size_t>(found->second), kIndexHeaderSize)) == uid;
+            if (holds) return found->second;
+            if (offsetsChecked) return -1;
+            offsetsChecked = true;
+            ReadRecordOffsets(index, &bytes);
+        }
+    };
+    // Every record found before any is changed: a second read of the
+    // bytes would lose the changes made to them.
+    std::vector<long> offsets;
+    offsets.reserve(entries.size());
+    for (const MessageEntry* entry : entries) offsets.push_back(recordOf(entry->uid));
     std::vector<long> changed;
     std::vector<const MessageEntry*> elsewhere;
-    for (const MessageEntry* entry : entries) {
-        const auto found = recordOffsets_.find(entry->uid);
-        if (found == recordOffsets_.end() ||
-            static_cast<std::size_t>(found->second) + kIndexRecordSize > bytes.size()) {
-            elsewhere.push_back(entry);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (offsets[i] < 0) {
+            elsewhere.push_back(entries[i]);
             continue;
         }
-        const std::string record = FormatIndexRecord(*entry);
-        if (bytes.compare(static_cast<std::size_t>(found->second), kIndexRecordSize, record) == 0)
-            continue;
-        bytes.replace(static_cast<std::size_t>(found->second), kIndexRecordSize, record);
-        changed.push_back(found->second);
+        const auto at = static_cast<std::size_t>(offsets[i]);
+        const std::string record = FormatIndexRecord(*entries[i]);
+        if (bytes.compare(at, kIndexRecordSize, record) == 0) continue;
+        bytes.replace(at, kIndexRecordSize, record);
+        changed.push_back(offsets[i]);
     }
     std::sort(changed.begin(), changed.end());
     for (std::size_t first = 0; first < changed.size();) {

@@ -26,16 +26,25 @@ namespace {
 
 constexpr std::size_t kAddressPartLimit = 99;
 
-// The flag names in the order of the FLAGS item, each with a trailing space.
-std::string FlagNames(const MessageFlags& flags) {
-    std::string text;
-    if (flags.seen) text += "\\Seen ";
-    if (flags.answered) text += "\\Answered ";
-    if (flags.flagged) text += "\\Flagged ";
-    if (flags.deleted) text += "\\Deleted ";
-    if (flags.draft) text += "\\Draft ";
-    if (flags.recent) text += "\\Recent ";
-    return text;
+// The flag names in the order of the FLAGS item, each with a trailing space:
+// made once for each of the 64 combinations, as a STORE or FETCH over a
+// folder names them for every message.
+const std::string& FlagNames(const MessageFlags& flags) {
+    static const auto* const names = [] {
+        auto* all = new std::string[64];
+        for (unsigned byte = 0; byte < 64; ++byte) {
+            const MessageFlags f = MessageFlags::FromByte(static_cast<uint8_t>(byte));
+            std::string& text = all[byte];
+            if (f.seen) text += "\\Seen ";
+            if (f.answered) text += "\\Answered ";
+            if (f.flagged) text += "\\Flagged ";
+            if (f.deleted) text += "\\Deleted ";
+            if (f.draft) text += "\\Draft ";
+            if (f.recent) text += "\\Recent ";
+        }
+        return all;
+    }();
+    return names[flags.ToByte() & 63];
 }
 
 MessageFlags ParseFlagWords(const std::string& inside) {
@@ -177,7 +186,7 @@ void MessageCommands::SendItem(FetchTarget& target, const FetchItem& item) {
             text = "UID " + std::to_string(entry.uid) + " ";
             break;
         case Kind::kFlags:
-            text = "FLAGS (" + FlagNames(entry.flags) + ") ";
+            text.assign("FLAGS (").append(FlagNames(entry.flags)).append(") ");
             break;
         case Kind::kInternalDate: {
             static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -290,6 +299,8 @@ void MessageCommands::Store(const std::string& tag, bool byUid, const std::strin
         store->UpdateRecords(named);
     }
     std::string line, sender;
+    std::optional<FolderSenders> senders;
+    if (clearsFlagged && scope) senders.emplace(scope->Directory());
     for (MessageEntry* entry : named) {
         if (!silent) {
             line.assign("* ").append(std::to_string(entry->sequence)).append(" FETCH (FLAGS (");
@@ -298,7 +309,7 @@ void MessageCommands::Store(const std::string& tag, bool byUid, const std::strin
             session_.SendTextLine(line);
         }
         // The sender of a message is read from its file once and kept.
-        if (clearsFlagged && MessageSender(store->MessagePath(*entry), &sender))
+        if (senders && senders->Sender(entry->fileName, &sender))
             NotifyHost("SPAM", "PASS", entry->fileName, sender);
     }
     if (named.empty()) return session_.SendTaggedNo(tag, "No Exist UID");

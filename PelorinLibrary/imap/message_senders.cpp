@@ -1,7 +1,5 @@
 #include "PelorinLibrary/imap/message_senders.h"
 
-#include <sys/stat.h>
-
 #include <mutex>
 #include <unordered_map>
 
@@ -11,14 +9,28 @@
 namespace pelorin {
 namespace {
 
-// Enough for the largest folders; beyond it the addresses are read anew.
+// Enough for large folders; beyond it the addresses are read anew.
 constexpr std::size_t kKeptSenders = 50000;
 
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    bool operator==(const Stamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+Stamp StampOf(const struct stat& info) {
+    return Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
 struct KnownSender {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    struct timespec modified;
+    Stamp file;
+    Stamp directory;  // the folder directory as it was when the file was checked
     std::string sender;
 };
 
@@ -34,22 +46,32 @@ Senders& TheSenders() {
     return *senders;
 }
 
-bool SameFile(const KnownSender& known, const struct stat& info) {
-    return known.device == info.st_dev && known.inode == info.st_ino &&
-           known.size == info.st_size && known.modified.tv_sec == info.st_mtim.tv_sec &&
-           known.modified.tv_nsec == info.st_mtim.tv_nsec;
-}
-
 }  // namespace
 
-bool MessageSender(const std::string& path, std::string* sender) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return false;
+FolderSenders::FolderSenders(std::string directory) : directory_(std::move(directory)) {
+    directoryKnown_ = ::stat(directory_.c_str(), &directoryInfo_) == 0;
+}
+
+bool FolderSenders::Sender(const std::string& fileName, std::string* sender) {
+    const std::string path = directory_ + "/" + fileName;
+    const Stamp directory = directoryKnown_ ? StampOf(directoryInfo_) : Stamp{};
     Senders& senders = TheSenders();
     {
         std::lock_guard<std::mutex> hold(senders.lock);
         const auto found = senders.byPath.find(path);
-        if (found != senders.byPath.end() && SameFile(found->second, info)) {
+        if (directoryKnown_ && found != senders.byPath.end() &&
+            found->second.directory == directory) {
+            *sender = found->second.sender;
+            return true;
+        }
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    {
+        std::lock_guard<std::mutex> hold(senders.lock);
+        const auto found = senders.byPath.find(path);
+        if (found != senders.byPath.end() && found->second.file == StampOf(info)) {
+            found->second.directory = directory;
             *sender = found->second.sender;
             return true;
         }
@@ -59,8 +81,7 @@ bool MessageSender(const std::string& path, std::string* sender) {
     *sender = SenderAddress(header);
     std::lock_guard<std::mutex> hold(senders.lock);
     if (senders.byPath.size() >= kKeptSenders) senders.byPath.clear();
-    senders.byPath[path] =
-        KnownSender{info.st_dev, info.st_ino, info.st_size, info.st_mtim, *sender};
+    senders.byPath[path] = KnownSender{StampOf(info), directory, *sender};
     return true;
 }
 

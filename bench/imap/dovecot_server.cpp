@@ -70,7 +70,7 @@ bool ChooseUsers(Users* users, std::string* error) {
     return true;
 }
 
-std::string Configuration(const std::string& dir, int port, const Users& users) {
+std::string Configuration(const std::string& dir, int port, const Users& users, bool sdbox) {
     std::ostringstream conf;
     conf << "base_dir = " << dir << "/run\n"
          << "state_dir = " << dir << "/state\n"
@@ -81,8 +81,8 @@ std::string Configuration(const std::string& dir, int port, const Users& users) 
          << "ssl = no\n"
          << "disable_plaintext_auth = no\n"
          << "auth_mechanisms = plain login\n"
-         << "mail_location = maildir:" << dir << "/mail\n"
-         << "default_internal_user = " << users.internal << "\n"
+         << "mail_location = " << (sdbox ? "sdbox:" : "maildir:") << dir
+         << (sdbox ? "/sdbox\n" : "/mail\n") << "default_internal_user = " << users.internal << "\n"
          << "default_login_user = " << users.login << "\n"
          << "mail_max_userip_connections = 100\n"
          << "passdb {\n  driver = static\n  args = password=bench\n}\n"
@@ -109,9 +109,36 @@ std::string Tail(const fs::path& path) {
 
 }  // namespace
 
-DovecotServer::DovecotServer(const std::vector<Folder>& folders) {
-    if (Prepare(folders) && Launch() && AwaitGreeting()) return;
+DovecotServer::DovecotServer(const std::vector<Folder>& folders, Storage storage)
+    : storage_(storage) {
+    if (Prepare(folders) && Launch() && AwaitGreeting() &&
+        (storage_ != Storage::kSdbox || ImportIntoSdbox()))
+        return;
     Stop();
+}
+
+// doveadm copies the prepared Maildir into the user's sdbox storage through
+// the running server (it looks the user up there).
+bool DovecotServer::ImportIntoSdbox() {
+    const std::string conf = dir_ + "/dovecot.conf";
+    const std::string source = "maildir:" + dir_ + "/mail";
+    const pid_t child = ::fork();
+    if (child < 0) return error_ = "fork failed", false;
+    if (child == 0) {
+        const int out = ::open((dir_ + "/doveadm.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        ::execlp("doveadm", "doveadm", "-c", conf.c_str(), "import", "-u", "bench", source.c_str(),
+                 "", "all", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    error_ = "doveadm import failed: " + Tail(dir_ + "/doveadm.out");
+    return false;
 }
 
 DovecotServer::~DovecotServer() {
@@ -146,13 +173,15 @@ bool DovecotServer::Prepare(const std::vector<Folder>& folders) {
         }
     }
     if (failed) return error_ = "cannot make the Maildir: " + failed.message(), false;
-    for (const fs::path& owned : {root / "mail", root / "home"}) {
+    fs::create_directories(root / "sdbox", failed);
+    for (const fs::path& owned : {root / "mail", root / "home", root / "sdbox"}) {
         ::chown(owned.c_str(), users.mailUid, users.mailGid);
         for (const auto& entry : fs::recursive_directory_iterator(owned))
             ::lchown(entry.path().c_str(), users.mailUid, users.mailGid);
     }
     port_ = FreePort();
-    if (!WriteFile(root / "dovecot.conf", Configuration(dir_, port_, users)))
+    if (!WriteFile(root / "dovecot.conf",
+                   Configuration(dir_, port_, users, storage_ == Storage::kSdbox)))
         return error_ = "cannot write dovecot.conf", false;
     return true;
 }

@@ -17,7 +17,10 @@ public:
     // Each folder by name ("INBOX" is the top of the Maildir, any other name
     // a "." sub-folder) with its messages in order, stored without flags.
     using Folder = std::pair<std::string, std::vector<std::string>>;
-    explicit DovecotServer(const std::vector<Folder>& folders);
+    // Maildir, or Dovecot's own single-file-per-message format (sdbox),
+    // filled from the same Maildir by doveadm once the server runs.
+    enum class Storage { kMaildir, kSdbox };
+    explicit DovecotServer(const std::vector<Folder>& folders, Storage storage = Storage::kMaildir);
     ~DovecotServer();
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
@@ -31,8 +34,10 @@ private:
     bool Prepare(const std::vector<Folder>& folders);
     bool Launch();
     bool AwaitGreeting();
+    bool ImportIntoSdbox();
     void Stop();
 
+    Storage storage_;
     std::string dir_;
     std::string error_;
     int port_ = 0;

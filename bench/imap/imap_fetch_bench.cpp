@@ -18,10 +18,11 @@
 // the "command_ms" counter is each command's time as its client sees it
 // (with 8 clients: each client's, while the others run), "server_ms" and the
 // "work" column that time less the pause. The table at the end gives medians and ratios to Dovecot.
-// Dovecot is started by the benchmark from a private configuration and
-// stopped at the end; without it (or without the corpus in build/corpus,
-// found through PELORIN_SOURCE_DIR) its cases are skipped. By default every
-// case runs 5 times, the two servers' repetitions interleaved.
+// Dovecot runs twice, over Maildir and over its own sdbox format (filled from
+// the same Maildir), each started by the benchmark from a private
+// configuration and stopped at the end; without it (or without the corpus in
+// build/corpus, found through PELORIN_SOURCE_DIR) its cases are skipped. By
+// default every case runs 5 times, the servers' repetitions interleaved.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -53,6 +54,7 @@ const char kThousand[] = "Thousand";
 const char kLarge[] = "Large";
 const char kOurs[] = "Pelorin";
 const char kPeer[] = "Dovecot";
+const char kSdbox[] = "DovecotSdbox";  // the same in its own storage format
 const char kBodyItems[] = "(UID RFC822.SIZE BODY.PEEK[])";
 const char kHeaderItems[] = "(UID BODY.PEEK[HEADER])";
 
@@ -286,9 +288,9 @@ void Register(const Target* target) {
 // Both servers must answer the same: the same number of messages and bytes.
 // The first pass also fills Dovecot's index and both page caches; the
 // larger folders are selected once for the same reason.
-void CompareAnswers(const Target& ours, const Target& peer) {
+void CompareAnswers(const Target& ours, const Target& peer, const Target& sdbox) {
     for (const char* folder : {kThousand, kLarge}) {
-        for (const Target* target : {&ours, &peer}) {
+        for (const Target* target : {&ours, &peer, &sdbox}) {
             if (!target->unusable.empty()) continue;
             FetchClient client(target->port);
             client.firstLine();
@@ -302,7 +304,7 @@ void CompareAnswers(const Target& ours, const Target& peer) {
     }
     for (const char* items : {kHeaderItems, kBodyItems}) {
         std::string line = std::string("FETCH 1:* ") + items + ":";
-        for (const Target* target : {&ours, &peer}) {
+        for (const Target* target : {&ours, &peer, &sdbox}) {
             if (!target->unusable.empty()) continue;
             FetchClient client(target->port);
             client.firstLine();
@@ -339,9 +341,9 @@ int main(int argc, char** argv) {
 
     // Both servers start here, on the main thread: Dovecot's master is told
     // to end when the thread that started it does.
-    Target ours{kOurs}, peer{kPeer};
+    Target ours{kOurs}, peer{kPeer}, sdbox{kSdbox};
     std::unique_ptr<imap_bench::PelorinServer> ourServer;
-    std::unique_ptr<imap_bench::DovecotServer> peerServer;
+    std::unique_ptr<imap_bench::DovecotServer> peerServer, sdboxServer;
     if (inbox.empty()) {
         ours.unusable = peer.unusable = "corpus missing (build/corpus)";
     } else {
@@ -351,15 +353,22 @@ int main(int argc, char** argv) {
         peerServer = std::make_unique<imap_bench::DovecotServer>(folders);
         peer.port = peerServer->port();
         peer.unusable = peerServer->error();
+        sdboxServer = std::make_unique<imap_bench::DovecotServer>(
+            folders, imap_bench::DovecotServer::Storage::kSdbox);
+        sdbox.port = sdboxServer->port();
+        sdbox.unusable = sdboxServer->error();
     }
-    ours.messages = peer.messages = static_cast<int>(inbox.size());
-    ours.appended = peer.appended = &quarter;
+    ours.messages = peer.messages = sdbox.messages = static_cast<int>(inbox.size());
+    ours.appended = peer.appended = sdbox.appended = &quarter;
     ours.pauseMs = 10;
     if (!peer.unusable.empty()) std::fprintf(stderr, "Dovecot: %s\n", peer.unusable.c_str());
-    CompareAnswers(ours, peer);
+    if (!sdbox.unusable.empty())
+        std::fprintf(stderr, "Dovecot sdbox: %s\n", sdbox.unusable.c_str());
+    CompareAnswers(ours, peer, sdbox);
 
     Register(&ours);
     Register(&peer);
+    Register(&sdbox);
     benchmark::RegisterBenchmark("SleepPause", SleepPause)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
@@ -376,9 +385,10 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    imap_bench::RatioReporter reporter(kOurs, kPeer);
+    imap_bench::RatioReporter reporter(kOurs, kPeer, kSdbox);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    sdboxServer.reset();
     peerServer.reset();
     ourServer.reset();
     return 0;

@@ -46,8 +46,8 @@ std::string Ratio(double ours, double peer) {
 
 }  // namespace
 
-RatioReporter::RatioReporter(std::string ours, std::string peer)
-    : ours_(std::move(ours)), peer_(std::move(peer)) {}
+RatioReporter::RatioReporter(std::string ours, std::string peer, std::string second)
+    : ours_(std::move(ours)), peer_(std::move(peer)), second_(std::move(second)) {}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
@@ -56,7 +56,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         const std::size_t slash = name.find('/');
         const std::string server = slash == std::string::npos ? "" : name.substr(0, slash);
         Figures* figures;
-        if (server == ours_ || server == peer_) {
+        if (server == ours_ || server == peer_ || (!second_.empty() && server == second_)) {
             const std::string which = name.substr(slash + 1);
             if (std::find(order_.begin(), order_.end(), which) == order_.end())
                 order_.push_back(which);
@@ -101,24 +101,34 @@ void RatioReporter::PrintTable() {
                  "\nMedians in ms per command (per iteration for StoreFlags: +FLAGS then -FLAGS);\n"
                  "\"work\" is the time less the server's designed pauses (10 ms each),\n"
                  "\"lesspause\" the time less the pauses as long as SleepPause measured them.\n");
-    std::fprintf(out, "%-40s %9s %9s %9s %9s %9s %9s %9s\n", "case", ours_.c_str(), "work",
+    std::fprintf(out, "%-40s %9s %9s %9s %9s %9s %9s %9s", "case", ours_.c_str(), "work",
                  "lesspause", peer_.c_str(), "all/peer", "work/peer", "less/peer");
+    if (!second_.empty())
+        std::fprintf(out, " %12s %9s %9s", second_.c_str(), "work/2nd", "less/2nd");
+    std::fprintf(out, "\n");
     for (const std::string& which : order_) {
         Figures& ours = figures_[which][ours_];
         Figures& peer = figures_[which][peer_];
+        Figures& second = figures_[which][second_];
         settle(ours);
         settle(peer);
+        settle(second);
         // Below zero when the pause measured longer than a command took:
         // the machine's noise is larger than the server's work then.
         const double lessPause = pauseMs == kMissing || ours.medianTotal == kMissing
                                      ? kMissing
                                      : ours.medianTotal - ours.pauses * pauseMs;
-        std::fprintf(out, "%-40s %9s %9s %9s %9s %9s %9s %9s\n", which.c_str(),
+        std::fprintf(out, "%-40s %9s %9s %9s %9s %9s %9s %9s", which.c_str(),
                      Cell(ours.medianTotal).c_str(), Cell(ours.medianWork).c_str(),
                      Cell(lessPause).c_str(), Cell(peer.medianWork).c_str(),
                      Ratio(ours.medianTotal, peer.medianWork).c_str(),
                      Ratio(ours.medianWork, peer.medianWork).c_str(),
                      Ratio(lessPause, peer.medianWork).c_str());
+        if (!second_.empty())
+            std::fprintf(out, " %12s %9s %9s", Cell(second.medianWork).c_str(),
+                         Ratio(ours.medianWork, second.medianWork).c_str(),
+                         Ratio(lessPause, second.medianWork).c_str());
+        std::fprintf(out, "\n");
     }
     for (auto& [name, figures] : others_)
         std::fprintf(out, "%-40s %9s\n", name.c_str(), Cell(figures.medianTotal).c_str());

@@ -3,7 +3,8 @@
 // per command as the client sees it (the "command_ms" counter, else the
 // case's time), the server's own work (that time less the server's designed
 // pauses, the "server_ms" counter), the time less the pauses as measured
-// by the "SleepPause" case, and their ratios.
+// by the "SleepPause" case, and their ratios (to a second peer as well,
+// when one is named).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,8 +17,9 @@ namespace imap_bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    // Case names are "<server>/<case>..."; `ours` and `peer` name the two.
-    RatioReporter(std::string ours, std::string peer);
+    // Case names are "<server>/<case>..."; `ours` and `peer` name the two,
+    // `second` (when not empty) a second peer given in columns of its own.
+    RatioReporter(std::string ours, std::string peer, std::string second = {});
 
     static constexpr double kMissing = -1e300;  // a figure not known
 
@@ -32,7 +34,7 @@ private:
     };
     void PrintTable();
 
-    std::string ours_, peer_;
+    std::string ours_, peer_, second_;
     std::vector<std::string> order_;                                 // case names, first seen first
     std::map<std::string, std::map<std::string, Figures>> figures_;  // case -> server
     std::map<std::string, Figures> others_;                          // names without a server part

@@ -358,4 +358,19 @@ TEST(MailStore, FlagsOfManyMessagesLandOnTheirOwnRecords) {
     other.Load("Box");
     ASSERT_EQ(other.Count(), 5);
     for (int n = 1; n <= 5; ++n) EXPECT_TRUE(other.EntryAt(n)->flags.seen) << n;
+
+    // The offsets of a pass over the index as the load rewrote it are kept;
+    // another session then erases a record in place: the next pass finds
+    // every other record all the same.
+    mine.UpdateRecords(all);
+    ASSERT_TRUE(other.DeleteMessage(1));
+    for (pelorin::MessageEntry* entry : all) entry->flags.answered = true;
+    mine.UpdateRecords(all);
+    expected = "000006" + std::string(23, '0');
+    for (int n = 2; n <= 4; ++n) {
+        const std::string name = "mesg0000000" + std::to_string(n) + ".msg";
+        expected += record(("00000" + std::to_string(n)).c_str(), name.c_str(), 0x30);
+    }
+    expected += record("000006", "mesg00000006.msg", 0x30);
+    EXPECT_EQ(readFile(box / "mail.vsm"), expected);
 }
