@@ -48,8 +48,11 @@ QRect FrameInsideArea(const QRect& frame, const QRect& area) {
 void KeepInsideScreen(QWidget* window) {
     if (!window || !window->isWindow()) return;
     const QMargins margins = frameMarginsOf(window);
-    // The frame's corner is the window's position (frame included, as move() takes it).
-    QRect frame(window->pos(), window->size().grownBy(margins));
+    // Worked out from the client area and the frame as the window manager
+    // has it now (pos() may still hold a frame of an earlier moment); the
+    // window is then given its client area, which puts the frame where meant.
+    const QRect client = window->geometry();
+    QRect frame = client.marginsAdded(margins);
     QScreen* screen = screenOf(window, frame);
     if (!screen) return;
     const QRect area = screen->availableGeometry();
@@ -58,24 +61,10 @@ void KeepInsideScreen(QWidget* window) {
         // (A dialog over its window is placed there by Qt and stays.)
         frame.moveCenter(area.center());
     }
-    const QRect placed = FrameInsideArea(frame, area);
-    if (placed.size() != frame.size()) {
-        const QSize client = placed.size().shrunkBy(margins);
-        window->resize(std::max(client.width(), window->minimumWidth()),
-                       std::max(client.height(), window->minimumHeight()));
-        // A window that can't be made smaller keeps its corner in the area.
-        QRect real(placed.topLeft(), window->size().grownBy(margins));
-        if (real.size() != placed.size()) {
-            real.moveTopLeft(placed.topLeft());
-            real.moveLeft(
-                std::max(area.left(), std::min(real.left(), area.right() - real.width() + 1)));
-            real.moveTop(
-                std::max(area.top(), std::min(real.top(), area.bottom() - real.height() + 1)));
-        }
-        window->move(real.topLeft());
-        return;
-    }
-    if (placed.topLeft() != window->pos()) window->move(placed.topLeft());
+    QRect placed = FrameInsideArea(frame, area).marginsRemoved(margins);
+    // A window that can't be made as small keeps its corner in the area.
+    placed.setSize(placed.size().expandedTo(window->minimumSize()));
+    if (placed != client) window->setGeometry(placed);
 }
 
 }  // namespace gui

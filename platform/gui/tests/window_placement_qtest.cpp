@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -46,6 +48,21 @@ int runProbe(int argc, char** argv) {
         layout->addWidget(new QLabel(QStringLiteral("창의 내용"), w));
         return w;
     };
+    windows.push_back(
+        {QStringLiteral(
+             "a little larger than the smaller screen, never placed, the first of its program"),
+         [&] {
+             // As the mail client's explorer: a main window with a status line,
+             // raised and activated as it is shown.
+             auto* main = new QMainWindow;
+             main->setCentralWidget(new QLabel(QStringLiteral("메일 목록")));
+             main->statusBar()->showMessage(QStringLiteral("준비"));
+             main->resize(1100, 700);
+             main->show();
+             main->raise();
+             main->activateWindow();
+             return static_cast<QWidget*>(main);
+         }});
     windows.push_back({QStringLiteral("larger than the screen, never placed"),
                        [&] { return sized(new QWidget, 1900, 1300); }});
     windows.push_back({QStringLiteral("ends below the screen"), [&] {
@@ -172,7 +189,7 @@ private Q_SLOTS:
                 outside
                     << QStringLiteral("%1: frame %2 outside %3").arg(parts[0], parts[1], parts[2]);
         }
-        QVERIFY2(windows == 8, qPrintable(out + errors));
+        QVERIFY2(windows == 9, qPrintable(out + errors));
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
     }
 };
