@@ -537,6 +537,24 @@ private Q_SLOTS:
         }
     }
 
+    void folderLinkedOutOfTheProgramFolderIsNotWrittenThrough() {
+        // The list's "data" folder is a link to a folder elsewhere.
+        QTemporaryDir elsewhere;
+        writeFile(elsewhere.filePath("filter.dat"), oldData_);
+        QVERIFY(QDir(installed("data")).removeRecursively());
+        QVERIFY(QFile::link(elsewhere.path(), installed("data")));
+        auto form = makeForm(base(*server_));
+        boxes_->expect(gui::vbCancel, "파일을 복사하는데 실패했습니다.");
+        form->cmdStart_Click();
+        QCOMPARE(control<QLabel>(*form, "lbTitle")->text(),
+                 QStringLiteral("파일을 복사할 수 없었습니다."));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"filter.dat"});
+        QCOMPARE(readFile(elsewhere.filePath("filter.dat")), oldData_);
+        QCOMPARE(readFile(installed("libPelorinOutlook.so")), oldLibrary_);
+        QCOMPARE(updateValue(), QStringLiteral("2026.01"));
+    }
+
     void linkedTempFolderIsNeitherFollowedNorEmptied() {
         // The Temp folder's name is a link to a folder of the user's, and a
         // link in it points to another: neither is the updater's to empty.
