@@ -229,6 +229,8 @@ void FilterWizardForm::Form_Load() {
     ui->cbDCondition->addItem(QStringLiteral("단어와 일치하면"), int(engine::CondEquals));
     ui->cbDCondition->addItem(QStringLiteral("단어를 포함하면"), int(engine::CondContains));
     selectByValue(ui->cbDCondition, engine::CondContains);
+    // Its longest choice stays whole however narrow the window is made.
+    ui->cbDCondition->setMinimumWidth(ui->cbDCondition->sizeHint().width());
 
     {
         const QSignalBlocker quiet(ui->cbProcess);

@@ -40,28 +40,6 @@ QString description(QWidget* page) {
     return text;
 }
 
-// The description's lines as the label lays them out at its width; a line
-// that does not end at a space broke a word.
-QStringList brokenLines(QLabel* label) {
-    QTextDocument document;
-    document.setDefaultFont(label->font());
-    document.setHtml(label->text());
-    document.setDocumentMargin(0);
-    document.setTextWidth(label->contentsRect().width());
-    QStringList broken;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        QTextLayout* layout = block.layout();
-        for (int n = 0; n + 1 < layout->lineCount(); ++n) {
-            const QTextLine line = layout->lineAt(n);
-            const int end = line.textStart() + line.textLength();
-            if (end > 0 && !text.at(end - 1).isSpace())
-                broken << text.mid(line.textStart(), line.textLength()) + u'|' + text.mid(end, 4);
-        }
-    }
-    return broken;
-}
-
 }  // namespace
 
 class OnlineFilterFormTest : public QObject {

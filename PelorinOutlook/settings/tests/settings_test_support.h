@@ -3,7 +3,12 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QStringList>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include "PelorinControl/pl_image_button.h"
@@ -41,6 +46,31 @@ inline void clickNode(QWidget* page, const QString& key) {
     tree->scrollToItem(node);
     const QRect where = tree->visualItemRect(node);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where.center());
+}
+
+// The lines of a label's text as the label lays them out at its width that
+// do not end at a space (a word broken inside), each shown as "line|next".
+inline QStringList brokenLines(QLabel* label) {
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    if (label->textFormat() == Qt::PlainText)
+        document.setPlainText(label->text());
+    else
+        document.setHtml(label->text());
+    document.setDocumentMargin(0);
+    document.setTextWidth(label->contentsRect().width());
+    QStringList broken;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QTextLayout* layout = block.layout();
+        for (int n = 0; n + 1 < layout->lineCount(); ++n) {
+            const QTextLine line = layout->lineAt(n);
+            const int end = line.textStart() + line.textLength();
+            if (end > 0 && !text.at(end - 1).isSpace())
+                broken << text.mid(line.textStart(), line.textLength()) + u'|' + text.mid(end, 4);
+        }
+    }
+    return broken;
 }
 
 }  // namespace settingstest

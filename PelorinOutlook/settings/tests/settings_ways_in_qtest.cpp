@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -175,6 +176,52 @@ private Q_SLOTS:
         }
         engine::UserEmailList = nullptr;
         engine::UserFilterList = nullptr;
+    }
+
+    // On every page and tab, at the size it opens at and at the smallest
+    // the window can be made, a wrapped text breaks its lines between words
+    // and is shown to its last line.
+    void wrappedTextsBreakBetweenWordsAndShowWhole() {
+        QTemporaryDir dir;
+        PelorinEmail emails;
+        emails.InitPelorinEmail(dir.filePath(QStringLiteral("email.dat")));
+        PelorinFilter rules;
+        rules.InitPelorinFilter(dir.filePath(QStringLiteral("filter.dat")));
+        engine::UserEmailList = &emails;
+        engine::UserFilterList = &rules;
+        QStringList faults;
+        for (const settings::PageNode& node : settings::PageNodes()) {
+            settings::ShowPageCentred(node.key);
+            QWidget* page = settings::LoadPage(node.key);
+            auto* tabs = page->findChild<QTabWidget*>();
+            for (int tab = 0; tab < (tabs ? tabs->count() : 1); ++tab) {
+                if (tabs) tabs->setCurrentIndex(tab);
+                for (const QSize size : {page->size(), page->minimumSizeHint()}) {
+                    page->resize(size);
+                    QCoreApplication::processEvents();
+                    for (QLabel* label : page->findChildren<QLabel*>()) {
+                        if (!label->isVisible() || !label->wordWrap()) continue;
+                        const QString where = QStringLiteral("%1 tab %2 at %3x%4, %5: ")
+                                                  .arg(node.key)
+                                                  .arg(tab)
+                                                  .arg(size.width())
+                                                  .arg(size.height())
+                                                  .arg(label->objectName());
+                        for (const QString& line : brokenLines(label))
+                            faults << where + QStringLiteral("breaks ") + line;
+                        if (label->height() < label->heightForWidth(label->width()))
+                            faults << where + QStringLiteral("cut at %1 of %2 px")
+                                                  .arg(label->height())
+                                                  .arg(label->heightForWidth(label->width()));
+                    }
+                }
+            }
+            gui::UnloadAllForms();
+            letClosedPagesGo();
+        }
+        engine::UserEmailList = nullptr;
+        engine::UserFilterList = nullptr;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void tabWalksFromTheTreeThroughThePageToTheButtons() {
