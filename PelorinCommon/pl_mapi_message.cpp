@@ -1,6 +1,7 @@
 #include "PelorinCommon/pl_mapi_message.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -61,6 +62,11 @@ const MapiExports* mapi() {
 QString fromCodePage(const char* buffer, std::size_t size) {
     std::string_view bytes(buffer, size);
     bytes = bytes.substr(0, bytes.find('\0'));
+    // ASCII is the same in the code page and in Latin-1: most texts (the
+    // whole header of most mails) need no converter and no UTF-8 pass.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
     return QString::fromStdString(platform::codepage::cp949ToUtf8(bytes));
 }
 
@@ -217,13 +223,21 @@ bool startsWithReceived(QStringView line) {
 }  // namespace
 
 void PLMapiMessage::MailHeaderParsing(const QString& Header, QString& SendServer) {
-    const QStringView header(Header);
+    // Lines end at CR LF; a CR or LF alone is part of its line. The scan looks
+    // at each unit once instead of searching for the line end from every line.
+    const char16_t* text = reinterpret_cast<const char16_t*>(Header.utf16());
+    const qsizetype size = Header.size();
     qsizetype start = 0;
     for (;;) {
-        const qsizetype end = header.indexOf(vb::vbCrLf, start);
-        const QStringView line = header.mid(start, end < 0 ? header.size() - start : end - start);
-        if (startsWithReceived(line)) SendServer += QLatin1Char(' ') + line.toString().mid(14);
-        if (end < 0) break;
-        start = end + vb::vbCrLf.size();
+        qsizetype end = start;
+        while (end < size && !(text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n'))
+            ++end;
+        const QStringView line(text + start, end - start);
+        if (startsWithReceived(line)) {
+            SendServer += QLatin1Char(' ');
+            if (line.size() > 14) SendServer += line.sliced(14);
+        }
+        if (end == size) break;
+        start = end + 2;
     }
 }

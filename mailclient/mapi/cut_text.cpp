@@ -5,6 +5,8 @@
 namespace mailclient::mapi {
 
 std::size_t cp949PrefixLength(std::string_view text, std::size_t limit) {
+    // A text within the limit is taken whole: no character can be cut.
+    if (text.size() <= limit) return text.size();
     std::size_t end = 0;
     while (end < text.size()) {
         auto lead = static_cast<unsigned char>(text[end]);
