@@ -1,22 +1,32 @@
 #include "PelorinCommon/help_forms.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/gui/form_list.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/gui/twips.h"
 
-HelpPopup::HelpPopup(const QStringList& lines, const QString& objectName)
+HelpPopup::HelpPopup(const QStringList& lines, const QString& objectName, int wrapWidth)
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(objectName);
     setAttribute(Qt::WA_DeleteOnClose);
     setStyleSheet(QStringLiteral("HelpPopup { background: #fffff0; border: 1px solid #808080; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(2);
-    for (const QString& line : lines) layout->addWidget(new QLabel(line, this));
+    for (const QString& line : lines) {
+        auto* label = new QLabel(line, this);
+        if (wrapWidth > 0) {
+            label->setWordWrap(true);
+            label->setMinimumWidth(wrapWidth);
+        }
+        layout->addWidget(label);
+    }
     pbClose = new QPushButton(QStringLiteral("닫기"), this);
     pbClose->setObjectName(QStringLiteral("pbClose"));
     layout->addWidget(pbClose, 0, Qt::AlignRight);
@@ -60,7 +70,47 @@ bool FriendHelpForm::event(QEvent* e) {
     return HelpPopup::event(e);
 }
 
-PrivateHelpForm::PrivateHelpForm() : HelpPopup(Lines(), QStringLiteral("PrivateHelpForm")) {}
+namespace {
+
+// How each of PrivateHelpForm's lines follows the one before it: the lines
+// are two paragraphs cut at fixed places, some inside a word ("설" / "정]")
+// or before a particle ("[추가검색설정]" / "이").
+enum class Joint { Space, Direct, Paragraph };
+constexpr Joint kPrivateHelpJoints[] = {
+    Joint::Paragraph, Joint::Space, Joint::Direct, Joint::Direct, Joint::Paragraph, Joint::Direct,
+    Joint::Direct,    Joint::Space, Joint::Direct, Joint::Space,  Joint::Direct,
+};
+
+// The width the lines were cut for: the widest of them.
+int widestLine(const QStringList& lines, const QFont& font) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+}  // namespace
+
+PrivateHelpForm::PrivateHelpForm()
+    : HelpPopup(Paragraphs(), QStringLiteral("PrivateHelpForm"),
+                widestLine(Lines(), QApplication::font())) {}
+
+const QStringList& PrivateHelpForm::Paragraphs() {
+    static const QStringList paragraphs = [] {
+        QStringList joined;
+        const QStringList& lines = Lines();
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            if (kPrivateHelpJoints[n] == Joint::Paragraph || joined.isEmpty())
+                joined << lines[n];
+            else
+                joined.last() +=
+                    (kPrivateHelpJoints[n] == Joint::Space ? QStringLiteral(" ") : QString()) +
+                    lines[n];
+        }
+        return joined;
+    }();
+    return paragraphs;
+}
 
 const QStringList& PrivateHelpForm::Lines() {
     static const QStringList lines{

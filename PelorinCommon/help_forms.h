@@ -16,7 +16,9 @@ public:
     QPushButton* pbClose = nullptr;
 
 protected:
-    HelpPopup(const QStringList& lines, const QString& objectName);
+    // One label per text; with a `wrapWidth` each text is wrapped at word
+    // boundaries and its label is at least that wide.
+    HelpPopup(const QStringList& lines, const QString& objectName, int wrapWidth = 0);
     // Moves the form to (X, Y) screen twips and shows it modally.
     void showAtTwips(float X, float Y);
 };
@@ -44,6 +46,8 @@ class PrivateHelpForm : public HelpPopup {
     Q_OBJECT
 public:
     static PrivateHelpForm* Load();
+    // Its lines joined into the two paragraphs they were cut from, as shown.
+    static const QStringList& Paragraphs();
     static void Unload();
     static void ShowAt(float X, float Y);
     static const QStringList& Lines();

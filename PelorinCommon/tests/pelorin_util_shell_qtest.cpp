@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 #include <vector>
@@ -92,9 +95,34 @@ void PelorinUtilShellTest::trayIconWithoutATray() {
 
 // Closes the modal pop-up with its close button once it is shown, noting
 // where it stood and what it said.
+// The lines of a word-wrapped label's text, as the label lays them out at its
+// width, that end inside a word (Korean wraps at spaces only): "line|next".
+QStringList brokenLines(const QLabel* label) {
+    QStringList broken;
+    if (!label->wordWrap()) return broken;
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setPlainText(label->text());
+    document.setDocumentMargin(0);
+    document.setTextWidth(label->contentsRect().width());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const QTextLayout* layout = block.layout();
+        for (int n = 0; n + 1 < layout->lineCount(); ++n) {
+            const QTextLine line = layout->lineAt(n);
+            const int end = line.textStart() + line.textLength();
+            if (end > 0 && !text.at(end - 1).isSpace())
+                broken << text.mid(line.textStart(), line.textLength()) + u'|' + text.mid(end, 4);
+        }
+    }
+    return broken;
+}
+
 struct PopupProbe {
     QPoint position;
     QStringList lines;
+    QStringList broken;  // wrapped lines that end inside a word
+    bool cut = false;    // a label shorter than its text needs
     bool shown = false;
 
     void closeWhenShown(const QString& name) {
@@ -103,7 +131,13 @@ struct PopupProbe {
                 if (w->objectName() != name || !w->isVisible()) continue;
                 shown = true;
                 position = w->pos();
-                for (const QLabel* label : w->findChildren<QLabel*>()) lines << label->text();
+                for (const QLabel* label : w->findChildren<QLabel*>()) {
+                    lines << label->text();
+                    broken << brokenLines(label);
+                    if (label->wordWrap() &&
+                        label->height() < label->heightForWidth(label->width()))
+                        cut = true;
+                }
                 w->findChild<QPushButton*>(QStringLiteral("pbClose"))->click();
                 return;
             }
@@ -120,10 +154,24 @@ void PelorinUtilShellTest::helpPopupsShowAtTheirPointAndUnload() {
     util.ShowPrivateHelp(1500, 3000);  // twips: 100 and 200 pixels at 96 dpi
     QVERIFY(privateProbe.shown);
     QCOMPARE(privateProbe.position, QPoint(100, 200));
-    QCOMPARE(privateProbe.lines.size(), 11);
-    QCOMPARE(privateProbe.lines.first(), QStringLiteral("개인 규칙을 작성하는 탭에는 크게"));
-    QCOMPARE(privateProbe.lines.last(),
-             QStringLiteral("정] 과 [추가검색설정] 에 추가하시면 됩니다."));
+    // The lines, cut at fixed places (some inside a word: "[자세한 설" / "정]"),
+    // are shown as the two paragraphs they were cut from, wrapped at spaces.
+    const QStringList paragraphs{
+        QStringLiteral("개인 규칙을 작성하는 탭에는 크게 [간략한 설정] , [자세한 설정] , "
+                       "[추가검색설정]이 있습니다."),
+        QStringLiteral(" 기본적으로 쉽게 규칙을 추가히시려면 , 그냥 간략한 설정만으로 단어를 "
+                       "추가하셔서 사용하시면 편합니다. 만약, 좀더 세밀하게 규칙을 추가하시려면 "
+                       ", [자세한 설정]을 이용하시면 됩니다. [추가검색설정] 은 두개 이상의 검색 "
+                       "조건을 지정할때 사용합니다. 가령 첨부파일갯수가 3 개이상이고 , 제목이 "
+                       "[광고] 라는 메일을 차단하기 위해서는 두개의 검색 조건을 각각 "
+                       "[자세한설정] 과 [추가검색설정] 에 추가하시면 됩니다.")};
+    QCOMPARE(privateProbe.lines, paragraphs);
+    QVERIFY2(privateProbe.broken.isEmpty(), qPrintable(privateProbe.broken.join(u'\n')));
+    QVERIFY(!privateProbe.cut);
+    // Nothing of the lines is lost or changed but the joints between them.
+    const auto letters = [](QString text) { return text.remove(u' '); };
+    QCOMPARE(letters(privateProbe.lines.join(QString())),
+             letters(PrivateHelpForm::Lines().join(QString())));
     // Closing unloads the form.
     const auto loaded = [](const QString& name) {
         for (QWidget* w : QApplication::topLevelWidgets())
