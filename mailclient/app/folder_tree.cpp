@@ -7,6 +7,8 @@
 #include "mailclient/model/session.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 
 namespace mailclient::app {
 
@@ -48,6 +50,7 @@ void FolderTree::reload() {
     } catch (const std::exception&) {
         // A store that can't be read shows as far as it was read.
     }
+    updateGeometry();
     if (!current.isEmpty())
         for (QTreeWidgetItemIterator it(this); *it; ++it)
             if ((*it)->data(0, kEntryIdRole).toString() == current) setCurrentItem(*it);
@@ -98,6 +101,18 @@ void FolderTree::label(QTreeWidgetItem* item) {
 
 void FolderTree::refreshCounts() {
     for (QTreeWidgetItemIterator it(this); *it; ++it) label(*it);
+    updateGeometry();  // a count may have widened a name
+}
+
+QSize FolderTree::minimumSizeHint() const {
+    constexpr int kRows = 6;
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(const_cast<FolderTree*>(this)); *it && rows < kRows; ++it)
+        ++rows;
+    const int rowHeight = topLevelItemCount() > 0 ? sizeHintForRow(0) : fontMetrics().height();
+    const int frame = 2 * frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {sizeHintForColumn(0) + frame + scrollBar, std::max(rows, 1) * rowHeight + frame};
 }
 
 void FolderTree::select(const std::shared_ptr<model::MAPIFolder>& folder) {

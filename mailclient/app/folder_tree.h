@@ -23,6 +23,10 @@ public:
     void select(const std::shared_ptr<model::MAPIFolder>& folder);
     std::shared_ptr<model::MAPIFolder> currentFolder() const;
 
+    // Wide enough for every folder's name and count whole, high enough for a
+    // few rows: a window made as small as it goes keeps its folders readable.
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void folderChosen(std::shared_ptr<mailclient::model::MAPIFolder> folder);
 

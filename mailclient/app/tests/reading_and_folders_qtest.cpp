@@ -6,6 +6,7 @@
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/explorer_window.h"
 #include "mailclient/app/folder_actions.h"
+#include "mailclient/app/folder_picker_dialog.h"
 #include "mailclient/app/folder_tree.h"
 #include "mailclient/app/message_list.h"
 #include "mailclient/app/message_preview.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void previewShowsTheMailsOwnColours_data();
     void previewShowsTheMailsOwnColours();
     void previewClearsWhenItsMailLeavesTheList();
+    void windowsAtTheirSmallestShowEveryFolderNameWhole();
 
 private:
     std::shared_ptr<model::Item> deliver(const std::shared_ptr<model::MAPIFolder>& folder,
@@ -422,6 +424,34 @@ void ReadingAndFoldersTest::previewClearsWhenItsMailLeavesTheList() {
     QTRY_COMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(preview->subjectText(), QStringLiteral("남는 메일"));
     Q_UNUSED(kept);
+}
+
+void ReadingAndFoldersTest::windowsAtTheirSmallestShowEveryFolderNameWhole() {
+    // A long name and an unread count make the widest row.
+    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
+    inbox->Folders()->Add(QStringLiteral("거래처 견적서와 계약서 보관함"));
+    deliver(inbox, kMailWithAttachment);
+    window_->reloadFolders();
+    FolderPickerDialog picker(*ns_, window_);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    const std::vector<std::pair<const char*, QWidget*>> windows = {{"explorer", window_},
+                                                                   {"folder picker", &picker}};
+    for (const auto& [name, window] : windows) {
+        window->resize(1, 1);
+        QCoreApplication::processEvents();
+        // The view's measures (the tree keeps them protected).
+        const QAbstractItemView* tree = window->findChild<FolderTree*>();
+        QVERIFY(tree);
+        const int needed = tree->sizeHintForColumn(0);
+        QVERIFY2(tree->viewport()->width() >= needed,
+                 qPrintable(QStringLiteral("%1: %2 px for names needing %3 px")
+                                .arg(QLatin1String(name))
+                                .arg(tree->viewport()->width())
+                                .arg(needed)));
+        QVERIFY2(tree->viewport()->height() >= 4 * tree->sizeHintForRow(0),
+                 qPrintable(QLatin1String(name)));
+    }
 }
 
 QTEST_MAIN(ReadingAndFoldersTest)
