@@ -19,6 +19,8 @@ HelpPopup::HelpPopup(const QStringList& lines, const QString& objectName, int wr
     setStyleSheet(QStringLiteral("HelpPopup { background: #fffff0; border: 1px solid #808080; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(2);
+    // One size, that of its texts: a wrapped text gets the height it needs.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     for (const QString& line : lines) {
         auto* label = new QLabel(line, this);
         if (wrapWidth > 0) {

@@ -131,6 +131,9 @@ struct PopupProbe {
                 if (w->objectName() != name || !w->isVisible()) continue;
                 shown = true;
                 position = w->pos();
+                // As small as it goes: its texts still show whole.
+                w->resize(1, 1);
+                QCoreApplication::processEvents();
                 for (const QLabel* label : w->findChildren<QLabel*>()) {
                     lines << label->text();
                     broken << brokenLines(label);
