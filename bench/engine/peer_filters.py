@@ -22,8 +22,12 @@ verdicts per stage are shown beside ours, so a peer that checks nothing is
 seen. Everything lives in one temporary folder, removed at the end; every
 program run has a time limit and is killed (its process group) past it.
 
+With --baseline, another build's engine_bench (a program or a script that
+runs one) takes its turn in every round right after ours, so that a change is
+measured against the build before it on the same loaded machine.
+
   PELORIN_SOURCE_DIR=$PWD bench/engine/peer_filters.py [--rounds 3]
-      [--bench build/default/bin/engine_bench]
+      [--bench build/default/bin/engine_bench] [--baseline OTHER_ENGINE_BENCH]
 """
 import argparse
 import json
@@ -487,6 +491,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--rounds", type=int, default=3)
     p.add_argument("--bench", default=os.path.join(source, "build/default/bin/engine_bench"))
+    p.add_argument("--baseline", help="another build's engine_bench, run in each round too")
     args = p.parse_args()
     for tool in ("sieve-filter", "procmail", "formail", "bogofilter"):
         if not shutil.which(tool):
@@ -515,7 +520,8 @@ def main():
               f"{peers.procmail_counts['recipes']} recipes; bogofilter trained on "
               f"{peers.trained[0]} spam and {peers.trained[1]} ham mails", flush=True)
 
-        names = ["ours", "sieve-filter", "procmail", "bogofilter"]
+        names = ["ours"] + (["baseline"] if args.baseline else []) + [
+            "sieve-filter", "procmail", "bogofilter"]
         rates = {n: [] for n in names}
         cpu_rates = {n: [] for n in names}
         verdicts = {}
@@ -523,6 +529,13 @@ def main():
             rate, cpu_rate, verdicts["ours"] = ours(args.bench, source, tmp)
             rates["ours"].append(rate)
             cpu_rates["ours"].append(cpu_rate)
+            if args.baseline:
+                rate, cpu_rate, verdicts["baseline"] = ours(args.baseline, source, tmp)
+                rates["baseline"].append(rate)
+                cpu_rates["baseline"].append(cpu_rate)
+                if verdicts["baseline"] != verdicts["ours"]:
+                    print("the baseline's verdicts differ from ours: " +
+                          str(verdicts["baseline"]), flush=True)
             for name, go in (("sieve-filter", peers.sieve), ("procmail", peers.procmail),
                              ("bogofilter", peers.bogofilter)):
                 wall, cpu, verdicts[name] = go()
