@@ -105,15 +105,13 @@ std::vector<char> WordSet::find(QStringView foldedText) const {
                 found[size_t(id)] = 1;
         }
     };
-    // One pass over the text: each position is looked up in the tables that
-    // have words, the words of three or more units only where their first
-    // two units may start one.
-    const bool singles = !singles_.empty(), pairs = !pairs_.empty(), triples = !triples_.empty();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (singles) check(singles_, i, 1);
-        if (pairs && i + 1 < n) check(pairs_, i, 2);
-        if (triples && i + 2 < n && triples_.mayStartWith(t + i)) check(triples_, i, 3);
-    }
+    if (!singles_.empty())
+        for (qsizetype i = 0; i < n; ++i) check(singles_, i, 1);
+    if (!pairs_.empty())
+        for (qsizetype i = 0; i + 1 < n; ++i) check(pairs_, i, 2);
+    if (!triples_.empty())
+        for (qsizetype i = 0; i + 2 < n; ++i)
+            if (triples_.mayStartWith(t + i)) check(triples_, i, 3);
     return found;
 }
 

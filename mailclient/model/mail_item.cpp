@@ -69,7 +69,24 @@ const store::HeaderSummary& MailItem::summary() const {
 }
 
 QString MailItem::Subject() const {
-    return QString::fromStdString(summary().subject);
+    if (mime_ && dirty_) return QString::fromStdString(summary().subject);
+    // The check reads the subject of every mail and nothing else of the
+    // summary: the subject alone is read, unless a summary is at hand.
+    const store::MessageInfo file = currentFile();
+    const bool current = file.path == summaryPath_ && file.modified == summaryTime_;
+    if (summary_ && current) return QString::fromStdString(summary_->subject);
+    if (!subject_ || !current) {
+        std::string block;
+        if (primedBlock_ && file.path == primedPath_ && file.modified == primedTime_)
+            block = *primedBlock_;  // kept for the summary
+        else
+            block = fromStore([&] { return store::maildir::readHeaderBlock(file.path); });
+        summary_.reset();
+        subject_ = store::subjectOf(block);
+        summaryPath_ = file.path;
+        summaryTime_ = file.modified;
+    }
+    return QString::fromStdString(*subject_);
 }
 
 void MailItem::setSubject(const QString& subject) {
@@ -99,11 +116,37 @@ QString MailItem::Body() const {
     return QString::fromStdString(withCrLf(mime().body()));
 }
 
+const std::string* MailItem::plainBody(std::size_t maxBytes) const {
+    if (dirty_) return nullptr;
+    const store::MessageInfo file = currentFile();
+    if (mime_ && file.modified == loadedTime_) return nullptr;  // parsed already
+    if (!plainBody_ || file.path != plainPath_ || file.modified != plainTime_ ||
+        plainLimit_ != maxBytes) {
+        std::string bytes = fromStore([&] { return store::maildir::readFile(file.path); });
+        plainBody_ = store::MimeMessage::plainBodyOf(bytes, maxBytes);
+        plainPath_ = file.path;
+        plainTime_ = file.modified;
+        plainLimit_ = maxBytes;
+        if (!*plainBody_) {
+            // Not plain text: parsed from the bytes at hand.
+            mime_.emplace(
+                fromStore([&] { return store::MimeMessage::parseOwned(std::move(bytes)); }));
+            loadedPath_ = file.path;
+            loadedTime_ = file.modified;
+            return nullptr;
+        }
+    }
+    return *plainBody_ ? &**plainBody_ : nullptr;
+}
+
 QString MailItem::BodyStart(std::size_t maxBytes) const {
+    if (const std::string* plain = plainBody(maxBytes))
+        return QString::fromStdString(withCrLf(*plain));
     return QString::fromStdString(withCrLf(mime().body(maxBytes)));
 }
 
 QString MailItem::HTMLBodyStart(std::size_t maxBytes) const {
+    if (plainBody(maxBytes)) return QString();
     return QString::fromStdString(mime().htmlBody(maxBytes));
 }
 
@@ -175,6 +218,7 @@ void MailItem::Save() {
     loadedPath_ = currentPath();
     loadedTime_ = std::filesystem::last_write_time(loadedPath_, ec);
     summary_.reset();
+    subject_.reset();
     session_->messageRewritten(fromStore([&] { return session_->profile().message(entryId_); }));
 }
 

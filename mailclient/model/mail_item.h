@@ -57,11 +57,24 @@ private:
     store::MessageInfo currentFile() const;
 
     mutable std::optional<store::HeaderSummary> summary_;
+    // The subject read alone, for the file at summaryPath_ as of summaryTime_
+    // when no summary was made for it.
+    mutable std::optional<std::string> subject_;
     mutable std::optional<std::string> primedBlock_;
     std::filesystem::path primedPath_;
     std::filesystem::file_time_type primedTime_;
     mutable std::filesystem::path summaryPath_;
     mutable std::filesystem::file_time_type summaryTime_;
+    // The body of a plain-text mail as BodyStart(plainLimit_) reads it,
+    // without parsing the mail (store::MimeMessage::plainBodyOf); nullptr
+    // when the mail is not plain text (it is parsed then) or has unsaved changes.
+    const std::string* plainBody(std::size_t maxBytes) const;
+    // Checked for the file at plainPath_ as of plainTime_: the body, or
+    // nothing for a mail that is not plain text.
+    mutable std::optional<std::optional<std::string>> plainBody_;
+    mutable std::filesystem::path plainPath_;
+    mutable std::filesystem::file_time_type plainTime_;
+    mutable std::size_t plainLimit_ = 0;
     mutable std::optional<store::MimeMessage> mime_;
     mutable std::filesystem::path loadedPath_;
     mutable std::filesystem::file_time_type loadedTime_;

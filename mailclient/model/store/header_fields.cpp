@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <array>
 #include <optional>
 
 namespace mailclient::store {
@@ -197,12 +198,16 @@ HeaderSummary summarizeHeaders(std::string_view block) {
     return summary;
 }
 
-std::optional<std::time_t> receivedTimeOf(std::string_view block) {
-    // One pass that keeps only the first Received and Date fields, as
-    // splitHeaderFields and findField would give them: a list of thousands
-    // of mails reads this for each one.
-    std::string received, date;
-    bool haveReceived = false, haveDate = false, anyField = false;
+namespace {
+
+// The raw values of the first field of each wanted name, as splitHeaderFields
+// and findField would give them, in one pass that keeps nothing else: a list
+// of thousands of mails, and the check of every mail, read single fields.
+template <std::size_t N>
+void readFirstFields(std::string_view block, const std::array<std::string_view, N>& names,
+                     std::array<std::string, N>& values) {
+    std::array<bool, N> have{};
+    bool anyField = false;
     std::string* current = nullptr;  // the field being read, if kept
     std::size_t pos = 0;
     while (pos < block.size()) {
@@ -225,24 +230,35 @@ std::optional<std::time_t> receivedTimeOf(std::string_view block) {
         while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
         anyField = true;
         current = nullptr;
-        auto is = [&](std::string_view wanted) {
-            return name.size() == wanted.size() &&
-                   strncasecmp(name.data(), wanted.data(), name.size()) == 0;
-        };
-        if (!haveReceived && is("Received")) {
-            haveReceived = true;
-            current = &received;
-        } else if (!haveDate && is("Date")) {
-            haveDate = true;
-            current = &date;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (have[i] || name.size() != names[i].size() ||
+                strncasecmp(name.data(), names[i].data(), name.size()) != 0)
+                continue;
+            have[i] = true;
+            current = &values[i];
+            current->assign(line.substr(colon + 1));
+            break;
         }
-        if (current) current->assign(line.substr(colon + 1));
     }
+}
+
+}  // namespace
+
+std::optional<std::time_t> receivedTimeOf(std::string_view block) {
+    std::array<std::string, 2> values;
+    readFirstFields(block, std::array<std::string_view, 2>{"Received", "Date"}, values);
+    const std::string& received = values[0];
     std::optional<std::time_t> time;
     if (auto semi = received.rfind(';'); semi != std::string::npos)
         time = parseDate(std::string_view(received).substr(semi + 1));
-    if (!time) time = parseDate(date);
+    if (!time) time = parseDate(values[1]);
     return time;
+}
+
+std::string subjectOf(std::string_view block) {
+    std::array<std::string, 1> values;
+    readFirstFields(block, std::array<std::string_view, 1>{"Subject"}, values);
+    return decodeHeaderText(values[0]);
 }
 
 std::string headerBlockCrLf(std::string_view block) {

@@ -41,6 +41,9 @@ HeaderSummary summarizeHeaders(std::string_view block);
 // Its received time alone (as summarizeHeaders gives it), without decoding
 // the texts: for lists that order many messages by date.
 std::optional<std::time_t> receivedTimeOf(std::string_view block);
+// Its subject alone (as summarizeHeaders gives it): the check of a mail reads
+// the subject without the sender and the date.
+std::string subjectOf(std::string_view block);
 
 // The header block with CR LF line ends and no trailing empty line.
 std::string headerBlockCrLf(std::string_view block);

@@ -11,6 +11,7 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -214,7 +215,74 @@ GMimeMessage* parseContentView(std::string_view bytes) {
     return parseStream(g_mime_stream_mem_new_with_byte_array(array));
 }
 
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// True for a Content-Type value that makes the body one plain text whose
+// ASCII bytes GMime hands out unchanged: "text/plain" with no parameter
+// but a charset that keeps ASCII, "format" and "delsp".
+bool isPlainAsciiTextType(std::string_view value) {
+    std::size_t semi = value.find(';');
+    if (!equalsNoCase(trimmed(value.substr(0, semi)), "text/plain")) return false;
+    while (semi != std::string_view::npos) {
+        value.remove_prefix(semi + 1);
+        semi = value.find(';');
+        const std::string_view parameter = trimmed(value.substr(0, semi));
+        if (parameter.empty()) continue;
+        const std::size_t equals = parameter.find('=');
+        if (equals == std::string_view::npos) return false;
+        const std::string_view name = trimmed(parameter.substr(0, equals));
+        std::string_view v = trimmed(parameter.substr(equals + 1));
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        for (char c : v)
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
+                  c == ':'))
+                return false;
+        if (equalsNoCase(name, "charset")) {
+            if (!keepsAscii(v)) return false;
+        } else if (!equalsNoCase(name, "format") && !equalsNoCase(name, "delsp")) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<std::string> MimeMessage::plainBodyOf(std::string_view bytes, std::size_t maxBytes) {
+    std::string fields;
+    const std::optional<std::size_t> blank = contentFieldsOnly(bytes, fields);
+    if (!blank) return std::nullopt;
+    // The kept fields: the first field, Content-* and MIME-Version. A type
+    // and a transfer encoding at most once each, nothing else of Content-*.
+    int types = 0, encodings = 0;
+    for (const auto& [name, value] : splitHeaderFields(fields)) {
+        const std::string unfolded = unfoldHeader(value);
+        if (equalsNoCase(name, "Content-Type")) {
+            if (++types > 1 || !isPlainAsciiTextType(unfolded)) return std::nullopt;
+        } else if (equalsNoCase(name, "Content-Transfer-Encoding")) {
+            const std::string_view encoding = trimmed(unfolded);
+            if (++encodings > 1 ||
+                !(equalsNoCase(encoding, "7bit") || equalsNoCase(encoding, "8bit") ||
+                  equalsNoCase(encoding, "binary")))
+                return std::nullopt;
+        } else if (name.size() >= 8 && strncasecmp(name.data(), "Content-", 8) == 0) {
+            return std::nullopt;
+        }
+    }
+    std::size_t start = *blank + (bytes[*blank] == '\r' ? 2 : 1);
+    std::string_view body = bytes.substr(std::min(start, bytes.size()));
+    body = body.substr(0, std::min(body.size(), maxBytes));
+    if (!isAscii(body)) return std::nullopt;
+    return std::string(body);
+}
 
 struct MimeMessage::Impl {
     // The whole message; parsed on first need (header fields, changes,

@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ public:
     static MimeMessage parse(std::string_view bytes);
     // The same for bytes the message may keep (moved, not copied).
     static MimeMessage parseOwned(std::string bytes);
+
+    // The body of a message that is one plain-text part of ASCII bytes in
+    // no transfer encoding, read straight from its bytes: what body(maxBytes)
+    // of the parsed message gives (and it has no HTML), without building its
+    // MIME tree. Nothing for any other message.
+    static std::optional<std::string> plainBodyOf(std::string_view bytes, std::size_t maxBytes);
 
     MimeMessage(MimeMessage&&) noexcept;
     MimeMessage& operator=(MimeMessage&&) noexcept;

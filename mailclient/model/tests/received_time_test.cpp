@@ -1,5 +1,6 @@
-// The received time read on its own (for lists of many mails) is the one the
-// full header summary gives, on awkward header blocks and on the corpus.
+// The received time and the subject read on their own (for lists of many
+// mails, for the check of every mail) are the ones the full header summary
+// gives, on awkward header blocks and on the corpus.
 #include "mailclient/model/store/header_fields.h"
 #include "mailclient/model/store/maildir.h"
 
@@ -15,7 +16,9 @@ namespace store = mailclient::store;
 namespace {
 
 void expectSameAsSummary(const std::string& block, const std::string& what) {
-    EXPECT_EQ(store::receivedTimeOf(block), store::summarizeHeaders(block).receivedTime) << what;
+    const store::HeaderSummary summary = store::summarizeHeaders(block);
+    EXPECT_EQ(store::receivedTimeOf(block), summary.receivedTime) << what;
+    EXPECT_EQ(store::subjectOf(block), summary.subject) << what;
 }
 
 }  // namespace
@@ -43,6 +46,13 @@ TEST(ReceivedTime, AgreesWithTheHeaderSummary) {
         {"empty", ""},
         {"CR LF and a block without its blank line", "Received: by x; " + date + "\r\n"},
         {"Received-SPF is another field", "Received-SPF: pass; " + date + "\n\n"},
+        {"first Subject wins, folded and encoded",
+         "Subject: =?utf-8?B?7JWI64WV?=\n =?utf-8?Q?_hi?=\nSubject: second\n\n"},
+        {"Subject among the fields that are read too",
+         "Date: " + date + "\nsubject : lower case\nReceived: x; " + date + "\n\n"},
+        {"a continuation after a skipped line joins the Subject",
+         "Subject: one\nno colon here\n two\n\n"},
+        {"Subject-Like is another field", "Subject-Like: no\nX: y\n\n"},
     };
     for (const auto& [what, block] : blocks) expectSameAsSummary(block, what);
 }
