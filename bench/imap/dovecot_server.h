@@ -26,6 +26,7 @@ public:
     DovecotServer& operator=(const DovecotServer&) = delete;
 
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }  // the master process
     int port() const { return port_; }
     // Why it is not running (empty while it runs).
     const std::string& error() const { return error_; }

@@ -17,13 +17,17 @@
 // "lesspause" column subtracts its median instead of 10 ms;
 // the "command_ms" counter is each command's time as its client sees it
 // (with 8 clients: each client's, while the others run), "server_ms" and the
-// "work" column that time less the pause. The table at the end gives medians and ratios to Dovecot.
+// "work" column that time less the pause; "cpu_ms" is the processor time the
+// server spent per command (its threads and processes, the client's thread
+// left out), free of the pause and of wake-up delays. The tables at the end
+// give medians and ratios to Dovecot.
 // Dovecot runs twice, over Maildir and over its own sdbox format (filled from
 // the same Maildir), each started by the benchmark from a private
 // configuration and stopped at the end; without it (or without the corpus in
 // build/corpus, found through PELORIN_SOURCE_DIR) its cases are skipped. By
 // default every case runs 5 times, the servers' repetitions interleaved.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -39,6 +43,7 @@
 #include "fetch_client.h"
 #include "pelorin_server.h"
 #include "ratio_reporter.h"
+#include "server_cpu.h"
 
 namespace {
 
@@ -66,6 +71,7 @@ struct Target {
     double pauseMs = 0;    // the server's designed pause per command line
     std::string unusable;  // why its cases are skipped (empty when usable)
     const std::vector<std::string>* appended = nullptr;  // what AppendInto stores
+    pid_t process = 0;  // whose processor time is the server's (see server_cpu.h)
 };
 
 double Since(Clock::time_point start) {
@@ -95,6 +101,7 @@ void RunCommands(benchmark::State& state, const Target& target, FetchClient& cli
                  Command command) {
     int64_t answers = 0, bytes = 0, done = 0;
     double commandMs = 0;
+    const uint64_t cpuBefore = imap_bench::ServerCpuNanoseconds(target.process);
     for (auto _ : state) {
         const auto start = Clock::now();
         const auto answer = client.command(command(done++));
@@ -106,9 +113,11 @@ void RunCommands(benchmark::State& state, const Target& target, FetchClient& cli
         answers += answer.untagged;
         bytes += answer.literalBytes;
     }
+    const uint64_t cpu = imap_bench::ServerCpuNanoseconds(target.process) - cpuBefore;
     state.SetItemsProcessed(answers);
     state.SetBytesProcessed(bytes);
     using benchmark::Counter;
+    state.counters["cpu_ms"] = Counter(static_cast<double>(cpu) / 1e6, Counter::kAvgIterations);
     const double pausesMs = target.pauseMs * static_cast<double>(done);
     state.counters["command_ms"] = Counter(commandMs, Counter::kAvgIterations);
     state.counters["server_ms"] = Counter(commandMs - pausesMs, Counter::kAvgIterations);
@@ -195,11 +204,14 @@ void AppendInto(benchmark::State& state, const Target* target) {
     const std::vector<std::string>& messages = *target->appended;
     int64_t done = 0;
     double commandMs = 0;
+    uint64_t cpu = 0;
     for (auto _ : state) {
         const std::string& message = messages[static_cast<std::size_t>(done++) % messages.size()];
+        const uint64_t cpuBefore = imap_bench::ServerCpuNanoseconds(target->process);
         const auto start = Clock::now();
         const auto answer = client->append(folder, message);
         commandMs += Since(start);
+        cpu += imap_bench::ServerCpuNanoseconds(target->process) - cpuBefore;
         if (!answer.ok) {
             state.SkipWithError("APPEND failed");
             break;
@@ -207,6 +219,7 @@ void AppendInto(benchmark::State& state, const Target* target) {
     }
     using benchmark::Counter;
     state.SetItemsProcessed(done);
+    state.counters["cpu_ms"] = Counter(static_cast<double>(cpu) / 1e6, Counter::kAvgIterations);
     state.counters["command_ms"] = Counter(commandMs, Counter::kAvgIterations);
     state.counters["server_ms"] =
         Counter(commandMs - target->pauseMs * static_cast<double>(done), Counter::kAvgIterations);
@@ -225,11 +238,14 @@ void StoreUnflag(benchmark::State& state, const Target* target) {
     if (!client) return;
     int64_t updates = 0, done = 0;
     double commandMs = 0;
+    uint64_t cpu = 0;
     for (auto _ : state) {
         const auto set = client->command("STORE 1:* +FLAGS.SILENT (\\Flagged)");
+        const uint64_t cpuBefore = imap_bench::ServerCpuNanoseconds(target->process);
         const auto start = Clock::now();
         const auto clear = client->command("STORE 1:* -FLAGS (\\Flagged)");
         commandMs += Since(start);
+        cpu += imap_bench::ServerCpuNanoseconds(target->process) - cpuBefore;
         ++done;
         if (!set.ok || !clear.ok) {
             state.SkipWithError("STORE failed");
@@ -239,6 +255,7 @@ void StoreUnflag(benchmark::State& state, const Target* target) {
     }
     using benchmark::Counter;
     state.SetItemsProcessed(updates);
+    state.counters["cpu_ms"] = Counter(static_cast<double>(cpu) / 1e6, Counter::kAvgIterations);
     state.counters["command_ms"] = Counter(commandMs, Counter::kAvgIterations);
     state.counters["server_ms"] =
         Counter(commandMs - target->pauseMs * static_cast<double>(done), Counter::kAvgIterations);
@@ -251,7 +268,13 @@ void StoreUnflag(benchmark::State& state, const Target* target) {
 // too (the thread's wake-up after the pause).
 void SleepPause(benchmark::State& state) {
     pelorin::PreparePauseTimer();
+    const uint64_t cpuBefore = imap_bench::ThreadCpuNanoseconds();
     for (auto _ : state) pelorin::PauseAfterCommandLine();
+    // What taking the pause costs the processor (arming the timer, going to
+    // sleep and waking), counted in the session's processor time too.
+    state.counters["cpu_ms"] = benchmark::Counter(
+        static_cast<double>(imap_bench::ThreadCpuNanoseconds() - cpuBefore) / 1e6,
+        benchmark::Counter::kAvgIterations);
 }
 
 void Register(const Target* target) {
@@ -359,6 +382,9 @@ int main(int argc, char** argv) {
         sdbox.unusable = sdboxServer->error();
     }
     ours.messages = peer.messages = sdbox.messages = static_cast<int>(inbox.size());
+    ours.process = ::getpid();
+    if (peerServer) peer.process = peerServer->pid();
+    if (sdboxServer) sdbox.process = sdboxServer->pid();
     ours.appended = peer.appended = sdbox.appended = &quarter;
     ours.pauseMs = 10;
     if (!peer.unusable.empty()) std::fprintf(stderr, "Dovecot: %s\n", peer.unusable.c_str());

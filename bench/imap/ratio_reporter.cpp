@@ -69,15 +69,18 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         const double total =
             command == run.counters.end() ? Milliseconds(run) : command->second.value;
         const auto pauses = run.counters.find("pauses");
+        const auto cpu = run.counters.find("cpu_ms");
         if (run.run_type == Run::RT_Aggregate) {
             if (run.aggregate_name != "median") continue;
             if (pauses != run.counters.end()) figures->pauses = pauses->second.value;
             figures->medianTotal = total;
             figures->medianWork = work == run.counters.end() ? total : work->second.value;
+            if (cpu != run.counters.end()) figures->medianCpu = cpu->second.value;
         } else {
             if (pauses != run.counters.end()) figures->pauses = pauses->second.value;
             figures->total.push_back(total);
             figures->work.push_back(work == run.counters.end() ? total : work->second.value);
+            if (cpu != run.counters.end()) figures->cpu.push_back(cpu->second.value);
         }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -92,6 +95,7 @@ void RatioReporter::PrintTable() {
     auto settle = [](Figures& f) {
         if (f.medianTotal == kMissing) f.medianTotal = Median(f.total);
         if (f.medianWork == kMissing) f.medianWork = Median(f.work);
+        if (f.medianCpu == kMissing) f.medianCpu = Median(f.cpu);
     };
     for (auto& [name, figures] : others_) settle(figures);
     const auto pause = others_.find("SleepPause/real_time");
@@ -132,6 +136,35 @@ void RatioReporter::PrintTable() {
     }
     for (auto& [name, figures] : others_)
         std::fprintf(out, "%-40s %9s\n", name.c_str(), Cell(figures.medianTotal).c_str());
+
+    // The processor time of taking the pause itself, as SleepPause measured it.
+    const double pauseCpu = pause == others_.end() ? kMissing : pause->second.medianCpu;
+    std::fprintf(out,
+                 "\nProcessor time per command, medians in ms (\"lesspause\": less what taking\n"
+                 "the pauses costs, %s ms each as SleepPause measured it):\n"
+                 "%-40s %9s %9s %9s %9s %9s",
+                 Cell(pauseCpu).c_str(), "case", ours_.c_str(), "lesspause", peer_.c_str(),
+                 "ours/peer", "less/peer");
+    if (!second_.empty())
+        std::fprintf(out, " %12s %9s %9s", second_.c_str(), "ours/2nd", "less/2nd");
+    std::fprintf(out, "\n");
+    for (const std::string& which : order_) {
+        Figures& ours = figures_[which][ours_];
+        Figures& peer = figures_[which][peer_];
+        Figures& second = figures_[which][second_];
+        if (ours.medianCpu == kMissing) continue;
+        const double lessPause =
+            pauseCpu == kMissing ? kMissing : ours.medianCpu - ours.pauses * pauseCpu;
+        std::fprintf(out, "%-40s %9s %9s %9s %9s %9s", which.c_str(), Cell(ours.medianCpu).c_str(),
+                     Cell(lessPause).c_str(), Cell(peer.medianCpu).c_str(),
+                     Ratio(ours.medianCpu, peer.medianCpu).c_str(),
+                     Ratio(lessPause, peer.medianCpu).c_str());
+        if (!second_.empty())
+            std::fprintf(out, " %12s %9s %9s", Cell(second.medianCpu).c_str(),
+                         Ratio(ours.medianCpu, second.medianCpu).c_str(),
+                         Ratio(lessPause, second.medianCpu).c_str());
+        std::fprintf(out, "\n");
+    }
     std::fflush(out);
 }
 

@@ -4,7 +4,8 @@
 // case's time), the server's own work (that time less the server's designed
 // pauses, the "server_ms" counter), the time less the pauses as measured
 // by the "SleepPause" case, and their ratios (to a second peer as well,
-// when one is named).
+// when one is named); then the processor time per command where the cases
+// measured it (the "cpu_ms" counter).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -28,8 +29,8 @@ public:
 
 private:
     struct Figures {
-        std::vector<double> total, work;  // ms per iteration, one per repetition
-        double medianTotal = kMissing, medianWork = kMissing;
+        std::vector<double> total, work, cpu;  // ms per iteration, one per repetition
+        double medianTotal = kMissing, medianWork = kMissing, medianCpu = kMissing;
         double pauses = 0;  // the server's designed pauses per iteration
     };
     void PrintTable();
