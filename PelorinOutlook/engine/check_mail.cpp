@@ -83,6 +83,18 @@ bool anyPropertyHits(const std::vector<int16_t>& codes, bool fastOnly, Test test
     return false;
 }
 
+// Counts a stage's hit on entry `number` of the list, now or, when the result
+// asks for it, when the verdict has been applied. Nothing runs between the
+// stage and the application, so the cursor is still on the hit then.
+template <typename List>
+void countHit(List& list, int16_t number, CheckResult& result) {
+    if (!result.countHitLater) return list.AddCurrentCount();
+    result.countHit = [&list, number] {
+        list.SeekData(number);
+        list.AddCurrentCount();
+    };
+}
+
 }  // namespace
 
 bool MatchText(const QString& value, const QString& word, int16_t condition) {
@@ -175,7 +187,7 @@ void CheckEmailList(PelorinEmail& list, uint8_t flag, const QString& fromName,
     // last record.
     list.SeekData(hit >= 0 ? hit : int16_t(list.DataCount() - 1));
     if (hit < 0) return;
-    list.AddCurrentCount();
+    countHit(list, hit, result);
     result.matched = vb::True;
     result.comment = list.Filter_Email();
 }
@@ -321,15 +333,17 @@ void CheckFilterList(PelorinFilter& list, uint8_t kind, PLMapiMessage& reader, C
         result.process = list.Filter_Process();
         result.comment = list.Filter_Comment().isEmpty() ? rule.word.text : list.Filter_Comment();
         result.targetFolder = GetFolderByCode(list.Filter_Folder());
-        list.AddCurrentCount();
+        countHit(list, rule.number, result);
         return;
     }
     // No rule hit: the cursor ends on the last record, as a walk leaves it.
     list.SeekData(int16_t(list.DataCount() - 1));
 }
 
-bool CheckMail(PLMapiMessage& reader, bool isNewMail) {
+bool CheckMail(PLMapiMessage& reader, bool isNewMail, bool* applied) {
+    if (applied) *applied = true;
     CheckResult result = NewCheckResult();
+    result.countHitLater = true;
     MailValueCache cache;
     if (!on(Option_Filter_Use)) return false;
 
@@ -397,6 +411,7 @@ bool CheckMail(PLMapiMessage& reader, bool isNewMail) {
 
     ReaderView view(reader);
     ApplyFilterResult(view, result);
+    if (applied) *applied = result.applied;
     return result.verdict == VerdictSpam;
 }
 

@@ -39,11 +39,14 @@ struct MailValueCache {
 
 // Judges the reader's mail (already opened with GetMailInfo) and applies the
 // verdict. True when the mail is spam. isNewMail is false for a batch run,
-// where the fast check may skip the costly properties.
-bool CheckMail(PLMapiMessage& reader, bool isNewMail);
+// where the fast check may skip the costly properties. `applied` (when
+// given) tells whether the mail is settled: false when its verdict could not
+// be applied and the mail was left to be judged again.
+bool CheckMail(PLMapiMessage& reader, bool isNewMail, bool* applied = nullptr);
 
 // One address-list stage: entries of the flag against the sender's name and
-// address; a hit counts on the entry and puts its text into the comment.
+// address; a hit counts on the entry (see CheckResult::countHitLater) and
+// puts its text into the comment.
 void CheckEmailList(PelorinEmail& list, uint8_t flag, const QString& fromName,
                     const QString& fromEmail, CheckResult& result);
 // "@domain" is contained in the name or address; any other text equals the

@@ -1,5 +1,5 @@
-// Applying a verdict to the mail: friend-only modes, moves, the read mark,
-// processing, the checked marks, the counters and the result row.
+// Applying a verdict to the mail: friend-only modes, the move with the read
+// and checked marks, processing, the counters and the result row.
 #include "PelorinOutlook/engine/check_result.h"
 
 #include <exception>
@@ -7,13 +7,12 @@
 #include <optional>
 #include <utility>
 
-#include "PelorinOutlook/engine/mail_marks.h"
+#include "PelorinOutlook/engine/hit_count_saves.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/mapi_folder.h"
-#include "mailclient/model/store_write_group.h"
-#include "mailclient/model/user_properties.h"
+#include "mailclient/model/name_space.h"
 #include "platform/vb/skip_errors.h"
 
 namespace engine {
@@ -30,11 +29,66 @@ FilterResultSink& sink() {
     return instance;
 }
 
-// Moves the item; the moved item replaces it, or the reader's item when the
-// move gave none.
-void moveItem(ItemPtr& item, VerdictReader& reader, const FolderPtr& target) {
-    ItemPtr moved = item->Move(target);
-    item = moved ? moved : reader.Item();
+// The spam folder of the same kind as `folder` after InitSpamFolders has made
+// the missing ones again: the default one for any other folder.
+FolderPtr* spamFolderSlot(const FolderPtr& folder) {
+    for (FolderPtr* slot : {&DefaultSpamFolder, &AdvSpamFolder, &AdultSpamFolder, &VirusSpamFolder})
+        if (folder && *slot && (*slot == folder || (*slot)->EntryID() == folder->EntryID()))
+            return slot;
+    return &DefaultSpamFolder;
+}
+
+bool folderExists(const FolderPtr& folder) {
+    try {
+        return folder && OutlookNameSpace && OutlookNameSpace->GetFolderFromID(folder->EntryID());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+FolderPtr parentOf(const ItemPtr& item) {
+    return std::dynamic_pointer_cast<mailclient::model::MAPIFolder>(item->Parent());
+}
+
+// Moves the item to `target` (nothing: leaves it in its folder) and marks
+// it in one step of the store; the moved item replaces it, or the reader's
+// item when the move gave none. False, with the item as it was, when the
+// step failed.
+bool moveMarked(ItemPtr& item, VerdictReader& reader, const FolderPtr& target,
+                const mailclient::model::ItemMarks& marks) {
+    try {
+        ItemPtr moved = item->MoveMarked(target ? target : parentOf(item), marks);
+        item = moved ? moved : reader.Item();
+        return true;
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+        return false;
+    }
+}
+
+// Applies move and marks. Spam whose folder has gone (removed by another
+// program) or was never made gets the spam folders made again, as at
+// start-up, and is moved into the new one; pass mail whose folder has gone
+// is marked where it is.
+bool moveAndMark(ItemPtr& item, VerdictReader& reader, const CheckResult& result,
+                 const mailclient::model::ItemMarks& marks) {
+    const bool spam = result.verdict == VerdictSpam;
+    FolderPtr target;
+    if (spam)
+        target = result.targetFolder ? result.targetFolder : DefaultSpamFolder;
+    else if (result.verdict == VerdictPass)
+        target = result.targetFolder;
+    if (!(spam && !target) && moveMarked(item, reader, target, marks)) return true;
+    if (target && folderExists(target)) return false;
+    if (spam) {
+        FolderPtr* slot = spamFolderSlot(target);
+        InitSpamFolders();
+        target = *slot ? *slot : DefaultSpamFolder;
+        if (!target) return false;
+    } else {
+        target.reset();
+    }
+    return moveMarked(item, reader, target, marks);
 }
 
 }  // namespace
@@ -62,6 +116,7 @@ std::vector<FilterResultRow>& RecordedFilterResults() {
 void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
     ItemPtr item;
     vb::SkipErrors([&] { item = reader.Item(); });
+    result.applied = false;
 
     if (result.verdict == VerdictNormal && Option_OnlyFriend_Use != vb::False) {
         result.verdict = VerdictSpam;
@@ -72,24 +127,32 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
         result.comment = QStringLiteral("친구목록/통과만허용");
     }
 
+    // The checked mark, why, and for spam the read mark go with the move in
+    // one step: a mail is never marked without being moved (it would stay in
+    // the Inbox, passed over by every scan), nor moved without its marks.
+    mailclient::model::ItemMarks marks;
+    marks.mileage = QString::fromLatin1(kCheckedMileage);
+    if (result.verdict == VerdictSpam && Option_Spam_Read != vb::False) marks.unread = false;
+    marks.textProperties = {{QString::fromLatin1(kFilterProperty), result.filterName},
+                            {QString::fromLatin1(kCommentProperty), result.comment}};
+    if (!item || !moveAndMark(item, reader, result, marks)) {
+        result.targetFolder.reset();
+        return;
+    }
+    result.applied = true;
+    if (result.countHit) {
+        vb::SkipErrors([&] { result.countHit(); });
+        NoteHitCounted();
+    }
+
     switch (result.verdict) {
         case VerdictNormal:
             countUp(Counters().normal);
             break;
         case VerdictPass:
-            if (result.targetFolder && item)
-                vb::SkipErrors([&] { moveItem(item, reader, result.targetFolder); });
             countUp(Counters().pass);
             break;
-        case VerdictSpam: {
-            const FolderPtr target = result.targetFolder ? result.targetFolder : DefaultSpamFolder;
-            vb::SkipErrors([&] {
-                if (!item || !target) return;
-                auto parent =
-                    std::dynamic_pointer_cast<mailclient::model::MAPIFolder>(item->Parent());
-                if (!parent || parent->EntryID() != target->EntryID())
-                    moveItem(item, reader, target);
-            });
+        case VerdictSpam:
             countUp(Counters().spam);
             if (result.process < 1) {
                 if (Option_Process_NewIndex > 0)
@@ -99,34 +162,11 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
                 ApplyProcessOption(item, true, static_cast<int16_t>(result.process),
                                    result.comment);
             }
+            vb::SkipErrors([&] { item->Save(); });
             break;
-        }
         default:
             break;
     }
-
-    if (item) {
-        // The marks go to the database in one commit; each still fails alone.
-        std::optional<mailclient::model::StoreWriteGroup> marks;
-        vb::SkipErrors([&] { marks.emplace(item->session()); });
-        vb::SkipErrors([&] { item->setMileage(QString::fromLatin1(kCheckedMileage)); });
-        // Spam is marked read with the other marks, after its move: a mail read
-        // but not yet moved and marked would be passed over by the start-up scan,
-        // which looks at unread mail only, and stay in the Inbox for good.
-        if (result.verdict == VerdictSpam && Option_Spam_Read != vb::False)
-            vb::SkipErrors([&] { item->setUnRead(false); });
-        vb::SkipErrors([&] {
-            SetUserProperty(item, QString::fromLatin1(kFilterProperty), mailclient::model::olText,
-                            result.filterName);
-        });
-        vb::SkipErrors([&] {
-            SetUserProperty(item, QString::fromLatin1(kCommentProperty), mailclient::model::olText,
-                            result.comment);
-        });
-        vb::SkipErrors([&] { item->Save(); });
-        if (marks) vb::SkipErrors([&] { marks->commit(); });
-    }
-
     // The result row; a failure here ends the procedure.
     try {
         FilterResultRow row;

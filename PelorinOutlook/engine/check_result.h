@@ -37,6 +37,14 @@ struct CheckResult {
     int32_t process = 0;  // the rule's ProcessOption; < 1: global setting
     QString comment;      // why the stage hit
     QString filterName;   // the deciding stage's name
+    // The deciding stage counts its hit on the list entry at once, or, with
+    // countHitLater, leaves the count in countHit for ApplyFilterResult, which
+    // counts it only when the verdict reached the mail (a mail whose verdict
+    // failed is judged, and counted, again later).
+    bool countHitLater = false;
+    std::function<void()> countHit;
+    // Set by ApplyFilterResult: the mail was moved and marked by the verdict.
+    bool applied = false;
 };
 
 // A CheckResult with its start values: the target is the default spam folder.
@@ -54,9 +62,12 @@ public:
     virtual QString FromEmail() = 0;
 };
 
-// Marks, moves and processes the reader's mail by the verdict, counts it and
-// adds its result row. Turns an undecided mail into spam in the friend-only
-// modes. Never throws.
+// Moves and marks the reader's mail by the verdict in one step, then
+// processes spam, counts the verdict and adds its result row. A mail whose
+// move or marks fail is left as it was (unmarked, unread, where it lay) and
+// not counted or listed, so that a later scan judges it again; a spam folder
+// that has gone is made again first. Turns an undecided mail into spam in
+// the friend-only modes. Never throws.
 void ApplyFilterResult(VerdictReader& reader, CheckResult& result);
 
 // Applies (apply true) or undoes (apply false, option ignored) a processing

@@ -9,6 +9,7 @@
 #include "PelorinCommon/pelorin_filter.h"
 #include "PelorinCommon/pelorin_util.h"
 #include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/engine/hit_count_saves.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/utility.h"
@@ -136,6 +137,7 @@ void RunStartupTasks() {
 }
 
 void ShutdownMainModule() {
+    SkipErrors([] { engine::EndHitCountSaves(); });
     SkipErrors([] {
         if (UserEmail) UserEmail->SaveEmailFile();
     });

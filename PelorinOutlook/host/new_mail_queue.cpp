@@ -1,8 +1,10 @@
 #include "PelorinOutlook/host/new_mail_queue.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <exception>
+#include <memory>
 
 #include "PelorinCommon/pl_mapi_message.h"
 #include "PelorinOutlook/engine/check_mail.h"
@@ -47,17 +49,63 @@ bool isChecked(const ItemPtr& item) {
 }
 
 // Checks one mail with the run's reader; the reader's mail is released also
-// when a step fails.
-void checkOne(PLMapiMessage& reader, const ItemPtr& item) {
+// when a step fails. False when the mail is left unjudged in its folder (its
+// verdict could not be applied, or reading it failed): a later scan takes it.
+bool checkOne(PLMapiMessage& reader, const ItemPtr& item) {
+    bool settled = false;
     try {
         if (reader.GetMailInfo(item)) {
-            engine::CheckMail(reader, true);
+            engine::CheckMail(reader, true, &settled);
             if (popupVisible()) popupSubject(item->Subject());
+        } else {
+            settled = true;  // not a mail the reader can open
         }
     } catch (const std::exception& e) {
         vb::recordError(e);
     }
     reader.ReleaseMailInfo();
+    return settled;
+}
+
+// Mail left unjudged (a verdict that could not be applied while the spam
+// folder was gone, the profile database busy or the disk full; a folder that
+// could not be read) is taken by a scan of the watched folders after a pause,
+// doubled after each scan that fails again, up to half a minute.
+constexpr int kFirstRetryMs = 2000;
+constexpr int kLongestRetryMs = 30000;
+// Failures in a row after which a run leaves the rest to that scan: while the
+// database is locked each mail would hold the client for the lock's timeout.
+constexpr int kFailuresToStop = 3;
+std::unique_ptr<QTimer> retryTimer;
+int retryDelayMs = kFirstRetryMs;
+
+// The failures of one run.
+struct RunFailures {
+    int inARow = 0;
+    bool any = false;
+    // Checks the mail unless the run has stopped judging; false when it is
+    // left unjudged.
+    bool check(PLMapiMessage& reader, const ItemPtr& item) {
+        if (inARow < kFailuresToStop && checkOne(reader, item)) {
+            inARow = 0;
+            return true;
+        }
+        ++inARow;
+        any = true;
+        return false;
+    }
+};
+
+void retryLater() {
+    if (engine::ShuttingDown != vb::False) return;
+    if (!retryTimer) {
+        retryTimer = std::make_unique<QTimer>();
+        retryTimer->setSingleShot(true);
+        QObject::connect(retryTimer.get(), &QTimer::timeout, [] { ScanWatchedFolders(); });
+    }
+    if (retryTimer->isActive()) return;
+    retryTimer->start(retryDelayMs);
+    retryDelayMs = std::min(2 * retryDelayMs, kLongestRetryMs);
 }
 
 QTimer* filterTimer() {
@@ -93,6 +141,7 @@ void QueueNewMail(const ItemPtr& item) {
 void ProcessMailQueue() {
     if (busy) return;
     bool processed = false;
+    RunFailures failures;
     try {
         filterTimer()->stop();
         busy = true;
@@ -109,7 +158,8 @@ void ProcessMailQueue() {
             } catch (const std::exception& e) {
                 vb::recordError(e);
             }
-            if (!checked) checkOne(reader, item);
+            // Left unjudged, the mail waits in its folder for the scan.
+            if (!checked) failures.check(reader, item);
             processed = true;
             queue[slot].reset();
             gui::DoEvents();
@@ -128,6 +178,7 @@ void ProcessMailQueue() {
         vb::recordError(e);
     }
     busy = false;
+    if (failures.any) retryLater();
     // Mail that found the queue full would wait for the next start's scan;
     // once the queue has drained, a scan of the watched folders takes it now.
     if (!processed && overflowed && engine::ShuttingDown == vb::False) {
@@ -139,10 +190,15 @@ void ProcessMailQueue() {
 void ClearMailQueue() {
     for (auto& slot : queue) slot.reset();
     overflowed = false;
+    retryTimer.reset();
+    retryDelayMs = kFirstRetryMs;
 }
 
 void ScanWatchedFolders() {
+    // A scan due while a tick runs (its events let timers fire) comes later.
+    if (busy) return retryLater();
     bool processed = false;
+    RunFailures failures;
     try {
         MainForm::instance().OldFilterTimer->stop();
         busy = true;
@@ -159,14 +215,16 @@ void ScanWatchedFolders() {
                     if (engine::ShuttingDown != vb::False || engine::NewMailWatch == vb::False)
                         break;
                     popupStart();
-                    checkOne(reader, item);
+                    failures.check(reader, item);
                     gui::DoEvents();
                     processed = true;
                     // Mail the check moved away shortens the collection.
                     i = std::min(i, unread->Count() + 1);
                 }
             } catch (const std::exception& ex) {
+                // A folder that could not be read (the database busy) is read again.
                 vb::recordError(ex);
+                failures.any = true;
             }
             if (engine::ShuttingDown != vb::False || engine::NewMailWatch == vb::False) break;
         }
@@ -184,6 +242,10 @@ void ScanWatchedFolders() {
         vb::recordError(ex);
     }
     busy = false;
+    if (failures.any)
+        retryLater();
+    else
+        retryDelayMs = kFirstRetryMs;
 }
 
 int QueuedMailCount() {

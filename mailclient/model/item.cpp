@@ -55,6 +55,24 @@ std::shared_ptr<Item> Item::Move(const std::shared_ptr<MAPIFolder>& folder) {
     return shared_from_this();
 }
 
+std::shared_ptr<Item> Item::MoveMarked(const std::shared_ptr<MAPIFolder>& folder,
+                                       const ItemMarks& marks) {
+    if (!folder) raise(vb::kInvalidProcedureCall, QStringLiteral("옮길 폴더가 없습니다."));
+    store::MessageMarks storeMarks;
+    if (marks.mileage) storeMarks.mileage = marks.mileage->toStdString();
+    if (marks.unread) storeMarks.seen = !*marks.unread;
+    for (const auto& [name, text] : marks.textProperties)
+        storeMarks.properties.push_back({name.toStdString(), olText, text.toStdString()});
+    auto before = fromStore([&] { return session_->profile().message(entryId_); });
+    auto after = fromStore(
+        [&] { return session_->profile().moveMessage(entryId_, folder->entryId(), storeMarks); });
+    if (before.folderId != after.folderId)
+        session_->messageMoved(before, after);
+    else
+        session_->messageChanged(before, after);
+    return shared_from_this();
+}
+
 void Item::Delete() {
     auto info = fromStore([&] { return session_->profile().message(entryId_); });
     fromStore([&] { session_->profile().deleteMessage(entryId_); });

@@ -7,7 +7,10 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mailclient::model {
 
@@ -18,6 +21,14 @@ class UserProperties;
 
 // SaveAs formats.
 enum SaveAsType : int { olTXT = 0, olRTF = 1, olTemplate = 2, olMSG = 3, olHTML = 5 };
+
+// Marks set in the same step as a move (Item::MoveMarked); what is not set
+// stays as it is.
+struct ItemMarks {
+    std::optional<QString> mileage;
+    std::optional<bool> unread;
+    std::vector<std::pair<QString, QString>> textProperties;  // user properties: name, text
+};
 
 class Item : public ModelObject, public std::enable_shared_from_this<Item> {
     Q_OBJECT
@@ -33,6 +44,12 @@ public:
     std::shared_ptr<model::UserProperties> UserProperties();
     // Moves the item and returns it (the same object, now in `folder`).
     std::shared_ptr<Item> Move(const std::shared_ptr<MAPIFolder>& folder);
+    // Moves the item into `folder` (or leaves it there when it lies there)
+    // and sets the marks in one step of the store: whatever ends the program,
+    // the item is either where it was without the marks, or in `folder` with
+    // all of them. Not inside a StoreWriteGroup.
+    std::shared_ptr<Item> MoveMarked(const std::shared_ptr<MAPIFolder>& folder,
+                                     const ItemMarks& marks);
     // Deletes the item for good.
     void Delete();
 

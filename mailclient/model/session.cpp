@@ -9,6 +9,7 @@
 #include "mailclient/model/model_error.h"
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/store/meeting_request.h"
+#include "mailclient/model/store/store_error.h"
 
 #include <algorithm>
 
@@ -27,6 +28,12 @@ Session::Session(const std::filesystem::path& profileDir, std::shared_ptr<ModelS
     // Deliveries come in bursts (a fetch of many mails); read the folder once.
     rescanTimer_.setInterval(30);
     connect(&rescanTimer_, &QTimer::timeout, this, &Session::flushPending);
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, [this] {
+        for (const std::string& id : failed_) pending_.insert(id);
+        failed_.clear();
+        flushPending();
+    });
     connect(&watcher_, &DirectoryWatcher::entryChanged, this, &Session::onEntryChanged);
     connect(&watcher_, &DirectoryWatcher::eventsLost, this, [this] {
         expected_.clear();
@@ -382,9 +389,16 @@ void Session::rescan(const std::string& folderId) {
     std::vector<store::MessageInfo> messages;
     try {
         messages = profile_->messages(folderId);
+    } catch (const store::StoreError& e) {
+        // A folder that went away leaves its collections silent; any other
+        // failure would leave new mail unannounced until the next change.
+        if (e.kind() != store::StoreErrorKind::NotFound) retryLater(folderId);
+        return;
     } catch (const std::exception&) {
-        return;  // the folder went away; its collections stay silent
+        retryLater(folderId);
+        return;
     }
+    retryDelayMs_ = kFirstRetryMs;
     bool changed = false;
     std::unordered_set<std::string> present;
     std::vector<store::MessageInfo> added;
@@ -411,6 +425,13 @@ void Session::rescan(const std::string& folderId) {
         for (auto& items : live)
             if (items->accepts(m)) Q_EMIT items->ItemAdd(item);
     }
+}
+
+void Session::retryLater(const std::string& folderId) {
+    failed_.insert(folderId);
+    if (retryTimer_.isActive()) return;
+    retryTimer_.start(retryDelayMs_);
+    retryDelayMs_ = std::min(2 * retryDelayMs_, kLongestRetryMs);
 }
 
 void Session::checkFolders(const std::string& parentId) {

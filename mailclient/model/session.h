@@ -138,6 +138,14 @@ private:
     std::set<std::string> pendingFolderChecks_;
     std::map<std::string, std::vector<std::string>> movedIn_;  // folder -> EntryIDs to announce
     QTimer rescanTimer_;
+    // Folders whose reading failed (the database busy, the disk full) are
+    // read again after a pause that doubles after each failure in a row.
+    void retryLater(const std::string& folderId);
+    std::set<std::string> failed_;
+    QTimer retryTimer_;
+    int retryDelayMs_ = kFirstRetryMs;
+    static constexpr int kFirstRetryMs = 1000;
+    static constexpr int kLongestRetryMs = 8000;
 };
 
 }  // namespace mailclient::model

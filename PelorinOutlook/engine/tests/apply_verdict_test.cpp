@@ -77,6 +77,10 @@ std::string parseWithPython(const fs::path& file) {
     return output;
 }
 
+FolderPtr parentOf(const ItemPtr& item) {
+    return std::dynamic_pointer_cast<MAPIFolder>(item->Parent());
+}
+
 QVariant property(const ItemPtr& item, const char* name) {
     auto p = item->UserProperties()->Find(QString::fromLatin1(name));
     return p ? p->Value() : QVariant();
@@ -250,6 +254,61 @@ TEST_F(ApplyVerdictTest, OldClientKeepsTheOriginalAsAnAttachment) {
     const std::string original = readBytes(copy);
     EXPECT_NE(original.find("filename=\"one.bin\""), std::string::npos);
     EXPECT_NE(original.find("=EA=B4=91"), std::string::npos);
+}
+
+// A verdict that cannot reach the mail leaves it as it was, to be judged
+// again: unmarked, unread, where it lay, not counted and not listed; the hit
+// is counted once, when the verdict is applied.
+TEST_F(ApplyVerdictTest, SpamWhoseMoveFailsIsLeftUnjudgedUntilItCanBeMoved) {
+    const fs::path spamDir = app_->session().profile().folder(DefaultSpamFolder->entryId()).dir;
+    // The spam folder's cur/ is a file: the move can't make its directories.
+    fs::remove_all(spamDir / "cur");
+    writeBytes(spamDir / "cur", "not a directory");
+
+    const ItemPtr item = deliver(InboxFolder, simpleMessage("spam"));
+    int hits = 0;
+    CheckResult result = spamResult();
+    result.countHit = [&] { ++hits; };
+    TestReader reader;
+    reader.item = item;
+    ApplyFilterResult(reader, result);
+    EXPECT_FALSE(result.applied);
+    EXPECT_EQ(parentOf(item)->EntryID(), InboxFolder->EntryID());
+    EXPECT_TRUE(item->Mileage().isEmpty());
+    EXPECT_TRUE(item->UnRead());
+    EXPECT_FALSE(property(item, kFilterProperty).isValid());
+    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(Counters().spam, 0);
+    EXPECT_TRUE(RecordedFilterResults().empty());
+
+    fs::remove(spamDir / "cur");
+    fs::create_directories(spamDir / "cur");
+    result = spamResult();
+    result.countHit = [&] { ++hits; };
+    ApplyFilterResult(reader, result);
+    EXPECT_TRUE(result.applied);
+    EXPECT_EQ(parentOf(item)->EntryID(), DefaultSpamFolder->EntryID());
+    EXPECT_EQ(item->Mileage(), QStringLiteral("PL"));
+    EXPECT_FALSE(item->UnRead());
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(Counters().spam, 1);
+    EXPECT_EQ(RecordedFilterResults().size(), 1u);
+}
+
+// Spam whose folder another program removed goes into a spam folder made
+// again as at start-up, which the add-in then knows by its new EntryID.
+TEST_F(ApplyVerdictTest, SpamWhoseFolderWasRemovedGoesIntoANewOne) {
+    const QString removedId = DefaultSpamFolder->EntryID();
+    fs::remove_all(app_->session().profile().folder(DefaultSpamFolder->entryId()).dir);
+
+    const ItemPtr item = apply(deliver(InboxFolder, simpleMessage("spam")), spamResult());
+    ASSERT_TRUE(DefaultSpamFolder);
+    EXPECT_NE(DefaultSpamFolder->EntryID(), removedId);
+    EXPECT_EQ(DefaultSpamFolder->Name(), kDefaultSpamFolderName);
+    EXPECT_EQ(DefaultEntryID, DefaultSpamFolder->EntryID());
+    EXPECT_EQ(parentOf(item)->EntryID(), DefaultSpamFolder->EntryID());
+    EXPECT_EQ(item->Mileage(), QStringLiteral("PL"));
+    EXPECT_EQ(Counters().spam, 1);
 }
 
 }  // namespace

@@ -46,7 +46,11 @@ QString messageId(const QString& prefix, int n) {
     return QStringLiteral("<%1-%2@e2e.pelorin>").arg(prefix).arg(n);
 }
 
-Home::Home() {
+Home::Home() : Home(QString()) {}
+
+Home::Home(const QString& parent)
+    : dir_(parent.isEmpty() ? QDir::tempPath() + QStringLiteral("/e2e-XXXXXX")
+                            : parent + QStringLiteral("/home-XXXXXX")) {
     platform::paths::setHome(path().toStdString());
     qputenv("PELORIN_HOME", path().toLocal8Bit());
     qunsetenv("PELORIN_MAIL_PROFILE");

@@ -24,6 +24,8 @@ inline const QString kHighGradeWord = QStringLiteral("고등급차단어");
 class Home {
 public:
     Home();
+    // A home in a new directory under `parent` (a small file system, say).
+    explicit Home(const QString& parent);
     QString path() const { return dir_.path(); }
     QString appDir() const { return path() + QStringLiteral("/app"); }
     QString file(const QString& name) const { return appDir() + QLatin1Char('/') + name; }
@@ -39,8 +41,7 @@ public:
     // `sync` false skips the deliverer's flush to disk, for a burst faster
     // than the add-in judges.
     QProcess* startDelivery(int count, const QString& from, const QString& subject,
-                            const QString& idPrefix, double spreadSeconds,
-                            bool sync = true) const;
+                            const QString& idPrefix, double spreadSeconds, bool sync = true) const;
 
     // Message-ID -> the folders whose cur/ or new/ hold a file with it.
     std::map<QString, QStringList> messageLocations() const;

@@ -177,10 +177,9 @@ void ProcessTest::killedMidBurstLosesNothingAndJudgesEveryMailAfterARestart() {
     for (int n = 1; n <= kBurst; ++n)
         QCOMPARE(where.at(messageId(QStringLiteral("kill"), n)), spamFolder);
     QCOMPARE(home.messageCount(), kBurst);
-    // A mail whose move was done when the kill came may lack its mark (the
-    // marks follow the move); every other one carries it.
+    // Move and marks are one step: a mail in the spam folder carries them.
     const QStringList unchecked = home.uncheckedFiles();
-    QVERIFY2(unchecked.size() <= 1, qPrintable(unchecked.join(QLatin1Char('\n'))));
+    QVERIFY2(unchecked.isEmpty(), qPrintable(unchecked.join(QLatin1Char('\n'))));
 }
 
 void ProcessTest::quitDuringTheAddInsStartupWaitsForItAndSavesEverything_data() {

@@ -8,10 +8,13 @@
 #include "mailclient/model/store/store_error.h"
 
 #include <dirent.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -55,7 +58,15 @@ CREATE TABLE IF NOT EXISTS moves(
   uniq      TEXT NOT NULL,
   file      TEXT NOT NULL,
   seq       INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS move_marks(
+  entry_id  TEXT NOT NULL,
+  property  TEXT,
+  type      INTEGER NOT NULL,
+  value     TEXT NOT NULL);
 )sql";
+// "move_marks" holds the marks a journalled move sets when it is finished:
+// a row without a property name is the Mileage mark, the others are user
+// properties.
 
 bool isSubFolderEntry(const fs::directory_entry& entry) {
     std::error_code ec;
@@ -250,12 +261,61 @@ struct Profile::Impl {
         return q.integer(0);
     }
 
+    void setMarks(const std::string& id, const MessageMarks& marks) {
+        if (marks.mileage) {
+            Statement q(db, "UPDATE messages SET mileage=? WHERE entry_id=?");
+            q.bind(1, *marks.mileage).bind(2, id).run();
+        }
+        for (const UserProperty& property : marks.properties) {
+            Statement q(db,
+                        "INSERT INTO user_properties(message_id, name, type, value) "
+                        "VALUES(?,?,?,?) ON CONFLICT(message_id, name) DO UPDATE SET "
+                        "type=excluded.type, value=excluded.value");
+            q.bind(1, id).bind(2, property.name).bind(3, int64_t(property.type));
+            q.bind(4, property.value).run();
+        }
+    }
+
+    void journalMarks(const std::string& id, const MessageMarks& marks) {
+        Statement insert(db,
+                         "INSERT INTO move_marks(entry_id, property, type, value) "
+                         "VALUES(?1, NULLIF(?2, ''), ?3, ?4)");
+        if (marks.mileage)
+            insert.bind(1, id).bind(2, "").bind(3, int64_t(0)).bind(4, *marks.mileage).run();
+        for (const UserProperty& property : marks.properties) {
+            insert.bind(1, id).bind(2, property.name).bind(3, int64_t(property.type));
+            insert.bind(4, property.value).run();
+        }
+    }
+
+    MessageMarks journalledMarks(const std::string& id) {
+        MessageMarks marks;
+        Statement q(db,
+                    "SELECT property, type, value FROM move_marks WHERE entry_id=? ORDER BY rowid");
+        q.bind(1, id);
+        while (q.step()) {
+            if (q.isNull(0))
+                marks.mileage = q.text(2);
+            else
+                marks.properties.push_back({q.text(0), int(q.integer(1)), q.text(2)});
+        }
+        return marks;
+    }
+
+    void dropJournal(const std::string& id) {
+        Statement d(db, "DELETE FROM moves WHERE entry_id=?");
+        d.bind(1, id).run();
+        Statement m(db, "DELETE FROM move_marks WHERE entry_id=?");
+        m.bind(1, id).run();
+    }
+
     // Finishes the moves that a killed process left between renaming a
     // message file and updating its row (the "moves" journal is committed
     // before the rename): a file found at its destination takes the row
-    // there, so the mail keeps its EntryID, Mileage and user properties; a
-    // move whose file never arrived is dropped. Another process's move in
-    // progress is finished the same way it will finish it itself.
+    // there, so the mail keeps its EntryID, Mileage and user properties, and
+    // gets the marks the move was to set; a move whose file never arrived is
+    // dropped with its marks. Another process's move in progress is finished
+    // the same way it will finish it itself.
     void finishMoves() {
         struct Move {
             std::string id, fromFile, folderId, uniq, file;
@@ -274,17 +334,20 @@ struct Profile::Impl {
             located.erase(move.id);
             std::error_code ec;
             auto target = folderRow(move.folderId);
-            if (target && fs::exists(dir / fs::path(target->first) / move.file, ec)) {
+            const fs::path destination = dir / fs::path(target ? target->first : "") / move.file;
+            if (target && fs::exists(destination, ec)) {
                 Statement u(db,
                             "UPDATE messages SET folder_id=?, uniq=?, file=?, seq=? "
                             "WHERE entry_id=?");
                 u.bind(1, move.folderId).bind(2, move.uniq).bind(3, move.file);
                 u.bind(4, move.seq).bind(5, move.id).run();
-                // A copy across file systems may have left the original.
-                fs::remove(dir / fs::path(move.fromFile), ec);
+                setMarks(move.id, journalledMarks(move.id));
+                // A copy across file systems may have left the original (a
+                // move that only marks has it at its destination).
+                const fs::path original = dir / fs::path(move.fromFile);
+                if (original != destination) fs::remove(original, ec);
             }
-            Statement d(db, "DELETE FROM moves WHERE entry_id=?");
-            d.bind(1, move.id).run();
+            dropJournal(move.id);
         }
         t.commit();
     }
@@ -609,13 +672,32 @@ void Profile::replaceMessage(const std::string& entryId, std::string_view bytes)
 }
 
 MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& targetFolderId) {
+    return moveMessage(entryId, targetFolderId, MessageMarks{});
+}
+
+MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& targetFolderId,
+                                 const MessageMarks& marks) {
+    if (!marks.empty() && !sqlite3_get_autocommit(impl_->db.handle()))
+        throw StoreError(StoreErrorKind::InvalidInput, "a marked move inside a transaction");
     MessageInfo m = message(entryId);
     FolderInfo target = folder(targetFolderId);
-    if (m.folderId == targetFolderId) return m;
+    const bool sameFolder = m.folderId == targetFolderId;
+    if (sameFolder && marks.empty()) return m;
     std::string name = m.path.filename().string();
     std::string uniq = maildir::uniquePart(name);
     std::string sub = m.path.parent_path().filename().string();
-    {
+    if (marks.seen) {
+        // The read mark is the file's name: it goes with the same rename.
+        name = maildir::curName(uniq, maildir::withFlag(maildir::flagsOf(name), 'S', *marks.seen));
+        sub = "cur";
+    }
+    int64_t seq;
+    if (sameFolder) {
+        Statement q(impl_->db, "SELECT seq FROM messages WHERE entry_id=?");
+        q.bind(1, entryId);
+        if (!q.step()) throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
+        seq = q.integer(0);
+    } else {
         Statement clash(impl_->db, "SELECT 1 FROM messages WHERE folder_id=? AND uniq=?");
         clash.bind(1, targetFolderId).bind(2, uniq);
         std::error_code ec;
@@ -624,29 +706,38 @@ MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& 
             name = sub == "new" ? fresh : maildir::curName(fresh, maildir::flagsOf(name));
             uniq = fresh;
         }
+        maildir::ensureMaildir(target.dir);
+        seq = impl_->nextSeq();
     }
-    maildir::ensureMaildir(target.dir);
     std::string file = sub + "/" + name;
     fs::path destination = target.dir / file;
     impl_->located.erase(entryId);
-    // The move is journalled before the file goes: a kill between the rename
-    // and the row's update is finished by the next opening or listing.
-    const int64_t seq = impl_->nextSeq();
+    // The move is journalled (with its marks) before the file goes: a kill
+    // between the rename and the row's update is finished by the next
+    // opening or listing.
     {
-        Statement journal(impl_->db,
-                          "INSERT OR REPLACE INTO moves(entry_id, from_file, folder_id, uniq, "
-                          "file, seq) VALUES(?,?,?,?,?,?)");
-        journal.bind(1, entryId).bind(2, m.path.lexically_relative(dir_).generic_string());
-        journal.bind(3, targetFolderId).bind(4, uniq).bind(5, file).bind(6, seq).run();
+        Transaction journal(impl_->db);
+        Statement insert(impl_->db,
+                         "INSERT OR REPLACE INTO moves(entry_id, from_file, folder_id, uniq, "
+                         "file, seq) VALUES(?,?,?,?,?,?)");
+        insert.bind(1, entryId).bind(2, m.path.lexically_relative(dir_).generic_string());
+        insert.bind(3, targetFolderId).bind(4, uniq).bind(5, file).bind(6, seq).run();
+        Statement stale(impl_->db, "DELETE FROM move_marks WHERE entry_id=?");
+        stale.bind(1, entryId).run();
+        impl_->journalMarks(entryId, marks);
+        journal.commit();
     }
     auto dropJournal = [&] {
-        Statement d(impl_->db, "DELETE FROM moves WHERE entry_id=?");
-        d.bind(1, entryId).run();
+        Transaction t(impl_->db);
+        impl_->dropJournal(entryId);
+        t.commit();
     };
-    if (std::rename(m.path.c_str(), destination.c_str()) != 0) {
+    if (destination != m.path && std::rename(m.path.c_str(), destination.c_str()) != 0) {
         if (errno != EXDEV) {
+            const int error = errno;
             dropJournal();
-            throw StoreError(StoreErrorKind::Io, "cannot move " + m.path.string());
+            throw StoreError(StoreErrorKind::Io,
+                             "cannot move " + m.path.string() + ": " + std::strerror(error));
         }
         // Another file system: copy safely, then drop the original.
         try {
@@ -663,10 +754,12 @@ MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& 
                      "UPDATE messages SET folder_id=?, uniq=?, file=?, seq=? WHERE entry_id=?");
     update.bind(1, targetFolderId).bind(2, uniq).bind(3, file).bind(4, seq);
     update.bind(5, entryId).run();
-    dropJournal();
+    impl_->setMarks(entryId, marks);
+    impl_->dropJournal(entryId);
     t.commit();
     m.folderId = targetFolderId;
     m.path = destination;
+    if (marks.seen) m.seen = *marks.seen;
     return m;
 }
 

@@ -56,6 +56,14 @@ struct UserProperty {
     std::string value;  // stored as text
 };
 
+// Marks a move gives the message in the same step; what is not set stays.
+struct MessageMarks {
+    std::optional<std::string> mileage;
+    std::optional<bool> seen;
+    std::vector<UserProperty> properties;
+    bool empty() const { return !mileage && !seen && properties.empty(); }
+};
+
 class Profile {
 public:
     // Opens (and creates when missing) the profile in `dir`. A damaged
@@ -97,6 +105,16 @@ public:
     // Moves the file into another folder; EntryID, Mileage and user
     // properties go with it.
     MessageInfo moveMessage(const std::string& entryId, const std::string& targetFolderId);
+    // The same move (into the folder it lies in, too) with marks set in one
+    // step: move and marks are journalled together before the file goes, and
+    // the marks are written only with the row that records the file at its
+    // destination. A process killed at any point leaves the message either
+    // where it was without the marks, or in the target with all of them (the
+    // next opening or listing finishes a journalled move). The journal must
+    // reach the database before the file moves, so this refuses to run
+    // inside a WriteGroup or another transaction.
+    MessageInfo moveMessage(const std::string& entryId, const std::string& targetFolderId,
+                            const MessageMarks& marks);
     void deleteMessage(const std::string& entryId);
     MessageInfo setSeen(const std::string& entryId, bool seen);
 

@@ -124,3 +124,120 @@ TEST(MoveKill, PartialFilesOfKilledWritersGoAtTheNextOpening) {
             ASSERT_EQ(std::filesystem::file_size(m.path), big.size()) << "round " << round;
     }
 }
+
+// A move that marks the mail (as a spam filter's verdict does: into the spam
+// folder, read, checked, with the reason) killed at any point leaves the
+// mail either in the Inbox, unread and without the round's marks, or in the
+// target folder read and with all of them; never moved without its marks nor
+// marked without its move.
+TEST(MoveKill, AMarkedMoveLeavesTheMailUnmovedAndUnmarkedOrMovedWithAllItsMarks) {
+    TempDir temp;
+    createDefaultProfile(temp.path(), kDefaultStoreName);
+    constexpr int kMails = 12;
+    std::vector<std::string> ids;
+    std::string inboxId, spamId;
+    {
+        Profile profile(temp.path());
+        inboxId = subFolder(profile, kInboxName).entryId;
+        spamId = profile.createFolder(inboxId, "spam", kMailItems).entryId;
+        for (int i = 0; i < kMails; ++i)
+            ids.push_back(
+                profile.addMessage(inboxId, sampleMessage("mail " + std::to_string(i)), false)
+                    .entryId);
+    }
+    std::mt19937 random(20261213);
+    int moved = 0, unmoved = 0;
+    for (int round = 0; round < 200; ++round) {
+        const std::string mark = "PL" + std::to_string(round);
+        const std::string reason = "round " + std::to_string(round);
+        pid_t judge = fork();
+        ASSERT_GE(judge, 0);
+        if (judge == 0) {
+            Profile profile(temp.path());
+            MessageMarks marks;
+            marks.mileage = mark;
+            marks.seen = true;
+            marks.properties = {{"PelorinFilter", 1, reason}, {"PelorinComment", 1, reason}};
+            for (const std::string& id : ids) profile.moveMessage(id, spamId, marks);
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
+        kill(judge, SIGKILL);
+        waitpid(judge, nullptr, 0);
+
+        Profile profile(temp.path());
+        std::map<std::string, MessageInfo> found;
+        for (const std::string& folder : {inboxId, spamId})
+            for (const MessageInfo& m : profile.messages(folder))
+                ASSERT_TRUE(found.emplace(m.entryId, m).second) << "round " << round;
+        ASSERT_EQ(found.size(), ids.size()) << "round " << round;
+        for (const std::string& id : ids) {
+            const MessageInfo& m = found.at(id);
+            const auto filter = profile.findUserProperty(id, "PelorinFilter");
+            const auto comment = profile.findUserProperty(id, "PelorinComment");
+            if (m.folderId == spamId) {
+                ++moved;
+                ASSERT_TRUE(m.seen) << "round " << round;
+                ASSERT_EQ(profile.mileage(id), mark) << "round " << round;
+                ASSERT_TRUE(filter && comment) << "round " << round;
+                ASSERT_EQ(filter->value, reason) << "round " << round;
+                ASSERT_EQ(comment->value, reason) << "round " << round;
+                // Back to the Inbox, unread and unchecked, for the next round.
+                MessageMarks undo;
+                undo.mileage = "";
+                undo.seen = false;
+                profile.moveMessage(id, inboxId, undo);
+            } else {
+                ++unmoved;
+                ASSERT_FALSE(m.seen) << "round " << round;
+                ASSERT_EQ(profile.mileage(id), "") << "round " << round;
+                ASSERT_TRUE(!filter || filter->value != reason) << "round " << round;
+                ASSERT_TRUE(!comment || comment->value != reason) << "round " << round;
+            }
+        }
+    }
+    // The kills fell both before and after moves.
+    EXPECT_GT(moved, 0);
+    EXPECT_GT(unmoved, 0);
+}
+
+// Marks without a move: a mail already in its target gets them in the same
+// one step (the read mark is the file's name), and an unmarked move keeps
+// what the mail had.
+TEST(MarkedMove, MarksAMailInPlaceAndKeepsWhatAMoveDoesNotSet) {
+    TempDir temp;
+    createDefaultProfile(temp.path(), kDefaultStoreName);
+    Profile profile(temp.path());
+    const std::string inboxId = subFolder(profile, kInboxName).entryId;
+    const std::string deletedId = subFolder(profile, kDeletedName).entryId;
+    const MessageInfo m = profile.addMessage(inboxId, sampleMessage("in place"), false);
+    profile.setUserProperty(m.entryId, {"Other", 1, "kept"});
+
+    MessageMarks marks;
+    marks.mileage = "PL";
+    marks.seen = true;
+    marks.properties = {{"PelorinFilter", 1, "why"}};
+    const MessageInfo marked = profile.moveMessage(m.entryId, inboxId, marks);
+    EXPECT_EQ(marked.folderId, inboxId);
+    EXPECT_TRUE(marked.seen);
+    EXPECT_EQ(marked.path.parent_path().filename(), "cur");
+    EXPECT_TRUE(std::filesystem::exists(marked.path));
+    EXPECT_EQ(profile.mileage(m.entryId), "PL");
+    EXPECT_EQ(profile.findUserProperty(m.entryId, "PelorinFilter")->value, "why");
+
+    // Marked again where it lies, with the same file name: nothing is lost.
+    profile.moveMessage(m.entryId, inboxId, marks);
+    EXPECT_TRUE(std::filesystem::exists(profile.message(m.entryId).path));
+
+    const MessageInfo moved = profile.moveMessage(m.entryId, deletedId, MessageMarks{});
+    EXPECT_EQ(moved.folderId, deletedId);
+    EXPECT_TRUE(moved.seen);
+    EXPECT_EQ(profile.mileage(m.entryId), "PL");
+    EXPECT_EQ(profile.findUserProperty(m.entryId, "Other")->value, "kept");
+    EXPECT_EQ(profile.messages(inboxId).size(), 0u);
+    ASSERT_EQ(profile.messages(deletedId).size(), 1u);
+
+    // Inside a write group the journal could not reach the disk first.
+    Profile::WriteGroup group(profile);
+    EXPECT_THROW(profile.moveMessage(m.entryId, inboxId, marks), StoreError);
+}
