@@ -1,6 +1,5 @@
 #include "PelorinCommon/resource_form.h"
 
-#include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -16,8 +15,9 @@ void ResourceForm::Unload() {
     gui::Unload<ResourceForm>();
 }
 
-// A light page with a blue title band that carries the product word; the
-// pages place their controls below the band.
+// A light page with a blue title band. The band carries no word: the
+// settings pages lay their tree and header over it, and a word under them
+// peeked out, squeezed, when a page was made small.
 QPixmap ResourceForm::DrawMainPicture() {
     QPixmap pixmap(540, 400);
     QPainter painter(&pixmap);
@@ -29,13 +29,6 @@ QPixmap ResourceForm::DrawMainPicture() {
     band.setColorAt(0, QColor(0x1c, 0x4a, 0x86));
     band.setColorAt(1, QColor(0x5a, 0x8c, 0xc8));
     painter.fillRect(QRect(0, 0, pixmap.width(), 48), band);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(24);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(16, 0, pixmap.width() - 32, 48), Qt::AlignVCenter | Qt::AlignLeft,
-                     QStringLiteral("Pelorin"));
     painter.end();
     return pixmap;
 }

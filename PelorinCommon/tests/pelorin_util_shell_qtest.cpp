@@ -200,6 +200,14 @@ void PelorinUtilShellTest::mainPictureIsLoadedOnceAndReleased() {
         QVERIFY(!picture.isNull());
         QVERIFY(ResourceForm::IsLoaded());
         QCOMPARE(util.GetMainPicture().cacheKey(), picture.cacheKey());
+        // Its title band holds no word (pages lay their controls over it): each
+        // column of the band is one colour.
+        const QImage image = picture.toImage();
+        int marked = 0;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 1; y < 48; ++y)
+                if (image.pixel(x, y) != image.pixel(x, 0)) ++marked;
+        QCOMPARE(marked, 0);
         PrivateHelpForm::Load();
         FriendHelpForm::Load();
     }
