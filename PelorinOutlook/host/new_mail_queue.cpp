@@ -206,8 +206,16 @@ void ScanWatchedFolders() {
         for (int e = 0; e < engine::InspectFolderCount; ++e) {
             const engine::InspectFolderEntryType& entry = engine::InspectFolderEntry[e];
             if (entry.Watched == vb::False || entry.EntryID.isEmpty()) continue;
+            // A folder that is gone is not watched any more; one that is
+            // there but could not be read (the database busy) is read again.
+            std::shared_ptr<mailclient::model::MAPIFolder> folder;
             try {
-                auto folder = engine::OutlookNameSpace->GetFolderFromID(entry.EntryID);
+                folder = engine::OutlookNameSpace->GetFolderFromID(entry.EntryID);
+            } catch (const std::exception& ex) {
+                vb::recordError(ex);
+                continue;
+            }
+            try {
                 auto unread = folder->Items()->Restrict(QStringLiteral("[Unread]=true"));
                 for (int i = unread->Count(); i >= 1; --i) {
                     ItemPtr item = unread->Item(i);
@@ -222,7 +230,6 @@ void ScanWatchedFolders() {
                     i = std::min(i, unread->Count() + 1);
                 }
             } catch (const std::exception& ex) {
-                // A folder that could not be read (the database busy) is read again.
                 vb::recordError(ex);
                 failures.any = true;
             }
