@@ -65,6 +65,7 @@ void InternetTransfer::Execute(const QString& URL, const QString& Operation) {
     replyFinished_ = completedQueued_ = completedDelivered_ = inHandler_ = cancelled_ = timedOut_ =
         tooLarge_ = unframed_ = false;
     handedOut_ = 0;
+    held_.clear();
     responseCode_ = 0;
     responseInfo_.clear();
     isHead_ = operation == QLatin1String("HEAD");
@@ -171,9 +172,13 @@ void InternetTransfer::finishIfDone() {
 
 QByteArray InternetTransfer::GetChunk(int32_t size) {
     if (!reply_ || cancelled_ || size <= 0) return QByteArray();
+    // What the reply holds is taken into our own buffer at once: the reply
+    // reads more of the connection only after its own buffer was read empty,
+    // so waiting there for a whole chunk would wait for ever behind a rest
+    // smaller than the chunk (or behind a chunk larger than its buffer).
     const auto waiting = [&] {
-        return reply_ && reply_->bytesAvailable() < size && !replyFinished_ && !cancelled_ &&
-               !failed();
+        if (reply_) held_ += reply_->readAll();
+        return reply_ && held_.size() < size && !replyFinished_ && !cancelled_ && !failed();
     };
     QElapsedTimer waited;
     waited.start();
@@ -210,7 +215,9 @@ QByteArray InternetTransfer::GetChunk(int32_t size) {
     if (!reply_) return QByteArray();
     if (cancelled_) return QByteArray();
     if (failed()) vb::Err().Raise(kTransferFailed, failureText());
-    QByteArray chunk = reply_->read(size);
+    held_ += reply_->readAll();
+    QByteArray chunk = held_.left(size);
+    held_.remove(0, chunk.size());
     handedOut_ += chunk.size();
     if (MaxBodySize > 0 && handedOut_ > MaxBodySize) {
         fail(tooLarge_);

@@ -121,6 +121,7 @@ private:
     bool unframed_ = false;
     bool isHead_ = false;
     qint64 handedOut_ = 0;
+    QByteArray held_;  // body bytes taken from the reply, not handed out yet
     QElapsedTimer started_;
     QTimer deadlineTimer_;
     int32_t responseCode_ = 0;

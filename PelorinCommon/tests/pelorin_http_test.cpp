@@ -182,16 +182,16 @@ struct Download {
 };
 
 Download download(InternetTransfer& trans, const QString& address,
-                  const std::function<void()>& afterFirstChunk = {}) {
+                  const std::function<void()>& afterFirstChunk = {}, int chunkSize = 2048) {
     Download d;
     QObject::connect(&trans, &InternetTransfer::StateChanged, [&](int16_t state) {
         if (state != InternetTransfer::icResponseCompleted) return;
         try {
             d.size = trans.GetHeader("Content-length").toLongLong();
             for (;;) {
-                const QByteArray chunk = trans.GetChunk(2048);
+                const QByteArray chunk = trans.GetChunk(chunkSize);
                 if (chunk.isEmpty()) break;
-                EXPECT_LE(chunk.size(), 2048);
+                EXPECT_LE(chunk.size(), chunkSize);
                 d.file += chunk;
                 d.progress.push_back(d.file.size());
                 if (d.progress.size() == 1 && afterFirstChunk) afterFirstChunk();
@@ -221,6 +221,33 @@ TEST_F(PelorinHttpTest, LargeFileStreamsInChunksWithProgress) {
     EXPECT_TRUE(std::is_sorted(d.progress.begin(), d.progress.end()));
     EXPECT_EQ(d.progress.back(), kBigSize);
     EXPECT_EQ(QCryptographicHash::hash(d.file, QCryptographicHash::Sha256), bigHash);
+}
+
+// The transfer reads only part of a large body from the connection until the
+// part it holds was taken. Chunks larger than that part, or a rest smaller
+// than a chunk left where the server paused (half of a size that is no
+// multiple of the chunk), must still come whole rather than wait for data
+// that is never read.
+TEST_F(PelorinHttpTest, ChunksLargerThanWhatTheTransferHoldsComeWhole) {
+    const struct {
+        const char* path;
+        int chunkSize;
+    } cases[] = {
+        {"/big.bin", 1024 * 1024}, {"/gated/big.bin", 1024 * 1024}, {"/gated/big.bin", 3000}};
+    for (const auto& c : cases) {
+        InternetTransfer trans;
+        trans.RequestTimeout = 10;
+        const Download d = download(
+            trans, url(QString::fromLatin1(c.path)),
+            [] { writeFile(root->filePath("gate"), "open"); }, c.chunkSize);
+        QFile::remove(root->filePath("gate"));
+        EXPECT_FALSE(d.error) << c.path << " " << c.chunkSize;
+        EXPECT_EQ(d.progress.size(),
+                  static_cast<size_t>((kBigSize + c.chunkSize - 1) / c.chunkSize))
+            << c.path << " " << c.chunkSize;
+        EXPECT_EQ(QCryptographicHash::hash(d.file, QCryptographicHash::Sha256), bigHash)
+            << c.path << " " << c.chunkSize;
+    }
 }
 
 TEST_F(PelorinHttpTest, ServerClosingMidTransferIsAFailure) {
