@@ -11,7 +11,7 @@ namespace mailclient::model {
 Attachments::Attachments(std::shared_ptr<MailItem> item) : item_(std::move(item)) {}
 
 int Attachments::Count() const {
-    return int(item_->mime().attachments().size());
+    return item_->attachmentCount();
 }
 
 std::shared_ptr<Attachment> Attachments::Item(int index) {

@@ -200,9 +200,21 @@ QString MailItem::SenderEmailAddress() const {
     return QString::fromStdString(summary().sender.address);
 }
 
+bool MailItem::knownPlainText() const {
+    if (dirty_ || !plainBody_ || !*plainBody_) return false;
+    const store::MessageInfo file = currentFile();
+    return file.path == plainPath_ && file.modified == plainTime_;
+}
+
+int MailItem::attachmentCount() const {
+    // A mail read as plain text is one text part: it has no attachment.
+    if (knownPlainText()) return 0;
+    return int(mime().attachments().size());
+}
+
 std::shared_ptr<model::Attachments> MailItem::Attachments() {
     if (auto existing = attachments_.lock()) return existing;
-    mime();
+    if (!knownPlainText()) mime();
     auto created = std::make_shared<model::Attachments>(
         std::static_pointer_cast<MailItem>(shared_from_this()));
     attachments_ = created;

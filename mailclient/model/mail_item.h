@@ -42,6 +42,10 @@ public:
     QString BodyStart(std::size_t maxBytes) const;
     QString HTMLBodyStart(std::size_t maxBytes) const;
 
+    // The number of attachments; a mail whose body was read as plain text
+    // (without parsing it) has none and is not parsed for the answer.
+    int attachmentCount() const;
+
     // The parsed message (with unsaved changes); throws when it can't be read.
     store::MimeMessage& mime() const;
     void markChanged() { dirty_ = true; }
@@ -69,6 +73,8 @@ private:
     // without parsing the mail (store::MimeMessage::plainBodyOf); nullptr
     // when the mail is not plain text (it is parsed then) or has unsaved changes.
     const std::string* plainBody(std::size_t maxBytes) const;
+    // True when the current file's body was read as plain text and nothing changed.
+    bool knownPlainText() const;
     // Checked for the file at plainPath_ as of plainTime_: the body, or
     // nothing for a mail that is not plain text.
     mutable std::optional<std::optional<std::string>> plainBody_;

@@ -1,6 +1,6 @@
 // The body of a plain-text mail read without the MIME parser is the body the
-// parsed message gives, and the mail has no HTML; every other mail is left to
-// the parser. On awkward messages and on every corpus mail, whole and cut.
+// parsed message gives, and the mail has no HTML and no attachment; every
+// other mail is left to the parser. On awkward messages and on every corpus mail, whole and cut.
 #include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/mime_message.h"
 
@@ -24,6 +24,7 @@ bool expectSameAsParsed(const std::string& bytes, std::size_t maxBytes, const st
     const store::MimeMessage parsed = store::MimeMessage::parse(bytes);
     EXPECT_EQ(*plain, parsed.body(maxBytes)) << what;
     EXPECT_EQ(parsed.htmlBody(maxBytes), "") << what;
+    EXPECT_TRUE(parsed.attachments().empty()) << what;
     return true;
 }
 
