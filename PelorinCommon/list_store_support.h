@@ -41,6 +41,10 @@ void showLoadErrorMovedAside(const QString& path, const QString& keptAs);
 // error box says that it was damaged, how many records were kept and where
 // the file went.
 void keepDamagedFileAside(const QString& path, int recordsKept);
+// The save error box, once for a file until a save of it succeeds: a list
+// saved after every batch of verdicts on a disk that stays full would
+// otherwise put up a box each time.
 void showSaveError(const QString& path);
+void noteSaved(const QString& path);
 
 }  // namespace pelorin::records

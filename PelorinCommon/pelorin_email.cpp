@@ -147,9 +147,10 @@ void PelorinEmail::SaveEmailFile() {
         writer.writeTextField(record.Email, kEmailWidth);
         writer.writeLong(record.Count);
     }
-    if (!pelorin::records::replaceFile(file_, writer.bytes())) {
+    if (pelorin::records::replaceFile(file_, writer.bytes()))
+        pelorin::records::noteSaved(file_);
+    else
         pelorin::records::showSaveError(file_);
-    }
 }
 
 void PelorinEmail::MoveFirst() {

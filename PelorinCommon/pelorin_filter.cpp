@@ -269,9 +269,10 @@ void PelorinFilter::SaveFilterFile() {
         writer.writeInteger(toBoolean(record.Expand));
         writer.writeLong(record.Count);
     }
-    if (!pelorin::records::replaceFile(file_, writer.bytes())) {
+    if (pelorin::records::replaceFile(file_, writer.bytes()))
+        pelorin::records::noteSaved(file_);
+    else
         pelorin::records::showSaveError(file_);
-    }
 }
 
 void PelorinFilter::MoveFirst() {

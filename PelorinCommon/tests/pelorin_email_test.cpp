@@ -234,6 +234,25 @@ TEST_F(PelorinEmailTest, AFolderInPlaceOfTheFileShowsLoadAndSaveErrors) {
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
+TEST_F(PelorinEmailTest, SavesThatKeepFailingAreToldOnceUntilOneSucceeds) {
+    open(QByteArray());
+    store.AddEmailData("a@b.kr", 1, 0);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(path).fileName()));
+    boxes.expect(gui::vbOK, path + kSaveError);
+    for (int i = 0; i < 3; ++i) store.SaveEmailFile();
+    EXPECT_TRUE(boxes.failures().isEmpty()) << boxes.failures().join(u'\n').toStdString();
+
+    // Saved once, a later failure is told again.
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QFileInfo(path).fileName()));
+    store.SaveEmailFile();
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(path).fileName()));
+    boxes.expect(gui::vbOK, path + kSaveError);
+    store.SaveEmailFile();
+}
+
 TEST_F(PelorinEmailTest, AddRefusesBlanksAndLiveDuplicatesOfTheSameKind) {
     open(header(3) + record(1, 1, "a@b.kr", 0) + record(2, 0, "s@p.kr", 0) +
          record(3, 1, "gone@b.kr", 0));
