@@ -32,41 +32,10 @@ namespace {
 
 namespace model = mailclient::model;
 using FolderPtr = std::shared_ptr<model::MAPIFolder>;
-
-struct SpamFolders {
-    FolderPtr folders[4];
-};
-
-// The four spam folders beside the Inbox, made once.
-SpamFolders& spamFolders(const FolderPtr& inbox) {
-    static SpamFolders made = [&] {
-        auto top = std::dynamic_pointer_cast<model::MAPIFolder>(inbox->Parent());
-        SpamFolders f;
-        f.folders[0] = top->Folders()->Add(engine::kDefaultSpamFolderName);
-        f.folders[1] = top->Folders()->Add(engine::kAdvSpamFolderName);
-        f.folders[2] = top->Folders()->Add(engine::kAdultSpamFolderName);
-        f.folders[3] = top->Folders()->Add(engine::kVirusSpamFolderName);
-        return f;
-    }();
-    return made;
-}
-
-void useSpamFolders(const SpamFolders* f) {
-    engine::DefaultSpamFolder = f ? f->folders[0] : nullptr;
-    engine::AdvSpamFolder = f ? f->folders[1] : nullptr;
-    engine::AdultSpamFolder = f ? f->folders[2] : nullptr;
-    engine::VirusSpamFolder = f ? f->folders[3] : nullptr;
-}
-
-// Moves what the last run moved away back into the Inbox.
-int putBack(const SpamFolders& f, const FolderPtr& inbox) {
-    int moved = 0;
-    for (const FolderPtr& folder : f.folders) {
-        auto items = folder->Items();
-        for (int i = items->Count(); i >= 1; --i, ++moved) items->Item(i)->Move(inbox);
-    }
-    return moved;
-}
+using benchengine::putBack;
+using benchengine::SpamFolders;
+using benchengine::spamFolders;
+using benchengine::useSpamFolders;
 
 void BM_BatchRunCorpus(benchmark::State& state) {
     benchengine::Mailbox& box = benchengine::mailbox();
@@ -74,9 +43,9 @@ void BM_BatchRunCorpus(benchmark::State& state) {
     const bool moves = state.range(0) != 0;
     box.synthetic.publish();
     const FolderPtr inbox = box.nameSpace->GetDefaultFolder(model::olFolderInbox);
-    SpamFolders& spam = spamFolders(inbox);
+    SpamFolders& spam = spamFolders();
     useSpamFolders(moves ? &spam : nullptr);
-    putBack(spam, inbox);
+    putBack(spam);
     host::OutlookApplication = box.app;
     box.app->Explorers()->Add(inbox)->Activate();
     engine::Option_Filtering_Folder = 0;
@@ -100,7 +69,7 @@ void BM_BatchRunCorpus(benchmark::State& state) {
     int64_t checked = 0, movedAway = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        putBack(spam, inbox);
+        putBack(spam);
         state.ResumeTiming();
         clock.start();
         lastTurn = 0;
@@ -118,7 +87,7 @@ void BM_BatchRunCorpus(benchmark::State& state) {
     state.counters["moved"] = double(movedAway) / double(state.iterations());
     state.counters["max_loop_wait_ms"] = double(longestWait) / 1e6;
 
-    putBack(spam, inbox);
+    putBack(spam);
     useSpamFolders(nullptr);
     box.app->Explorers()->closeAll();
     host::OutlookApplication.reset();

@@ -1,14 +1,16 @@
 // CheckMail over the corpus mailbox (engine_mailbox.h) with a load of lists
-// and rules and no spam folders, so that no mail is moved and every iteration
-// sees the same mailbox: BM_CheckMailCorpus with the synthetic load (nearly
-// every mail goes through the full scan), BM_CheckMailMix with the corpus mix
-// (every stage decides some mails). The counters say how many mails each
-// stage decided per iteration. Each mail is got by its EntryID,
-// opened with the message reader, checked and released, as a batch run does;
-// no item object outlives its check, so nothing parsed for one iteration is
-// reused by the next. The verdict's marks are written as always. The batch
-// run over the same mailbox (batch_run_bench.cpp) runs in the same program,
-// so the two are measured side by side.
+// and rules: BM_CheckMailCorpus with the synthetic load (nearly every mail
+// goes through the full scan), BM_CheckMailMix with the corpus mix (every
+// stage decides some mails). The counters say how many mails each stage
+// decided per iteration. Each mail is got by its EntryID, opened with the
+// message reader, checked and released, as a batch run does; no item object
+// outlives its check, so nothing parsed for one iteration is reused by the
+// next. The verdict is applied as always: judged spam is moved into the spam
+// folders with its marks, other mail is marked where it lies; the spam is put
+// back into the Inbox between iterations (untimed), so that every iteration
+// sees the same mailbox. The batch run over the same mailbox
+// (batch_run_bench.cpp) runs in the same program, so the two are measured
+// side by side.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -42,25 +44,34 @@ void checkEveryMail(benchmark::State& state, benchengine::Lists& lists) {
     if (box.entryIds.empty()) return state.SkipWithError("corpus missing");
     const bool isNewMail = state.range(0) != 0;
     lists.publish();
+    benchengine::SpamFolders& spamFolders = benchengine::spamFolders();
+    benchengine::useSpamFolders(&spamFolders);
+    benchengine::putBack(spamFolders);
     benchengine::StageCounts stages;
     auto counting = stages.count();
     int64_t spam = 0;
-    const std::clock_t cpuStart = std::clock();
+    std::clock_t cpuUsed = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        benchengine::putBack(spamFolders);
+        state.ResumeTiming();
+        const std::clock_t cpuStart = std::clock();
         for (const QString& entryId : box.entryIds) {
             PLMapiMessage reader;
             if (!reader.GetMailInfo(box.nameSpace->GetItemFromID(entryId))) continue;
             spam += CheckMail(reader, isNewMail);
             reader.ReleaseMailInfo();
         }
+        cpuUsed += std::clock() - cpuStart;
     }
     const double mails = double(box.entryIds.size()) * double(state.iterations());
     state.counters["mails/s"] = benchmark::Counter(mails, benchmark::Counter::kIsRate);
     state.counters["mails"] = double(box.entryIds.size());
-    state.counters["cpu_us/mail"] =
-        1e6 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / std::max(mails, 1.0);
+    state.counters["cpu_us/mail"] = 1e6 * double(cpuUsed) / CLOCKS_PER_SEC / std::max(mails, 1.0);
     state.counters["spam"] = double(spam) / double(state.iterations());
     stages.report(state);
+    benchengine::putBack(spamFolders);
+    benchengine::useSpamFolders(nullptr);
     box.synthetic.publish();
 }
 

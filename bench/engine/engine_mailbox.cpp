@@ -7,6 +7,9 @@
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "mailclient/model/application.h"
+#include "mailclient/model/folders.h"
+#include "mailclient/model/item.h"
+#include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
 #include "mailclient/model/session.h"
@@ -105,11 +108,16 @@ void fillFromMix(Lists& lists, const ListMix& mix) {
     for (const RuleEntry& r : mix.online) add(lists.online, r);
 }
 
-void initLists(Lists& lists) {
-    lists.emails.InitPelorinEmail({});
-    lists.black.InitPelorinEmail({});
-    lists.rules.InitPelorinFilter({});
-    lists.online.InitPelorinFilter({});
+// The lists live in files of the benchmarks' folder, as the user's do: the
+// hit counters a run of verdicts counts are saved to them now and then.
+void initLists(Lists& lists, const std::string& name) {
+    auto file = [&](const char* kind) {
+        return QString::fromStdString((root() / (name + "-" + kind + ".dat")).string());
+    };
+    lists.emails.InitPelorinEmail(file("email"));
+    lists.black.InitPelorinEmail(file("black"));
+    lists.rules.InitPelorinFilter(file("filter"));
+    lists.online.InitPelorinFilter(file("online"));
 }
 
 }  // namespace
@@ -139,15 +147,46 @@ Mailbox& mailbox() {
         }
         b.nameSpace = ns;
         OutlookNameSpace = ns;
-        initLists(b.synthetic);
+        initLists(b.synthetic, "synthetic");
         fillAddressLists(b.synthetic);
         fillRules(b.synthetic);
         b.mix = corpusMix(mails);
-        initLists(b.corpus);
+        initLists(b.corpus, "corpus");
         fillFromMix(b.corpus, b.mix);
         b.synthetic.publish();
     }
     return b;
+}
+
+SpamFolders& spamFolders() {
+    static SpamFolders made = [] {
+        auto inbox = mailbox().nameSpace->GetDefaultFolder(model::olFolderInbox);
+        auto top = std::dynamic_pointer_cast<model::MAPIFolder>(inbox->Parent());
+        SpamFolders f;
+        f.folders[0] = top->Folders()->Add(kDefaultSpamFolderName);
+        f.folders[1] = top->Folders()->Add(kAdvSpamFolderName);
+        f.folders[2] = top->Folders()->Add(kAdultSpamFolderName);
+        f.folders[3] = top->Folders()->Add(kVirusSpamFolderName);
+        return f;
+    }();
+    return made;
+}
+
+void useSpamFolders(const SpamFolders* f) {
+    DefaultSpamFolder = f ? f->folders[0] : nullptr;
+    AdvSpamFolder = f ? f->folders[1] : nullptr;
+    AdultSpamFolder = f ? f->folders[2] : nullptr;
+    VirusSpamFolder = f ? f->folders[3] : nullptr;
+}
+
+int putBack(const SpamFolders& f) {
+    auto inbox = mailbox().nameSpace->GetDefaultFolder(model::olFolderInbox);
+    int moved = 0;
+    for (const auto& folder : f.folders) {
+        auto items = folder->Items();
+        for (int i = items->Count(); i >= 1; --i, ++moved) items->Item(i)->Move(inbox);
+    }
+    return moved;
 }
 
 }  // namespace benchengine

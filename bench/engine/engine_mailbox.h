@@ -3,8 +3,8 @@
 // rules (words, domains, servers, headers, bodies, sizes, link hosts and
 // regular expressions): the synthetic one, which hardly any mail hits, so
 // that nearly every mail goes through the full scan, and the corpus mix
-// (corpus_mix.h), in which every stage decides some mails. No spam folders,
-// so that no mail is moved unless a benchmark makes them.
+// (corpus_mix.h), in which every stage decides some mails. The four spam
+// folders beside the Inbox are made when a benchmark first asks for them.
 #pragma once
 
 #include <QString>
@@ -18,6 +18,7 @@
 
 namespace mailclient::model {
 class Application;
+class MAPIFolder;
 class NameSpace;
 }  // namespace mailclient::model
 
@@ -44,5 +45,16 @@ struct Mailbox {
 std::filesystem::path root();
 // Made on first use; empty entryIds when the corpus is missing.
 Mailbox& mailbox();
+
+// The four spam folders beside the Inbox (default, advertising, adult, virus).
+struct SpamFolders {
+    std::shared_ptr<mailclient::model::MAPIFolder> folders[4];
+};
+// Made on first use.
+SpamFolders& spamFolders();
+// Makes them the check's spam folders; nullptr: none.
+void useSpamFolders(const SpamFolders* folders);
+// Moves what they hold back into the Inbox; the number moved.
+int putBack(const SpamFolders& folders);
 
 }  // namespace benchengine
