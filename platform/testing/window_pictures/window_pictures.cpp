@@ -6,8 +6,8 @@
 // explorer, reading and folder-picker windows and message boxes with
 // standard buttons is shown in turn. Every window is taken with its frame as
 // it opens; on the small screen it is taken again at the smallest size it
-// allows. The pictures go to FOLDER (default /work/pictures) with "index.txt"
-// naming each picture and what it shows.
+// allows, on the large one maximised when it may grow. The pictures go to FOLDER (default
+// /work/pictures) with "index.txt" naming each picture and what it shows.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -86,7 +86,21 @@ public:
         settle(window);
         save(window, name + u'-' + screen_,
              QStringLiteral("%1, as it opens on a %2 screen").arg(what, screen_));
-        if (!smallest_) return;
+        if (!smallest_) {
+            // As large as the screen lets it grow: maximised, when it may grow.
+            const QSize before = window->size();
+            if (window->maximumSize().width() <= before.width() &&
+                window->maximumSize().height() <= before.height())
+                return;
+            window->showMaximized();
+            settle(window);
+            if (window->size() != before)
+                save(window, name + QStringLiteral("-maximised"),
+                     QStringLiteral("%1, maximised on a %2 screen").arg(what, screen_));
+            window->showNormal();
+            settle(window);
+            return;
+        }
         // The window manager keeps a window at the least size it allows.
         const QSize before = window->size();
         window->resize(1, 1);
@@ -109,7 +123,7 @@ private:
     static void settle(QWidget* window) {
         (void)QTest::qWaitForWindowExposed(window, 5000);
         for (int i = 0;
-             i < 60 && window->windowHandle() && window->windowHandle()->frameMargins().isNull();
+             i < 150 && window->windowHandle() && window->windowHandle()->frameMargins().isNull();
              ++i)
             QTest::qWait(30);
         QTest::qWait(400);
