@@ -4,11 +4,16 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -186,13 +191,64 @@ inline std::string appendMessage(LineClient& client, const std::string& tag,
 }
 
 // Runs a command line and returns its exit status and everything it printed.
-inline int runCommand(const std::string& commandLine, std::string* output) {
-    FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char block[4096];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) output->append(block, got);
-    const int status = ::pclose(pipe);
+// The command runs in a process group of its own; one still running after
+// `limit` is killed with everything it started and counts as failed (-1),
+// its output ending in a note, so a client waiting for an answer that never
+// comes fails the test instead of hanging it.
+inline int runCommand(const std::string& commandLine, std::string* output,
+                      std::chrono::seconds limit = std::chrono::seconds(300)) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return -1;
+    }
+    if (child == 0) {
+        ::setpgid(0, 0);
+        ::dup2(channel[1], STDOUT_FILENO);
+        ::dup2(channel[1], STDERR_FILENO);
+        ::execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(child, child);
+    ::close(channel[1]);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   deadline - std::chrono::steady_clock::now())
+            .count();
+    };
+    bool overdue = false;
+    for (;;) {
+        if (left() <= 0) {
+            overdue = true;
+            break;
+        }
+        pollfd waiting{channel[0], POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left(), 1000)));
+        if (ready <= 0) continue;
+        char block[4096];
+        const ssize_t got = ::read(channel[0], block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        output->append(block, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    for (;;) {
+        if (!overdue && left() <= 0) overdue = true;
+        if (overdue) ::kill(-child, SIGKILL);
+        const pid_t done = ::waitpid(child, &status, overdue ? 0 : WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) return -1;
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (overdue) {
+        *output += "\n<killed: still running after " + std::to_string(limit.count()) + " s>\n";
+        return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -6,7 +6,9 @@ Each message carries its own token in its subject and body. A session checks
 that every message it fetches is the one its own listing named (or is gone).
 At the end a fresh session checks that every message appended and not
 expunged is there exactly once, whole, and nothing else is. Prints
-"load complete: N appended, M expunged, K fetched"; any fault raises.
+"load complete: N appended, M expunged, K fetched"; any fault raises. A
+command unanswered for ANSWER_WAIT seconds is a fault that names the
+command, so a server that stops answering fails the run instead of hanging it.
 """
 import imaplib
 import random
@@ -17,6 +19,7 @@ import time
 
 PORT, SECONDS, CLIENTS = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
 SUBJECT = re.compile(rb"Subject: (t-\d+-\d+)")
+ANSWER_WAIT = 120
 
 
 def message(token):
@@ -28,7 +31,7 @@ def message(token):
 def connect():
     for _ in range(100):
         try:
-            conn = imaplib.IMAP4("127.0.0.1", PORT)
+            conn = imaplib.IMAP4("127.0.0.1", PORT, timeout=ANSWER_WAIT)
             conn.login("u", "p")
             return conn
         except (OSError, imaplib.IMAP4.abort):
@@ -55,12 +58,13 @@ class Client(threading.Thread):
         super().__init__()
         self.cid, self.deadline, self.faults = cid, deadline, faults
         self.appended, self.expunged, self.fetched = set(), set(), 0
+        self.step = "connect"
 
     def run(self):
         try:
             self.work()
         except Exception as error:  # reported by the main thread
-            self.faults.append("client %d: %r" % (self.cid, error))
+            self.faults.append("client %d at %s: %r" % (self.cid, self.step, error))
 
     def work(self):
         rng = random.Random(self.cid)
@@ -70,14 +74,18 @@ class Client(threading.Thread):
         while time.monotonic() < self.deadline:
             token = "t-%d-%d" % (self.cid, n)
             n += 1
+            self.step = "append " + token
             typ, _ = conn.append("INBOX", None, None, message(token))
             if typ != "OK":
                 raise RuntimeError("append %s: %s" % (token, typ))
             self.appended.add(token)
+            self.step = "noop"
             conn.noop()
+            self.step = "listing"
             seen = listing(conn)
             if seen:
                 number = rng.choice(list(seen))
+                self.step = "fetch %d" % number
                 typ, data = conn.fetch(str(number), "(BODY.PEEK[])")
                 for item in data:
                     if isinstance(item, tuple) and item[1].strip():
@@ -85,13 +93,16 @@ class Client(threading.Thread):
                         if item[1] != message(seen[number]):
                             raise RuntimeError("message %d listed as %s came as %r"
                                                % (number, seen[number], item[1][:80]))
+                self.step = "store seen %d" % number
                 conn.store(str(number), "+FLAGS", "(\\Seen)")
             own = [k for k, v in seen.items() if v in self.appended - self.expunged]
             if own and rng.random() < 0.4:
                 number = rng.choice(own)
+                self.step = "delete %d" % number
                 conn.store(str(number), "+FLAGS", "(\\Deleted)")
                 conn.expunge()
                 self.expunged.add(seen[number])
+        self.step = "logout"
         conn.logout()
 
 
