@@ -125,6 +125,7 @@ void SettingsPage::LoadFrame() {
     // Every page opens as large as the largest one, so a switch of pages
     // looks like one window.
     resize(PageWindowSize(sizeHint()));
+    pictureHeight_ = height();
 }
 
 void SettingsPage::MakeTreeMenu() {
@@ -214,7 +215,12 @@ void SettingsPage::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (picture_.isNull()) return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), picture_);
+    const int drawn = pictureHeight_ > 0 ? pictureHeight_ : height();
+    painter.drawPixmap(QRect(0, 0, width(), drawn), picture_);
+    // Below it, a taller window continues the picture's last row.
+    if (height() > drawn)
+        painter.drawPixmap(QRect(0, drawn, width(), height() - drawn), picture_,
+                           QRect(0, picture_.height() - 1, picture_.width(), 1));
 }
 
 void SettingsPage::showBesideMainForm() {

@@ -97,6 +97,9 @@ private:
     std::unique_ptr<Ui::SettingsFrame> frame_;
     QString key_;
     QPixmap picture_;
+    // The height the picture is drawn at: the page's opening height, so its
+    // title band stays behind the header however tall the window is made.
+    int pictureHeight_ = 0;
     std::unique_ptr<forms::OptionFormRegistration> registration_;
 };
 
