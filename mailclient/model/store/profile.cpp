@@ -712,6 +712,17 @@ MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& 
     std::string file = sub + "/" + name;
     fs::path destination = target.dir / file;
     impl_->located.erase(entryId);
+    if (destination == m.path) {
+        // Marks only (the mail stays where it lies, its name unchanged): one
+        // transaction sets them all or none, and no journal is needed. A
+        // journal another move left for the mail goes with it, as below.
+        Transaction t(impl_->db);
+        impl_->setMarks(entryId, marks);
+        impl_->dropJournal(entryId);
+        t.commit();
+        if (marks.seen) m.seen = *marks.seen;
+        return m;
+    }
     // The move is journalled (with its marks) before the file goes: a kill
     // between the rename and the row's update is finished by the next
     // opening or listing.

@@ -225,9 +225,14 @@ TEST(MarkedMove, MarksAMailInPlaceAndKeepsWhatAMoveDoesNotSet) {
     EXPECT_EQ(profile.mileage(m.entryId), "PL");
     EXPECT_EQ(profile.findUserProperty(m.entryId, "PelorinFilter")->value, "why");
 
-    // Marked again where it lies, with the same file name: nothing is lost.
-    profile.moveMessage(m.entryId, inboxId, marks);
+    // Marked again where it lies, with the same file name: nothing is lost,
+    // the new marks are set and no journal is left.
+    marks.properties = {{"PelorinFilter", 1, "why again"}};
+    const MessageInfo again = profile.moveMessage(m.entryId, inboxId, marks);
+    EXPECT_EQ(again.path, marked.path);
     EXPECT_TRUE(std::filesystem::exists(profile.message(m.entryId).path));
+    EXPECT_EQ(profile.findUserProperty(m.entryId, "PelorinFilter")->value, "why again");
+    EXPECT_EQ(profile.findUserProperty(m.entryId, "Other")->value, "kept");
 
     const MessageInfo moved = profile.moveMessage(m.entryId, deletedId, MessageMarks{});
     EXPECT_EQ(moved.folderId, deletedId);
