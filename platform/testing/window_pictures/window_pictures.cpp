@@ -84,6 +84,11 @@ public:
         window->raise();
         window->activateWindow();
         settle(window);
+        if (window->frameGeometry().width() < 8) {  // shown again once it was mapped
+            window->hide();
+            window->show();
+            settle(window);
+        }
         save(window, name + u'-' + screen_,
              QStringLiteral("%1, as it opens on a %2 screen").arg(what, screen_));
         if (!smallest_) {
@@ -127,14 +132,21 @@ private:
              ++i)
             QTest::qWait(30);
         QTest::qWait(400);
+        // A window the window manager has not sized yet reads 1x1 for a moment.
+        for (int i = 0; i < 50 && window->frameGeometry().width() < 8; ++i) QTest::qWait(100);
     }
 
     void save(QWidget* window, const QString& name, const QString& what) {
         QRect frame = window->frameGeometry();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        // Qt now and then reads a 1x1 frame while the window manager moves
+        // the window: the window's own contents are taken then, without frame.
+        const bool framed = frame.width() >= 8;
+        if (!framed) frame = QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
         const bool outside = !screen.contains(frame);
-        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
-            0, frame.x(), frame.y(), frame.width(), frame.height());
+        const QPixmap picture = framed ? QGuiApplication::primaryScreen()->grabWindow(
+                                             0, frame.x(), frame.y(), frame.width(), frame.height())
+                                       : window->grab();
         const QString file = name + QStringLiteral(".png");
         if (!picture.save(folder_ + u'/' + file)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(file));
@@ -146,6 +158,7 @@ private:
                            .arg(frame.y())
                            .arg(frame.width())
                            .arg(frame.height());
+        if (!framed) line += QStringLiteral("; without its frame");
         if (outside) line += QStringLiteral("; PARTLY OFF THE SCREEN");
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
