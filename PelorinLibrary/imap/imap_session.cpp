@@ -125,8 +125,13 @@ void ImapSession::SendTextLine(const std::string& text) {
 }
 
 void ImapSession::Flush() {
-    if (running_ && !pending_.empty())
-        connection_->SendRaw(pending_.data(), static_cast<int>(pending_.size()));
+    // An answer that could not be sent whole (a client that stopped reading
+    // for the stall time, a broken connection) ends the session: going on
+    // would leave the client reading the rest out of step, waiting for what
+    // was lost.
+    if (running_ && !pending_.empty() &&
+        connection_->SendRaw(pending_.data(), static_cast<int>(pending_.size())) < 0)
+        running_ = false;
     pending_.clear();
 }
 

@@ -119,3 +119,33 @@ TEST(ImapLiteral, StalledAndIdleSessionsEndAndFreeTheirSlots) {
     EXPECT_EQ(late.line(), "* OK localhost IMAP4rev1 v1.0 server ready");
     EXPECT_EQ(late.command("n", "NOOP").back(), "n OK NOOP completed");
 }
+
+TEST(ImapLiteral, AClientThatStopsReadingIsEndedInsteadOfSentHalfAnAnswer) {
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    {
+        LineClient filler(server.port());
+        loggedIn(filler);
+        for (int n = 0; n < 12; ++n)
+            ASSERT_EQ(appendMessage(filler, "a", mail("big", 2'000'000)), "a OK APPEND completed.");
+    }
+    // An answer of 24 MB to a client that reads none of it for longer than
+    // the stall time-out: the part that could not be sent is not skipped,
+    // which would leave the client reading the rest out of step for good.
+    ShortTimeouts timeouts(10s, 300ms);
+    LineClient reader(server.port());
+    loggedIn(reader);
+    reader.command("s", "SELECT INBOX");
+    reader.send("f FETCH 1:* BODY[]\r\n");
+    std::this_thread::sleep_for(1500ms);
+    std::string last;
+    do {
+        last = reader.line(3000);
+    } while (last != "<closed>" && last != "<timeout>" && last.rfind("f ", 0) != 0);
+    EXPECT_EQ(last, "<closed>") << "the session went on after part of its answer was lost";
+
+    // The server itself goes on.
+    LineClient next(server.port());
+    loggedIn(next);
+    EXPECT_EQ(next.command("n", "NOOP").back().rfind("n OK", 0), 0u);
+}
