@@ -1,4 +1,5 @@
 #include "PelorinCommon/safe_save.h"
+#include "platform/core/file_steps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,17 +16,6 @@
 namespace pelorin {
 
 namespace {
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // The rename is made durable by flushing the folder that holds the name;
 // a file system that cannot flush a folder has nothing to flush.
@@ -73,7 +63,7 @@ bool SaveFileWhole(const QString& path, const QByteArray& data) {
     if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
 
-    bool ok = writeAll(fd, data.constData(), static_cast<size_t>(data.size()));
+    bool ok = platform::WriteAll(fd, data.constData(), static_cast<size_t>(data.size()));
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;

@@ -1,4 +1,5 @@
 #include "PelorinUpdater/update_install.h"
+#include "platform/core/file_steps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,17 +79,6 @@ mode_t modeOf(QFile::Permissions p) {
     return m;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // Creates `path` (never through a link left at that name) with the bytes
 // that `fill` writes, the mode, and flushed to disk.
 template <class Fill>
@@ -104,8 +94,9 @@ bool createFlushed(const QString& path, mode_t mode, Fill fill) {
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes, mode_t mode) {
-    return createFlushed(
-        path, mode, [&](int fd) { return writeAll(fd, bytes.constData(), size_t(bytes.size())); });
+    return createFlushed(path, mode, [&](int fd) {
+        return platform::WriteAll(fd, bytes.constData(), size_t(bytes.size()));
+    });
 }
 
 bool copyFile(const QString& source, const QString& path, mode_t mode) {
@@ -118,7 +109,7 @@ bool copyFile(const QString& source, const QString& path, mode_t mode) {
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return false;
             if (n == 0) return true;
-            if (!writeAll(fd, buffer, size_t(n))) return false;
+            if (!platform::WriteAll(fd, buffer, size_t(n))) return false;
         }
     });
     ::close(in);

@@ -1,4 +1,5 @@
 #include "platform/core/registry_store.h"
+#include "platform/core/file_steps.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -77,19 +78,10 @@ bool load(const fs::path& path, Key& root, ParseReport& report) {
     return parse(text, root, report);
 }
 
-std::string timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
 // Moves a damaged hive file to "<file>.corrupt-<time>[-n]", never over an
 // earlier one. Returns the new path, or empty when it could not be moved.
 fs::path moveAside(const fs::path& path) {
-    std::string base = path.string() + ".corrupt-" + timestamp();
+    std::string base = path.string() + ".corrupt-" + platform::FileTimeStamp();
     for (int n = 1; n < 1000; ++n) {
         std::string target = n == 1 ? base : base + "-" + std::to_string(n);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {

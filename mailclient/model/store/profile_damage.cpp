@@ -1,4 +1,5 @@
 #include "mailclient/model/store/profile_damage.h"
+#include "platform/core/file_steps.h"
 
 #include "mailclient/model/store/sqlite_db.h"
 #include "mailclient/model/store/store_error.h"
@@ -25,15 +26,6 @@ std::vector<RebuiltProfile> gRebuilt;
 bool isDamageCode(SqliteDb& db) {
     const int code = sqlite3_errcode(db.handle()) & 0xff;
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
-}
-
-std::string timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
 }
 
 bool renameNoReplace(const fs::path& from, const fs::path& to) {
@@ -83,7 +75,7 @@ std::string checkFileLength(const fs::path& dir) {
 
 fs::path keepDatabaseAside(const fs::path& dir) {
     const fs::path database = dir / "profile.db";
-    const std::string base = database.string() + ".damaged-" + timestamp();
+    const std::string base = database.string() + ".damaged-" + platform::FileTimeStamp();
     for (int n = 1; n < 1000; ++n) {
         const fs::path kept = n == 1 ? base : base + "-" + std::to_string(n);
         std::error_code ec;
