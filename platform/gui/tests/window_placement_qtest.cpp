@@ -115,6 +115,10 @@ int runProbe(int argc, char** argv) {
         window->setWindowTitle(name);
         window->show();
         waitUntilFramed(window);
+        // The window is put right once the window manager has framed it; on
+        // a busy machine that comes later than the frame: wait for it, so a
+        // window left outside is reported only when it stays there.
+        (void)QTest::qWaitFor([&] { return area.contains(window->frameGeometry()); }, 5000);
         std::printf("%s|%s|%s\n", name.toUtf8().constData(),
                     rectText(window->frameGeometry()).toUtf8().constData(),
                     rectText(area).toUtf8().constData());
