@@ -204,13 +204,18 @@ void ImapSession::Run() {
         if (status == SessionReader::Status::kLine && line.empty() &&
             reader_.LineFinishedALiteral())
             continue;
+        // The line is split before the pause: that touches nothing but the
+        // line, and costs less while what it was read into is still fresh in
+        // the processor's caches than after 10 ms of sleep.
+        const bool tooLong = status == SessionReader::Status::kTooLong;
+        const std::vector<std::string> tokens =
+            tooLong ? std::vector<std::string>() : TokenizeCommandLine(line);
         PauseAfterCommandLine();
-        if (status == SessionReader::Status::kTooLong) {
+        if (tooLong) {
             // Nothing of it runs, also not a command hidden in its tail.
             RefuseLongLine(line);
             continue;
         }
-        const std::vector<std::string> tokens = TokenizeCommandLine(line);
         if (tokens.size() < 2) continue;
         const bool goOn = Dispatch(tokens);
         Flush();

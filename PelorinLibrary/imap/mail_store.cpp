@@ -132,6 +132,7 @@ void MailStore::Load(const std::string& folder) {
         if (i >= listed.size() || listed[i]) kept.push_back(std::move(entries_[i]));
     }
     entries_ = std::move(kept);
+    recentCount_ = -1;
     for (std::size_t i = 0; i < entries_.size(); ++i)
         entries_[i].sequence = static_cast<int32_t>(i) + 1;
 
@@ -161,6 +162,7 @@ void MailStore::Load(const std::string& folder) {
 
 void MailStore::Stamp() {
     const std::string dir = LoadedDirectory();
+    stampedDirectory_ = dir;
     seenChanges_ = FolderChanges(dir);
     directoryStamp_ = StampOf(dir);
     // The index by its identity and size: records rewritten in place by
@@ -191,7 +193,15 @@ bool MailStore::FileStamp::operator==(const FileStamp& other) const {
 bool MailStore::IsCurrent() const {
     Hold hold(StoreMutex());
     if (!loaded_) return false;
-    const std::string dir = LoadedDirectory();
+    // A folder loaded from the directory of the root and its name as given
+    // needs no lookup: its stamp below shows whether that directory is still
+    // the one loaded. A missing one, or one found under another spelling of
+    // INBOX, is looked up again, as another spelling may have appeared.
+    const bool direct = !directoryHeld_ && directoryStamp_.present &&
+                        stampedDirectory_.size() == root_.size() + folder_.size() &&
+                        stampedDirectory_.compare(0, root_.size(), root_) == 0 &&
+                        stampedDirectory_.compare(root_.size(), folder_.size(), folder_) == 0;
+    const std::string dir = direct ? stampedDirectory_ : LoadedDirectory();
     if (FolderChanges(dir) != seenChanges_) return false;
     FileStamp directory = StampOf(dir);
     directory.size = 0;
@@ -226,8 +236,11 @@ int MailStore::Count() const {
 
 int MailStore::RecentCount() const {
     Hold hold(StoreMutex());
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
-                                          [](const MessageEntry& e) { return e.flags.recent; }));
+    if (recentCount_ < 0)
+        recentCount_ =
+            static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                           [](const MessageEntry& e) { return e.flags.recent; }));
+    return recentCount_;
 }
 
 int MailStore::Unseen(int32_t* firstUid) const {
@@ -243,12 +256,14 @@ int MailStore::Unseen(int32_t* firstUid) const {
 
 MessageEntry* MailStore::EntryAt(int position) {
     Hold hold(StoreMutex());
+    recentCount_ = -1;
     if (position < 1 || position > static_cast<int>(entries_.size())) return nullptr;
     return &entries_[static_cast<std::size_t>(position) - 1];
 }
 
 std::vector<MessageEntry*> MailStore::Matching(const SequenceSet& set, bool byUid) {
     Hold hold(StoreMutex());
+    recentCount_ = -1;
     std::vector<MessageEntry*> named;
     if (!byUid) {
         // Positions come from the set's ranges: no walk over the entries.
@@ -361,6 +376,7 @@ void MailStore::ReadRecordOffsets(int index, std::string* read) {
 
 void MailStore::UpdateRecords(const std::vector<MessageEntry*>& entries) {
     Hold hold(StoreMutex());
+    recentCount_ = -1;
     if (entries.size() < 2) {
         for (const MessageEntry* entry : entries) UpdateRecord(*entry);
         return;
@@ -444,6 +460,7 @@ void MailStore::UpdateRecords(const std::vector<MessageEntry*>& entries) {
 
 void MailStore::UpdateRecord(const MessageEntry& entry) {
     Hold hold(StoreMutex());
+    recentCount_ = -1;
     struct stat info {};
     const int index = OpenIndex(&info);
     if (index < 0) return;
@@ -528,6 +545,7 @@ MessageEntry& MailStore::AddEntry(const std::string& fileName, const MessageFlag
     entry.fileName = fileName.substr(0, kEntryNameLimit);
     entry.flags = flags;
     entries_.push_back(std::move(entry));
+    recentCount_ = -1;
     return entries_.back();
 }
 
@@ -537,6 +555,7 @@ void MailStore::RemoveEntry(const std::string& fileName) {
         return EqualsIgnoreCase(e.fileName, fileName);
     });
     if (it != entries_.end()) entries_.erase(it);
+    recentCount_ = -1;
 }
 
 bool MailStore::StoreMessageFile(const std::string& dir, const std::string& source,
@@ -567,6 +586,7 @@ bool MailStore::StoreMessageFile(const std::string& dir, const std::string& sour
         NoteOwnChange(dir, true);
         entry.sequence = static_cast<int32_t>(entries_.size()) + 1;
         entries_.push_back(entry);
+        recentCount_ = -1;
     }
     if (stored) *stored = StoredMessage{dir, entry, offset};
     return true;

@@ -40,11 +40,15 @@ public:
     bool FolderExists(const std::string& folder) const;
 
     int Count() const;
+    // Counted once and kept until the entries change (a NOOP asks for it
+    // after every command, over a folder of any size).
     int RecentCount() const;
     // Entries lacking \Seen; firstUid gets the first one's UID (unchanged
     // when there is none).
     int Unseen(int32_t* firstUid) const;
-    // 1-based; nullptr for 0 or beyond the count.
+    // 1-based; nullptr for 0 or beyond the count. Flags changed through
+    // entries handed out here or by Matching go to the index through
+    // UpdateRecord or UpdateRecords.
     MessageEntry* EntryAt(int position);
     // The entries the set names (by UID when byUid), in order: one pass
     // under one hold of the mutex, so a command does not take it for every
@@ -150,6 +154,9 @@ private:
     void Stamp();
 
     std::vector<MessageEntry> entries_;
+    // Entries with \Recent, or -1 when to be counted again: reset by every
+    // change of the entries, by handing them out and by writing their flags.
+    mutable int recentCount_ = -1;
     std::string folder_;
     std::string root_;
     bool directoryHeld_ = false;
@@ -177,6 +184,7 @@ private:
     };
     static FileStamp StampOf(const std::string& path);
     bool loaded_ = false;
+    std::string stampedDirectory_;  // the loaded folder's directory, as stamped
     uint64_t seenChanges_ = 0;
     FileStamp directoryStamp_;
     FileStamp indexStamp_;

@@ -1,7 +1,7 @@
 #include "PelorinLibrary/imap/session_reader.h"
 
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,33 +18,51 @@ constexpr std::size_t kBufferSize = 65536;
 
 SessionReader::SessionReader(int socket) : socket_(socket), buffer_(kBufferSize) {}
 
+// One blocking receive with the wait as the socket's receive time-out,
+// rather than a poll and then a receive: a system call fewer for every
+// command. The time-out is set again only when the wait differs from the
+// one set before (the idle and the stall time-out take turns).
 std::size_t SessionReader::Fill(std::chrono::milliseconds wait) {
     if (ended_) return 0;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + wait;
+    auto left = wait;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd waiting{socket_, POLLIN, 0};
-        const int ready =
-            ::poll(&waiting, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
+        ssize_t got;
+        if (left.count() <= 0) {
+            // A zero receive time-out would mean none: only what is there.
+            got = ::recv(socket_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+        } else {
+            SetReceiveTimeout(left);
+            got = ::recv(socket_, buffer_.data(), buffer_.size(), 0);
+        }
+        if (got > 0) {
+            begin_ = 0;
+            end_ = static_cast<std::size_t>(got);
+            return end_;
+        }
+        const int error = errno;
+        if (got == 0 || (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)) break;
+        const auto now = Clock::now();
+        if (now >= deadline) {
             timedOut_ = true;
             ended_ = true;
             return 0;
         }
-        if (ready < 0) break;
-        ssize_t got;
-        do {
-            got = ::recv(socket_, buffer_.data(), buffer_.size(), 0);
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0) break;
-        begin_ = 0;
-        end_ = static_cast<std::size_t>(got);
-        return end_;
+        // Interrupted, or woken before the deadline: the rest of the wait,
+        // rounded up so that it never ends early.
+        left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     }
     ended_ = true;
     return 0;
+}
+
+void SessionReader::SetReceiveTimeout(std::chrono::milliseconds wait) {
+    if (wait == receiveTimeout_) return;
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(wait.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((wait.count() % 1000) * 1000);
+    if (::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0) receiveTimeout_ = wait;
 }
 
 SessionReader::Status SessionReader::ReadLine(std::string* line, std::size_t limit) {

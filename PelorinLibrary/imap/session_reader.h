@@ -38,8 +38,10 @@ private:
     // Receives more bytes into the buffer, waiting at most `wait`: the count,
     // or 0 when the connection ended or the wait ran out.
     std::size_t Fill(std::chrono::milliseconds wait);
+    void SetReceiveTimeout(std::chrono::milliseconds wait);
 
     int socket_;
+    std::chrono::milliseconds receiveTimeout_{0};  // 0: not set (none)
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // unread bytes are [begin_, end_)
     std::size_t end_ = 0;
