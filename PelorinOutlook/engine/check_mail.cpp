@@ -84,13 +84,23 @@ bool anyPropertyHits(const std::vector<int16_t>& codes, bool fastOnly, Test test
 }
 
 // Counts a stage's hit on entry `number` of the list, now or, when the result
-// asks for it, when the verdict has been applied. Nothing runs between the
-// stage and the application, so the cursor is still on the hit then.
+// asks for it, when the verdict has been applied. The event loop may run in
+// between (a batch of verdicts) and the user edit the list: the entry is
+// found again by its identity, and a deleted one counts nothing. The list
+// objects live until shut-down, which drops waiting verdicts.
 template <typename List>
 void countHit(List& list, int16_t number, CheckResult& result) {
     if (!result.countHitLater) return list.AddCurrentCount();
-    result.countHit = [&list, number] {
-        list.SeekData(number);
+    const int32_t identity = list.DataAt(number).Index;
+    result.countHit = [&list, number, identity] {
+        int16_t at = number;
+        if (at >= list.DataCount() || list.DataAt(at).Index != identity) {
+            at = -1;
+            for (int16_t n = 0; n < list.DataCount() && at < 0; ++n)
+                if (list.DataAt(n).Index == identity) at = n;
+        }
+        if (at < 0 || list.DataAt(at).Del != vb::False) return;
+        list.SeekData(at);
         list.AddCurrentCount();
     };
 }
@@ -411,7 +421,7 @@ bool CheckMail(PLMapiMessage& reader, bool isNewMail, bool* applied) {
 
     ReaderView view(reader);
     ApplyFilterResult(view, result);
-    if (applied) *applied = result.applied;
+    if (applied) *applied = result.applied || result.kept;
     return result.verdict == VerdictSpam;
 }
 

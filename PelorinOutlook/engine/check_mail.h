@@ -41,7 +41,8 @@ struct MailValueCache {
 // verdict. True when the mail is spam. isNewMail is false for a batch run,
 // where the fast check may skip the costly properties. `applied` (when
 // given) tells whether the mail is settled: false when its verdict could not
-// be applied and the mail was left to be judged again.
+// be applied and the mail was left to be judged again. With a VerdictBatch
+// open, a kept verdict counts as settled here; the batch tells its outcome.
 bool CheckMail(PLMapiMessage& reader, bool isNewMail, bool* applied = nullptr);
 
 // One address-list stage: entries of the flag against the sender's name and

@@ -10,6 +10,8 @@
 #include "PelorinOutlook/engine/hit_count_saves.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
+#include "PelorinOutlook/engine/verdict_batch.h"
+#include "PelorinOutlook/engine/verdict_steps.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
@@ -18,7 +20,7 @@
 namespace engine {
 namespace {
 
-using ItemPtr = std::shared_ptr<mailclient::model::Item>;
+using verdict_steps::ItemPtr;
 
 void countUp(int16_t& counter) {
     if (counter < INT16_MAX) ++counter;
@@ -113,11 +115,11 @@ std::vector<FilterResultRow>& RecordedFilterResults() {
     return rows;
 }
 
-void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
-    ItemPtr item;
-    vb::SkipErrors([&] { item = reader.Item(); });
-    result.applied = false;
+namespace verdict_steps {
 
+void PrepareVerdict(CheckResult& result) {
+    result.applied = false;
+    result.kept = false;
     if (result.verdict == VerdictNormal && Option_OnlyFriend_Use != vb::False) {
         result.verdict = VerdictSpam;
         result.comment = QStringLiteral("친구목록만허용");
@@ -126,7 +128,9 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
         result.verdict = VerdictSpam;
         result.comment = QStringLiteral("친구목록/통과만허용");
     }
+}
 
+mailclient::model::ItemMarks MarksOf(const CheckResult& result) {
     // The checked mark, why, and for spam the read mark go with the move in
     // one step: a mail is never marked without being moved (it would stay in
     // the Inbox, passed over by every scan), nor moved without its marks.
@@ -135,7 +139,26 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
     if (result.verdict == VerdictSpam && Option_Spam_Read != vb::False) marks.unread = false;
     marks.textProperties = {{QString::fromLatin1(kFilterProperty), result.filterName},
                             {QString::fromLatin1(kCommentProperty), result.comment}};
-    if (!item || !moveAndMark(item, reader, result, marks)) {
+    return marks;
+}
+
+std::optional<FolderPtr> FirstTarget(const CheckResult& result) {
+    if (result.verdict == VerdictSpam) {
+        FolderPtr target = result.targetFolder ? result.targetFolder : DefaultSpamFolder;
+        if (!target) return std::nullopt;
+        return target;
+    }
+    if (result.verdict == VerdictPass) return result.targetFolder;
+    return FolderPtr();
+}
+
+bool MoveAndMark(ItemPtr& item, VerdictReader& reader, const CheckResult& result,
+                 const mailclient::model::ItemMarks& marks) {
+    return item && moveAndMark(item, reader, result, marks);
+}
+
+void FinishVerdict(VerdictReader& reader, ItemPtr& item, CheckResult& result, bool moved) {
+    if (!moved) {
         result.targetFolder.reset();
         return;
     }
@@ -184,6 +207,22 @@ void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
         vb::recordError(e);
     }
     result.targetFolder.reset();
+}
+
+}  // namespace verdict_steps
+
+void ApplyFilterResult(VerdictReader& reader, CheckResult& result) {
+    using namespace verdict_steps;
+    ItemPtr item;
+    vb::SkipErrors([&] { item = reader.Item(); });
+    PrepareVerdict(result);
+    if (item && VerdictBatch::Open()) {
+        VerdictBatch::Open()->Keep(reader, item, result);
+        return;
+    }
+    const mailclient::model::ItemMarks marks = MarksOf(result);
+    const bool moved = MoveAndMark(item, reader, result, marks);
+    FinishVerdict(reader, item, result, moved);
 }
 
 }  // namespace engine

@@ -45,6 +45,9 @@ struct CheckResult {
     std::function<void()> countHit;
     // Set by ApplyFilterResult: the mail was moved and marked by the verdict.
     bool applied = false;
+    // Set by ApplyFilterResult: the open VerdictBatch keeps the verdict and
+    // applies it later.
+    bool kept = false;
 };
 
 // A CheckResult with its start values: the target is the default spam folder.
@@ -67,7 +70,8 @@ public:
 // move or marks fail is left as it was (unmarked, unread, where it lay) and
 // not counted or listed, so that a later scan judges it again; a spam folder
 // that has gone is made again first. Turns an undecided mail into spam in
-// the friend-only modes. Never throws.
+// the friend-only modes. While a VerdictBatch is open the batch keeps the
+// verdict and applies it with the others (see verdict_batch.h). Never throws.
 void ApplyFilterResult(VerdictReader& reader, CheckResult& result);
 
 // Applies (apply true) or undoes (apply false, option ignored) a processing

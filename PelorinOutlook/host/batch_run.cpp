@@ -11,6 +11,7 @@
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/utility.h"
+#include "PelorinOutlook/engine/verdict_batch.h"
 #include "PelorinOutlook/host/filtering_progress.h"
 #include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/host/skip_errors.h"
@@ -88,6 +89,9 @@ void countChecked() {
 // Checks one mail; a mail the reader cannot open is counted nowhere.
 void checkMail(PLMapiMessage& reader, const std::shared_ptr<model::Item>& item) {
     if (!checkedThisRun.insert(item->entryId()).second) return;
+    // Judged by the new-mail queue while the event loop ran, its verdict
+    // waiting in the queue's batch.
+    if (engine::VerdictBatch::Keeps(item->entryId())) return;
     if (reader.GetMailInfo(item)) {
         engine::CheckMail(reader, false);
         countChecked();
@@ -202,6 +206,9 @@ void FilterFolder(const FolderPtr& folder) {
         return;
     }
     report([&](FilteringProgress& p) { p.SetMailMaximum(n); });
+    // The folder's verdicts are applied together, before the event loop runs
+    // and at the end; the counters follow each.
+    engine::VerdictBatch verdicts([](bool) { UpdateRunCounters(); });
     // From the last item to the first: a checked mail that leaves the folder
     // or the restriction only shortens the part already walked, and mail
     // arriving meanwhile lies beyond it.
@@ -214,7 +221,7 @@ void FilterFolder(const FolderPtr& folder) {
         const ItemPtr item = items->Item(i);
         if (item->Class() == model::olMail) checkMail(reader, item);
         report([&](FilteringProgress& p) { p.SetMailCount(n - i + 1); });
-        gui::DoEvents();
+        verdicts.ProcessEvents();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
+#include "PelorinOutlook/engine/verdict_batch.h"
 #include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/forms/new_mail_form.h"
 #include "mailclient/model/item.h"
@@ -44,8 +45,11 @@ void popupSubject(const QString& subject) {
     if (auto* popup = gui::Loaded<forms::NewMailForm>()) popup->SetSubject(subject);
 }
 
+// Judged: marked, or its verdict waits in an open batch (the event loop runs
+// between the mails of a batch run, whose verdicts wait in its batch).
 bool isChecked(const ItemPtr& item) {
-    return item->Mileage() == QLatin1String(engine::kCheckedMileage);
+    return engine::VerdictBatch::Keeps(item->entryId()) ||
+           item->Mileage() == QLatin1String(engine::kCheckedMileage);
 }
 
 // Checks one mail with the run's reader; the reader's mail is released also
@@ -86,13 +90,18 @@ struct RunFailures {
     // Checks the mail unless the run has stopped judging; false when it is
     // left unjudged.
     bool check(PLMapiMessage& reader, const ItemPtr& item) {
-        if (inARow < kFailuresToStop && checkOne(reader, item)) {
+        const bool judged = inARow < kFailuresToStop && checkOne(reader, item);
+        settled(judged);
+        return judged;
+    }
+    // A verdict reached its mail, or left it unjudged.
+    void settled(bool applied) {
+        if (applied) {
             inARow = 0;
-            return true;
+            return;
         }
         ++inARow;
         any = true;
-        return false;
     }
 };
 
@@ -146,6 +155,9 @@ void ProcessMailQueue() {
         filterTimer()->stop();
         busy = true;
         PLMapiMessage reader;
+        // The tick's verdicts are applied together (their failures counted
+        // as they come), before the event loop runs and at the end.
+        engine::VerdictBatch verdicts([&failures](bool applied) { failures.settled(applied); });
         popupStart();
         for (int slot = 1; slot <= kMailQueueSlots; ++slot) {
             ItemPtr item = queue[slot];
@@ -162,7 +174,7 @@ void ProcessMailQueue() {
             if (!checked) failures.check(reader, item);
             processed = true;
             queue[slot].reset();
-            gui::DoEvents();
+            verdicts.ProcessEvents();
             if (engine::ShuttingDown != vb::False) break;
         }
     } catch (const std::exception& e) {
@@ -203,6 +215,7 @@ void ScanWatchedFolders() {
         MainForm::instance().OldFilterTimer->stop();
         busy = true;
         PLMapiMessage reader;
+        engine::VerdictBatch verdicts([&failures](bool applied) { failures.settled(applied); });
         for (int e = 0; e < engine::InspectFolderCount; ++e) {
             const engine::InspectFolderEntryType& entry = engine::InspectFolderEntry[e];
             if (entry.Watched == vb::False || entry.EntryID.isEmpty()) continue;
@@ -224,7 +237,7 @@ void ScanWatchedFolders() {
                         break;
                     popupStart();
                     failures.check(reader, item);
-                    gui::DoEvents();
+                    verdicts.ProcessEvents();
                     processed = true;
                     // Mail the check moved away shortens the collection.
                     i = std::min(i, unread->Count() + 1);

@@ -25,6 +25,7 @@
 #include "PelorinOutlook/engine/check_mail.h"
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/verdict_batch.h"
 #include "bench/engine/corpus_mix.h"
 #include "bench/engine/engine_mailbox.h"
 #include "bench/engine/stage_counts.h"
@@ -56,11 +57,15 @@ void checkEveryMail(benchmark::State& state, benchengine::Lists& lists) {
         benchengine::putBack(spamFolders);
         state.ResumeTiming();
         const std::clock_t cpuStart = std::clock();
-        for (const QString& entryId : box.entryIds) {
-            PLMapiMessage reader;
-            if (!reader.GetMailInfo(box.nameSpace->GetItemFromID(entryId))) continue;
-            spam += CheckMail(reader, isNewMail);
-            reader.ReleaseMailInfo();
+        {
+            // As the client's runs do: the verdicts are applied in batches.
+            VerdictBatch verdicts;
+            for (const QString& entryId : box.entryIds) {
+                PLMapiMessage reader;
+                if (!reader.GetMailInfo(box.nameSpace->GetItemFromID(entryId))) continue;
+                spam += CheckMail(reader, isNewMail);
+                reader.ReleaseMailInfo();
+            }
         }
         cpuUsed += std::clock() - cpuStart;
     }

@@ -55,22 +55,72 @@ std::shared_ptr<Item> Item::Move(const std::shared_ptr<MAPIFolder>& folder) {
     return shared_from_this();
 }
 
-std::shared_ptr<Item> Item::MoveMarked(const std::shared_ptr<MAPIFolder>& folder,
-                                       const ItemMarks& marks) {
-    if (!folder) raise(vb::kInvalidProcedureCall, QStringLiteral("옮길 폴더가 없습니다."));
+namespace {
+
+store::MessageMarks storeMarksOf(const ItemMarks& marks) {
     store::MessageMarks storeMarks;
     if (marks.mileage) storeMarks.mileage = marks.mileage->toStdString();
     if (marks.unread) storeMarks.seen = !*marks.unread;
     for (const auto& [name, text] : marks.textProperties)
         storeMarks.properties.push_back({name.toStdString(), olText, text.toStdString()});
+    return storeMarks;
+}
+
+void announceMove(Session& session, const store::MessageInfo& before,
+                  const store::MessageInfo& after) {
+    if (before.folderId != after.folderId)
+        session.messageMoved(before, after);
+    else
+        session.messageChanged(before, after);
+}
+
+}  // namespace
+
+std::shared_ptr<Item> Item::MoveMarked(const std::shared_ptr<MAPIFolder>& folder,
+                                       const ItemMarks& marks) {
+    if (!folder) raise(vb::kInvalidProcedureCall, QStringLiteral("옮길 폴더가 없습니다."));
+    const store::MessageMarks storeMarks = storeMarksOf(marks);
     auto before = fromStore([&] { return session_->profile().message(entryId_); });
     auto after = fromStore(
         [&] { return session_->profile().moveMessage(entryId_, folder->entryId(), storeMarks); });
-    if (before.folderId != after.folderId)
-        session_->messageMoved(before, after);
-    else
-        session_->messageChanged(before, after);
+    announceMove(*session_, before, after);
     return shared_from_this();
+}
+
+std::vector<std::exception_ptr> Item::MoveMarkedTogether(const std::vector<MarkedMove>& moves) {
+    std::vector<std::exception_ptr> errors(moves.size());
+    if (moves.empty()) return errors;
+    const std::shared_ptr<Session> session = moves.front().item->session_;
+    std::vector<store::Profile::MarkedMove> steps;
+    std::vector<std::size_t> stepOf;  // the index in `moves` of each step
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const MarkedMove& move = moves[i];
+        try {
+            if (move.item->session_ != session)
+                raise(vb::kInvalidProcedureCall, QStringLiteral("다른 세션의 항목입니다."));
+            steps.push_back({move.item->entryId_,
+                             move.folder ? move.folder->entryId() : std::string(),
+                             storeMarksOf(move.marks)});
+            stepOf.push_back(i);
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+    }
+    auto outcomes = fromStore([&] { return session->profile().moveMessages(steps); });
+    for (std::size_t s = 0; s < outcomes.size(); ++s) {
+        const store::Profile::MoveOutcome& outcome = outcomes[s];
+        if (!outcome.error) {
+            announceMove(*session, outcome.before, outcome.after);
+            continue;
+        }
+        // The store's error as the object model raises it.
+        try {
+            fromStore([&] { std::rethrow_exception(outcome.error); });
+        } catch (...) {
+            errors[stepOf[s]] = std::current_exception();
+        }
+    }
+    return errors;
 }
 
 void Item::Delete() {

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,18 @@ public:
     // all of them. Not inside a StoreWriteGroup.
     std::shared_ptr<Item> MoveMarked(const std::shared_ptr<MAPIFolder>& folder,
                                      const ItemMarks& marks);
+    // One item's step of MoveMarkedTogether; no folder marks the item where
+    // it lies.
+    struct MarkedMove {
+        std::shared_ptr<Item> item;
+        std::shared_ptr<MAPIFolder> folder;
+        ItemMarks marks;
+    };
+    // MoveMarked for many items of one session, with two commits of the store
+    // for all of them. Per step: nothing when it succeeded, else the error
+    // that left its item as it was. A failure of the store as a whole raises
+    // and leaves each item as MoveMarked would.
+    static std::vector<std::exception_ptr> MoveMarkedTogether(const std::vector<MarkedMove>& moves);
     // Deletes the item for good.
     void Delete();
 

@@ -3,6 +3,7 @@
 #include "engine_profile.h"
 
 #include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/engine/verdict_batch.h"
 #include "mailclient/model/attachments.h"
 #include "mailclient/model/user_properties.h"
 
@@ -309,6 +310,65 @@ TEST_F(ApplyVerdictTest, SpamWhoseFolderWasRemovedGoesIntoANewOne) {
     EXPECT_EQ(parentOf(item)->EntryID(), DefaultSpamFolder->EntryID());
     EXPECT_EQ(item->Mileage(), QStringLiteral("PL"));
     EXPECT_EQ(Counters().spam, 1);
+}
+
+// Verdicts kept by a batch are applied as they would be one by one, in the
+// order they were judged: spam into a spam folder made again (its folder was
+// removed), pass mail into its rule's folder, normal mail marked where it
+// lies; a mail judged twice before the batch was applied counts once. The
+// batch tells each verdict's outcome.
+TEST_F(ApplyVerdictTest, ABatchAppliesItsVerdictsAsOneByOneInTheirOrder) {
+    const FolderPtr passFolder = InboxFolder->Folders()->Add(QStringLiteral("통과함"));
+    fs::remove_all(app_->session().profile().folder(DefaultSpamFolder->entryId()).dir);
+    struct Case {
+        const char* subject;
+        int32_t verdict;
+        bool toPassFolder;
+    };
+    const Case cases[] = {{"spam one", VerdictSpam, false},
+                          {"normal", VerdictNormal, false},
+                          {"pass", VerdictPass, true},
+                          {"spam two", VerdictSpam, false},
+                          {"spam one", VerdictSpam, false}};  // the first mail again
+    std::vector<ItemPtr> items;
+    std::vector<bool> outcomes;
+    int hits = 0;
+    {
+        VerdictBatch batch([&](bool applied) { outcomes.push_back(applied); });
+        for (const Case& c : cases) {
+            if (&c == &cases[4])
+                items.push_back(items[0]);
+            else
+                items.push_back(deliver(InboxFolder, simpleMessage(c.subject)));
+            CheckResult result = c.verdict == VerdictSpam ? spamResult() : NewCheckResult();
+            result.verdict = c.verdict;
+            if (c.toPassFolder) result.targetFolder = passFolder;
+            result.countHit = [&] { ++hits; };
+            TestReader reader;
+            reader.item = items.back();
+            ApplyFilterResult(reader, result);
+            EXPECT_TRUE(result.kept);
+            EXPECT_FALSE(result.applied);
+        }
+        // Nothing is applied before the batch is.
+        EXPECT_EQ(items[0]->Mileage(), QString());
+        EXPECT_TRUE(RecordedFilterResults().empty());
+    }
+    EXPECT_EQ(outcomes, std::vector<bool>(4, true));
+    EXPECT_EQ(hits, 4);
+    EXPECT_EQ(Counters().spam, 2);
+    EXPECT_EQ(Counters().pass, 1);
+    EXPECT_EQ(Counters().normal, 1);
+    ASSERT_EQ(RecordedFilterResults().size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(RecordedFilterResults()[i].subject, QString::fromLatin1(cases[i].subject));
+        EXPECT_EQ(items[i]->Mileage(), QStringLiteral("PL"));
+    }
+    EXPECT_EQ(parentOf(items[0])->EntryID(), DefaultSpamFolder->EntryID());
+    EXPECT_EQ(parentOf(items[3])->EntryID(), DefaultSpamFolder->EntryID());
+    EXPECT_FALSE(items[0]->UnRead());
+    EXPECT_EQ(parentOf(items[1])->EntryID(), InboxFolder->EntryID());
+    EXPECT_EQ(parentOf(items[2])->EntryID(), passFolder->EntryID());
 }
 
 }  // namespace

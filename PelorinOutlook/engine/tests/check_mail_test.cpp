@@ -5,6 +5,7 @@
 #include "PelorinOutlook/engine/code_tables.h"
 #include "PelorinOutlook/engine/judged_body.h"
 #include "PelorinOutlook/engine/special_filter.h"
+#include "PelorinOutlook/engine/verdict_batch.h"
 #include "check_fixture.h"
 #include "mailclient/model/attachments.h"
 #include "mailclient/model/user_properties.h"
@@ -536,6 +537,47 @@ TEST_F(CheckMailTest, RuleListChangesAreSeenByTheNextCheck) {
     rules.GetFilterByNumber(rule);
     rules.DelFilterDataByIndex(rules.Filter_Index() + 1);
     EXPECT_FALSE(check(kKimMail).spam);
+}
+
+}  // namespace
+
+namespace {
+
+// A verdict waiting in a batch while the event loop runs: the user may edit
+// the lists meanwhile. Its hit counts on the entry that decided it when that
+// entry is still there, and on nothing when it was deleted; a mail whose
+// verdict waits is not judged a second time by a run nested in the event
+// loop.
+TEST_F(CheckMailTest, AWaitingVerdictCountsOnItsEntryAsItIsWhenApplied) {
+    const int16_t deleted = addRule(rules, BlockRule, "8", CondContains, "hello");
+    const int16_t kept = addRule(rules, BlockRule, "8", CondContains, "again");
+    const auto judge = [&](const std::shared_ptr<mailclient::model::Item>& item) {
+        PLMapiMessage reader;
+        ASSERT_TRUE(reader.GetMailInfo(item));
+        EXPECT_TRUE(CheckMail(reader, true));
+    };
+    const auto first = deliver(message("From: Kim <kim@example.com>\nSubject: hello\n"));
+    const auto second = deliver(message("From: Kim <kim@example.com>\nSubject: again\n"));
+    {
+        VerdictBatch batch;
+        judge(first);
+        judge(second);
+        rules.DelFilterDataByNumber(deleted);
+        {
+            VerdictBatch nested;  // a run of the event loop
+            PLMapiMessage reader;
+            ASSERT_TRUE(reader.GetMailInfo(second));
+            CheckMail(reader, true);
+        }
+        EXPECT_TRUE(rows.empty());
+    }
+    EXPECT_EQ(rows.size(), 2u);
+    rules.GetFilterByNumber(kept);
+    EXPECT_EQ(rules.Filter_Count(), 1);
+    rules.GetFilterByNumber(deleted);
+    EXPECT_EQ(rules.Filter_Count(), 0);
+    EXPECT_EQ(first->Mileage(), QStringLiteral("PL"));
+    EXPECT_EQ(second->Mileage(), QStringLiteral("PL"));
 }
 
 }  // namespace

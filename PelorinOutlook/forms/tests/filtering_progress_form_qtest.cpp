@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
+#include <map>
 
 #include "PelorinControl/pl_image_button.h"
 #include "PelorinOutlook/engine/check_result.h"
@@ -43,6 +45,11 @@ QProgressBar* bar(QWidget* form, const char* name) {
     return form->findChild<QProgressBar*>(name);
 }
 
+void pressCancel() {
+    if (auto* form = gui::Loaded<FilteringProgressForm>())
+        QTest::mouseClick(button(form, "cmdCancel"), Qt::LeftButton);
+}
+
 // Lets queued unloads and deferred deletions run.
 void settle() {
     for (int i = 0; i < 3; ++i) {
@@ -60,14 +67,28 @@ private Q_SLOTS:
     void init() {
         profile_ = std::make_unique<formtest::BatchWindowProfile>();
         hook_ = std::make_unique<forms::FilteringProgressFormHook>();
-        engine::SetFilterResultSink([this](const engine::FilterResultRow&) {
-            ++judged_;
-            if (onJudged_) onJudged_(judged_);
-        });
+        engine::SetFilterResultSink([this](const engine::FilterResultRow&) { ++judged_; });
         judged_ = 0;
-        onJudged_ = nullptr;
+        atMailCount_.clear();
+        // Between two mails the run lets events in: there the user's clicks
+        // come, when the window shows that many mails checked.
+        mailCountWatch_.setInterval(0);
+        mailCountWatch_.callOnTimeout(this, [this] {
+            auto* form = gui::Loaded<FilteringProgressForm>();
+            if (!form || atMailCount_.empty()) return;
+            const QString shown = labelText(form, "lbMailProgress");
+            const int count = shown.mid(1, shown.indexOf(u'/') - 1).toInt();
+            const auto action = atMailCount_.find(count);
+            if (action == atMailCount_.end()) return;
+            const std::function<void()> click = action->second;
+            atMailCount_.erase(action);
+            click();
+        });
+        mailCountWatch_.start();
     }
     void cleanup() {
+        mailCountWatch_.stop();
+        mailCountWatch_.disconnect();
         engine::SetFilterResultSink(nullptr);
         gui::UnloadAllForms();
         hook_.reset();
@@ -127,14 +148,9 @@ private Q_SLOTS:
         gui::ScriptedMessageBoxes boxes;
         boxes.expect(gui::vbCancel, QStringLiteral("검사를 취소하시겠습니까?"));
         boxes.expect(gui::vbOK, QStringLiteral("검사를 취소하시겠습니까?"));
-        onJudged_ = [](int judged) {
-            if (judged != 3 && judged != 12) return;
-            // The user presses the cancel button while the run lets events in.
-            QTimer::singleShot(0, [] {
-                if (auto* form = gui::Loaded<FilteringProgressForm>())
-                    QTest::mouseClick(button(form, "cmdCancel"), Qt::LeftButton);
-            });
-        };
+        // The user presses the cancel button after the third mail and again
+        // after the twelfth.
+        for (int count : {3, 12}) atMailCount_[count] = pressCancel;
         host::StartFiltering();
         QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
         QCOMPARE(boxes.shown().size(), size_t(2));
@@ -182,13 +198,7 @@ private Q_SLOTS:
         gui::ScriptedMessageBoxes boxes;
         if (cancel) {
             boxes.expect(gui::vbOK, QStringLiteral("검사를 취소하시겠습니까?"));
-            onJudged_ = [](int judged) {
-                if (judged != 5) return;
-                QTimer::singleShot(0, [] {
-                    if (auto* form = gui::Loaded<FilteringProgressForm>())
-                        QTest::mouseClick(button(form, "cmdCancel"), Qt::LeftButton);
-                });
-            };
+            atMailCount_[5] = pressCancel;
         }
         host::StartFiltering();
         QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join('\n')));
@@ -219,8 +229,7 @@ private Q_SLOTS:
         // Unticked during a run: the window stays, and the choice is kept
         // when the window is closed by its close box.
         engine::Option_Filtering_Again = vb::True;
-        onJudged_ = [](int judged) {
-            if (judged != 4) return;
+        atMailCount_[1] = [] {
             auto* form = gui::Loaded<FilteringProgressForm>();
             QTest::mouseClick(form->findChild<QCheckBox*>("cbAutoClose"), Qt::LeftButton);
         };
@@ -271,8 +280,9 @@ private Q_SLOTS:
 private:
     std::unique_ptr<formtest::BatchWindowProfile> profile_;
     std::unique_ptr<forms::FilteringProgressFormHook> hook_;
-    int judged_ = 0;
-    std::function<void(int)> onJudged_;
+    int judged_ = 0;  // result rows
+    std::map<int, std::function<void()>> atMailCount_;
+    QTimer mailCountWatch_;
 };
 
 QTEST_MAIN(FilteringProgressFormTest)

@@ -13,6 +13,7 @@
 
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
+#include "PelorinOutlook/engine/verdict_batch.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
 #include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/host/main_module.h"
@@ -172,9 +173,13 @@ void InClientTest::aBurstIsJudgedOnceEachWhileTheEventLoopTurns() {
     std::set<QString> subjects;
     for (size_t i = before; i < verdicts.size(); ++i) subjects.insert(verdicts[i].subject);
     QCOMPARE(int(subjects.size()), 200);
-    // The event loop ran between every two mails.
-    for (size_t i = before + 1; i < verdicts.size(); ++i)
-        QVERIFY2(verdicts[i].tick > verdicts[i - 1].tick, qPrintable(verdicts[i].subject));
+    // The event loop ran while the burst was judged: the verdicts are applied
+    // in batches, and it runs at the latest between two batches.
+    size_t sameTurn = 1;
+    for (size_t i = before + 1; i < verdicts.size(); ++i) {
+        sameTurn = verdicts[i].tick == verdicts[i - 1].tick ? sameTurn + 1 : 1;
+        QVERIFY2(sameTurn <= engine::VerdictBatch::kMostKept, qPrintable(verdicts[i].subject));
+    }
 
     const auto where = home->messageLocations();
     for (int n = 1; n <= 100; ++n) {

@@ -20,6 +20,7 @@
 
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/hit_count_saves.h"
+#include "PelorinOutlook/engine/verdict_batch.h"
 #include "e2e_home.h"
 #include "mailclient/model/store/profile.h"
 
@@ -350,12 +351,14 @@ void VerdictFailuresTest::
         QVERIFY2(state.faults.isEmpty(), qPrintable(where + state.faults.join(u'\n')));
         QCOMPARE(state.unjudgedInInbox + state.judgedInSpamFolder, delivered);
         // Every verdict counts once; a kill loses at most the counts of the
-        // verdicts since the last write (the write follows the batch's last
-        // verdict).
+        // verdicts since the last write (the write follows the last of a
+        // batch of counts) and of the batch of verdicts being counted (they
+        // are counted after their mails are marked, all together).
         const int judgedNow = state.judgedInSpamFolder - judged;
         const int countedNow = home.spammerCountOnDisk() - counted;
+        const int mostLost = engine::kHitCountSaveBatch + int(engine::VerdictBatch::kMostKept);
         QVERIFY2(
-            countedNow <= judgedNow && countedNow >= judgedNow - engine::kHitCountSaveBatch,
+            countedNow <= judgedNow && countedNow >= judgedNow - mostLost,
             qPrintable(where +
                        QStringLiteral("%1 counted of %2 judged").arg(countedNow).arg(judgedNow)));
         judged += judgedNow;

@@ -677,101 +677,161 @@ MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& 
 
 MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& targetFolderId,
                                  const MessageMarks& marks) {
-    if (!marks.empty() && !sqlite3_get_autocommit(impl_->db.handle()))
-        throw StoreError(StoreErrorKind::InvalidInput, "a marked move inside a transaction");
-    MessageInfo m = message(entryId);
-    FolderInfo target = folder(targetFolderId);
-    const bool sameFolder = m.folderId == targetFolderId;
-    if (sameFolder && marks.empty()) return m;
-    std::string name = m.path.filename().string();
-    std::string uniq = maildir::uniquePart(name);
-    std::string sub = m.path.parent_path().filename().string();
-    if (marks.seen) {
-        // The read mark is the file's name: it goes with the same rename.
-        name = maildir::curName(uniq, maildir::withFlag(maildir::flagsOf(name), 'S', *marks.seen));
-        sub = "cur";
-    }
+    std::vector<MoveOutcome> outcome = moveMessages({{entryId, targetFolderId, marks}});
+    if (outcome.front().error) std::rethrow_exception(outcome.front().error);
+    return outcome.front().after;
+}
+
+namespace {
+
+// One step of a batch of moves as planned before anything is written.
+struct PlannedMove {
+    std::size_t index;  // in the caller's list
+    std::string folderId, uniq, file;
+    fs::path destination;
     int64_t seq;
-    if (sameFolder) {
-        Statement q(impl_->db, "SELECT seq FROM messages WHERE entry_id=?");
-        q.bind(1, entryId);
-        if (!q.step()) throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
-        seq = q.integer(0);
-    } else {
-        Statement clash(impl_->db, "SELECT 1 FROM messages WHERE folder_id=? AND uniq=?");
-        clash.bind(1, targetFolderId).bind(2, uniq);
-        std::error_code ec;
-        if (clash.step() || fs::exists(target.dir / "cur" / maildir::curName(uniq, ""), ec)) {
-            std::string fresh = maildir::newUniqueName();
-            name = sub == "new" ? fresh : maildir::curName(fresh, maildir::flagsOf(name));
-            uniq = fresh;
+    bool renames;  // the file changes its name or folder (marks only when not)
+};
+
+}  // namespace
+
+std::vector<Profile::MoveOutcome> Profile::moveMessages(const std::vector<MarkedMove>& moves) {
+    const bool marked = std::any_of(moves.begin(), moves.end(),
+                                    [](const MarkedMove& move) { return !move.marks.empty(); });
+    if (marked && !sqlite3_get_autocommit(impl_->db.handle()))
+        throw StoreError(StoreErrorKind::InvalidInput, "a marked move inside a transaction");
+    std::vector<MoveOutcome> outcomes(moves.size());
+    std::vector<PlannedMove> planned;
+    planned.reserve(moves.size());
+    // Destinations taken by earlier steps of this batch, as the database
+    // does not hold them yet.
+    std::set<std::pair<std::string, std::string>> claimed;
+    // A message has one journal row: a second step for it would replace the
+    // first's and leave the first's file unaccounted for at a kill.
+    std::set<std::string> stepped;
+    int64_t nextSeq = 0;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const MarkedMove& move = moves[i];
+        MoveOutcome& outcome = outcomes[i];
+        try {
+            if (!stepped.insert(move.entryId).second)
+                throw StoreError(StoreErrorKind::InvalidInput,
+                                 "message " + move.entryId + " twice in one batch");
+            outcome.before = message(move.entryId);
+            outcome.after = outcome.before;
+            const MessageInfo& m = outcome.before;
+            const std::string& targetId =
+                move.targetFolderId.empty() ? m.folderId : move.targetFolderId;
+            FolderInfo target = folder(targetId);
+            const bool sameFolder = m.folderId == targetId;
+            if (sameFolder && move.marks.empty()) continue;
+            std::string name = m.path.filename().string();
+            std::string uniq = maildir::uniquePart(name);
+            std::string sub = m.path.parent_path().filename().string();
+            if (move.marks.seen) {
+                // The read mark is the file's name: it goes with the same rename.
+                name = maildir::curName(
+                    uniq, maildir::withFlag(maildir::flagsOf(name), 'S', *move.marks.seen));
+                sub = "cur";
+            }
+            int64_t seq;
+            if (sameFolder) {
+                Statement q(impl_->db, "SELECT seq FROM messages WHERE entry_id=?");
+                q.bind(1, move.entryId);
+                if (!q.step())
+                    throw StoreError(StoreErrorKind::NotFound, "no message " + move.entryId);
+                seq = q.integer(0);
+            } else {
+                Statement clash(impl_->db, "SELECT 1 FROM messages WHERE folder_id=? AND uniq=?");
+                clash.bind(1, targetId).bind(2, uniq);
+                std::error_code ec;
+                if (clash.step() || claimed.count({targetId, uniq}) ||
+                    fs::exists(target.dir / "cur" / maildir::curName(uniq, ""), ec)) {
+                    std::string fresh = maildir::newUniqueName();
+                    name = sub == "new" ? fresh : maildir::curName(fresh, maildir::flagsOf(name));
+                    uniq = fresh;
+                }
+                claimed.insert({targetId, uniq});
+                maildir::ensureMaildir(target.dir);
+                if (nextSeq == 0) nextSeq = impl_->nextSeq();
+                seq = nextSeq++;
+            }
+            const std::string file = sub + "/" + name;
+            fs::path destination = target.dir / file;
+            planned.push_back({i, targetId, uniq, file, destination, seq, destination != m.path});
+        } catch (...) {
+            outcome.error = std::current_exception();
         }
-        maildir::ensureMaildir(target.dir);
-        seq = impl_->nextSeq();
     }
-    std::string file = sub + "/" + name;
-    fs::path destination = target.dir / file;
-    impl_->located.erase(entryId);
-    if (destination == m.path) {
-        // Marks only (the mail stays where it lies, its name unchanged): one
-        // transaction sets them all or none, and no journal is needed. A
-        // journal another move left for the mail goes with it, as below.
-        Transaction t(impl_->db);
-        impl_->setMarks(entryId, marks);
-        impl_->dropJournal(entryId);
-        t.commit();
-        if (marks.seen) m.seen = *marks.seen;
-        return m;
-    }
-    // The move is journalled (with its marks) before the file goes: a kill
-    // between the rename and the row's update is finished by the next
-    // opening or listing.
-    {
+    for (const PlannedMove& step : planned) impl_->located.erase(moves[step.index].entryId);
+
+    // The moves are journalled (with their marks) before the files go: a
+    // kill between a rename and the rows' update is finished by the next
+    // opening or listing. A step that only marks needs no journal: its marks
+    // are written with the rows, all or none.
+    if (std::any_of(planned.begin(), planned.end(),
+                    [](const PlannedMove& p) { return p.renames; })) {
         Transaction journal(impl_->db);
         Statement insert(impl_->db,
                          "INSERT OR REPLACE INTO moves(entry_id, from_file, folder_id, uniq, "
                          "file, seq) VALUES(?,?,?,?,?,?)");
-        insert.bind(1, entryId).bind(2, m.path.lexically_relative(dir_).generic_string());
-        insert.bind(3, targetFolderId).bind(4, uniq).bind(5, file).bind(6, seq).run();
         Statement stale(impl_->db, "DELETE FROM move_marks WHERE entry_id=?");
-        stale.bind(1, entryId).run();
-        impl_->journalMarks(entryId, marks);
+        for (const PlannedMove& step : planned) {
+            if (!step.renames) continue;
+            const MarkedMove& move = moves[step.index];
+            const fs::path& from = outcomes[step.index].before.path;
+            insert.bind(1, move.entryId).bind(2, from.lexically_relative(dir_).generic_string());
+            insert.bind(3, step.folderId).bind(4, step.uniq).bind(5, step.file);
+            insert.bind(6, step.seq).run();
+            stale.bind(1, move.entryId).run();
+            impl_->journalMarks(move.entryId, move.marks);
+        }
         journal.commit();
     }
-    auto dropJournal = [&] {
-        Transaction t(impl_->db);
-        impl_->dropJournal(entryId);
-        t.commit();
-    };
-    if (destination != m.path && std::rename(m.path.c_str(), destination.c_str()) != 0) {
-        if (errno != EXDEV) {
-            const int error = errno;
-            dropJournal();
-            throw StoreError(StoreErrorKind::Io,
-                             "cannot move " + m.path.string() + ": " + std::strerror(error));
-        }
-        // Another file system: copy safely, then drop the original.
+    std::vector<bool> failed(moves.size(), false);
+    for (const PlannedMove& step : planned) {
+        if (!step.renames) continue;
+        const fs::path& from = outcomes[step.index].before.path;
         try {
-            maildir::writeAtomically(target.dir, destination, maildir::readFile(m.path));
+            if (std::rename(from.c_str(), step.destination.c_str()) != 0) {
+                if (errno != EXDEV)
+                    throw StoreError(StoreErrorKind::Io,
+                                     "cannot move " + from.string() + ": " + std::strerror(errno));
+                // Another file system: copy safely, then drop the original.
+                maildir::writeAtomically(step.destination.parent_path().parent_path(),
+                                         step.destination, maildir::readFile(from));
+                std::error_code ec;
+                fs::remove(from, ec);
+            }
         } catch (...) {
-            dropJournal();
-            throw;
+            outcomes[step.index].error = std::current_exception();
+            failed[step.index] = true;
         }
-        std::error_code ec;
-        fs::remove(m.path, ec);
     }
     Transaction t(impl_->db);
     Statement update(impl_->db,
                      "UPDATE messages SET folder_id=?, uniq=?, file=?, seq=? WHERE entry_id=?");
-    update.bind(1, targetFolderId).bind(2, uniq).bind(3, file).bind(4, seq);
-    update.bind(5, entryId).run();
-    impl_->setMarks(entryId, marks);
-    impl_->dropJournal(entryId);
+    for (const PlannedMove& step : planned) {
+        const MarkedMove& move = moves[step.index];
+        if (!failed[step.index]) {
+            if (step.renames) {
+                update.bind(1, step.folderId).bind(2, step.uniq).bind(3, step.file);
+                update.bind(4, step.seq).bind(5, move.entryId).run();
+            }
+            impl_->setMarks(move.entryId, move.marks);
+        }
+        impl_->dropJournal(move.entryId);
+    }
     t.commit();
-    m.folderId = targetFolderId;
-    m.path = destination;
-    if (marks.seen) m.seen = *marks.seen;
-    return m;
+    for (const PlannedMove& step : planned) {
+        if (failed[step.index]) continue;
+        MessageInfo& after = outcomes[step.index].after;
+        const MarkedMove& move = moves[step.index];
+        after.folderId = step.folderId;
+        after.path = step.destination;
+        if (move.marks.seen) after.seen = *move.marks.seen;
+    }
+    return outcomes;
 }
 
 void Profile::deleteMessage(const std::string& entryId) {

@@ -15,6 +15,7 @@
 #include "mailclient/model/store/mime_types.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -115,6 +116,26 @@ public:
     // inside a WriteGroup or another transaction.
     MessageInfo moveMessage(const std::string& entryId, const std::string& targetFolderId,
                             const MessageMarks& marks);
+    // One step of moveMessages: the message, the folder it goes to (its own
+    // folder, or none, to mark it where it lies) and the marks it gets.
+    struct MarkedMove {
+        std::string entryId;
+        std::string targetFolderId;
+        MessageMarks marks;
+    };
+    // What became of one step: the message before and after it, or the error
+    // that left the message as it was.
+    struct MoveOutcome {
+        MessageInfo before, after;
+        std::exception_ptr error;
+    };
+    // Many marked moves with the promise of moveMessage for each, in two
+    // commits for all of them: the moves are journalled together, the files
+    // renamed, then the rows and marks recorded together. A step that fails
+    // by itself (its message or folder gone, its file not renamed) leaves its
+    // message as it was and says so in its outcome; a database failure fails
+    // them all (throws StoreError), each message left as a kill there would.
+    std::vector<MoveOutcome> moveMessages(const std::vector<MarkedMove>& moves);
     void deleteMessage(const std::string& entryId);
     MessageInfo setSeen(const std::string& entryId, bool seen);
 

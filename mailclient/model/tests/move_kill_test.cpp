@@ -129,8 +129,15 @@ TEST(MoveKill, PartialFilesOfKilledWritersGoAtTheNextOpening) {
 // folder, read, checked, with the reason) killed at any point leaves the
 // mail either in the Inbox, unread and without the round's marks, or in the
 // target folder read and with all of them; never moved without its marks nor
-// marked without its move.
-TEST(MoveKill, AMarkedMoveLeavesTheMailUnmovedAndUnmarkedOrMovedWithAllItsMarks) {
+// marked without its move. The same holds for the moves of a batch, which
+// are journalled, renamed and recorded together.
+class MarkedMoveKill : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(OneByOneAndBatched, MarkedMoveKill, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Batched" : "OneByOne"; });
+
+TEST_P(MarkedMoveKill, LeavesEachMailUnmovedAndUnmarkedOrMovedWithAllItsMarks) {
+    const bool batched = GetParam();
     TempDir temp;
     createDefaultProfile(temp.path(), kDefaultStoreName);
     constexpr int kMails = 12;
@@ -158,7 +165,17 @@ TEST(MoveKill, AMarkedMoveLeavesTheMailUnmovedAndUnmarkedOrMovedWithAllItsMarks)
             marks.mileage = mark;
             marks.seen = true;
             marks.properties = {{"PelorinFilter", 1, reason}, {"PelorinComment", 1, reason}};
-            for (const std::string& id : ids) profile.moveMessage(id, spamId, marks);
+            if (batched) {
+                // Two batches, so that a kill also finds one done and one not.
+                std::vector<Profile::MarkedMove> first, second;
+                for (std::size_t i = 0; i < ids.size(); ++i)
+                    (i < ids.size() / 2 ? first : second).push_back({ids[i], spamId, marks});
+                for (const auto* batch : {&first, &second})
+                    for (const Profile::MoveOutcome& outcome : profile.moveMessages(*batch))
+                        if (outcome.error) _exit(1);
+            } else {
+                for (const std::string& id : ids) profile.moveMessage(id, spamId, marks);
+            }
             _exit(0);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
@@ -199,6 +216,67 @@ TEST(MoveKill, AMarkedMoveLeavesTheMailUnmovedAndUnmarkedOrMovedWithAllItsMarks)
     // The kills fell both before and after moves.
     EXPECT_GT(moved, 0);
     EXPECT_GT(unmoved, 0);
+}
+
+// A batch of marked moves in which some steps cannot be made: each of those
+// leaves its mail as it was and says why; the others are made, marks-only
+// steps among them.
+TEST(MarkedMoves, EachStepOfABatchSucceedsOrFailsByItself) {
+    TempDir temp;
+    createDefaultProfile(temp.path(), kDefaultStoreName);
+    Profile profile(temp.path());
+    const std::string inboxId = subFolder(profile, kInboxName).entryId;
+    const std::string spamId = profile.createFolder(inboxId, "spam", kMailItems).entryId;
+    std::vector<MessageInfo> mails;
+    for (int i = 0; i < 6; ++i)
+        mails.push_back(
+            profile.addMessage(inboxId, sampleMessage("mail " + std::to_string(i)), false));
+    // Mail 1's file is taken away by another program; mail 3 is asked twice.
+    std::filesystem::remove(mails[1].path);
+
+    MessageMarks marks;
+    marks.mileage = "PL";
+    marks.seen = true;
+    marks.properties = {{"PelorinFilter", 1, "why"}};
+    struct Step {
+        std::string entryId, folderId;
+        bool succeeds;
+        std::string endsIn;  // the folder the mail is in afterwards
+    };
+    const Step steps[] = {
+        {mails[0].entryId, spamId, true, spamId},
+        {mails[1].entryId, spamId, false, ""},  // its file is gone
+        {mails[2].entryId, "no-such-folder", false, inboxId},
+        {mails[3].entryId, spamId, true, spamId},
+        {mails[3].entryId, inboxId, false, spamId},  // the same mail again
+        {mails[4].entryId, "", true, inboxId},       // marked where it lies
+        {"no-such-mail", spamId, false, ""},
+        {mails[5].entryId, inboxId, true, inboxId},
+    };
+    std::vector<Profile::MarkedMove> batch;
+    for (const Step& step : steps) batch.push_back({step.entryId, step.folderId, marks});
+    const std::vector<Profile::MoveOutcome> outcomes = profile.moveMessages(batch);
+    ASSERT_EQ(outcomes.size(), std::size(steps));
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i));
+        EXPECT_EQ(!outcomes[i].error, step.succeeds);
+        if (step.endsIn.empty()) continue;
+        const MessageInfo now = profile.message(step.entryId);
+        EXPECT_EQ(now.folderId, step.endsIn);
+        EXPECT_TRUE(std::filesystem::exists(now.path));
+        if (step.succeeds) {
+            EXPECT_EQ(outcomes[i].after.path, now.path);
+            EXPECT_TRUE(now.seen);
+        }
+        const bool marked = step.succeeds || step.entryId == mails[3].entryId;
+        EXPECT_EQ(profile.mileage(step.entryId), marked ? "PL" : "");
+        EXPECT_EQ(profile.findUserProperty(step.entryId, "PelorinFilter").has_value(), marked);
+    }
+    // Nothing is left in the journal for the next opening to finish.
+    Profile reopened(temp.path());
+    EXPECT_EQ(reopened.messages(spamId).size(), 2u);
+    EXPECT_EQ(reopened.messages(inboxId).size(), 3u);
 }
 
 // Marks without a move: a mail already in its target gets them in the same
