@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "PelorinCommon/list_file_writer.h"
 #include "PelorinCommon/list_store_support.h"
 #include "PelorinCommon/record_file.h"
 
@@ -136,6 +137,24 @@ int16_t PelorinEmail::SetCountByNumber(int16_t Number, int16_t Count) {
 }
 
 void PelorinEmail::SaveEmailFile() {
+    const uint64_t turn = pelorin::records::takeTurn();
+    if (pelorin::records::writeInTurn(file_, fileBytes(), turn))
+        pelorin::records::noteSaved(file_);
+    else
+        pelorin::records::showSaveError(file_);
+}
+
+void PelorinEmail::SaveEmailFileInBackground() {
+    const uint64_t turn = pelorin::records::takeTurn();
+    pelorin::records::writeInBackground(file_, fileBytes(), turn, [path = file_](bool written) {
+        if (written)
+            pelorin::records::noteSaved(path);
+        else
+            pelorin::records::showSaveError(path);
+    });
+}
+
+QByteArray PelorinEmail::fileBytes() const {
     RecordWriter writer;
     writer.writeLong(0);
     writer.writeLong(lastIndex_);
@@ -147,10 +166,7 @@ void PelorinEmail::SaveEmailFile() {
         writer.writeTextField(record.Email, kEmailWidth);
         writer.writeLong(record.Count);
     }
-    if (pelorin::records::replaceFile(file_, writer.bytes()))
-        pelorin::records::noteSaved(file_);
-    else
-        pelorin::records::showSaveError(file_);
+    return writer.bytes();
 }
 
 void PelorinEmail::MoveFirst() {

@@ -57,6 +57,9 @@ public:
     int16_t SetCountByNumber(int16_t Number, int16_t Count);
     // Writes the live entries; the old file is replaced only by a complete new one.
     void SaveEmailFile();
+    // The same write on the background thread (list_file_writer.h); a save
+    // made at once later wins over it.
+    void SaveEmailFileInBackground();
 
     void MoveFirst();
     // Publishes the next record (deleted ones too) through the Filter_ members.
@@ -76,6 +79,8 @@ public:
     uint64_t Revision() const { return revision_; }
 
 private:
+    // The file's bytes: the live records.
+    QByteArray fileBytes() const;
     int16_t AppendEmailRecord(int32_t Index, const QString& Email, uint8_t Flag, int32_t Count);
 
     QString file_;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <limits>
 
+#include "PelorinCommon/list_file_writer.h"
 #include "PelorinCommon/list_store_support.h"
 #include "PelorinCommon/record_file.h"
 #include "PelorinCommon/rule_record_check.h"
@@ -244,6 +245,24 @@ int16_t PelorinFilter::CheckSameEditFilter(uint8_t Filter, int16_t Number, const
 }
 
 void PelorinFilter::SaveFilterFile() {
+    const uint64_t turn = pelorin::records::takeTurn();
+    if (pelorin::records::writeInTurn(file_, fileBytes(), turn))
+        pelorin::records::noteSaved(file_);
+    else
+        pelorin::records::showSaveError(file_);
+}
+
+void PelorinFilter::SaveFilterFileInBackground() {
+    const uint64_t turn = pelorin::records::takeTurn();
+    pelorin::records::writeInBackground(file_, fileBytes(), turn, [path = file_](bool written) {
+        if (written)
+            pelorin::records::noteSaved(path);
+        else
+            pelorin::records::showSaveError(path);
+    });
+}
+
+QByteArray PelorinFilter::fileBytes() {
     if (version_ == QStringLiteral("0") || version_.isEmpty()) version_ = kCurrentVersion;
     const int folder = folderWidth(version_);
     RecordWriter writer;
@@ -269,10 +288,7 @@ void PelorinFilter::SaveFilterFile() {
         writer.writeInteger(toBoolean(record.Expand));
         writer.writeLong(record.Count);
     }
-    if (pelorin::records::replaceFile(file_, writer.bytes()))
-        pelorin::records::noteSaved(file_);
-    else
-        pelorin::records::showSaveError(file_);
+    return writer.bytes();
 }
 
 void PelorinFilter::MoveFirst() {

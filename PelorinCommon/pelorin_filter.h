@@ -120,6 +120,9 @@ public:
     // Writes the live rules as version "1" (an older version is upgraded); the
     // old file is replaced only by a complete new one.
     void SaveFilterFile();
+    // The same write on the background thread (list_file_writer.h); a save
+    // made at once later wins over it.
+    void SaveFilterFileInBackground();
 
     void MoveFirst();
     int16_t GetNextData();
@@ -139,6 +142,8 @@ public:
     uint64_t Revision() const { return revision_; }
 
 private:
+    // The file's bytes: the live records.
+    QByteArray fileBytes();  // upgrades an old version first
     int16_t AppendFilterRecord(const FilterDataType& record);
     bool isSameRule(const FilterDataType& record, uint8_t Filter, const QString& Word,
                     const QString& Property, const QString& Property2, const QString& Word2,

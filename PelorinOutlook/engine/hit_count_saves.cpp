@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "PelorinCommon/list_file_writer.h"
 #include "PelorinCommon/pelorin_email.h"
 #include "PelorinCommon/pelorin_filter.h"
 #include "PelorinOutlook/engine/filter_lists.h"
@@ -41,17 +42,19 @@ void SaveHitCounts() {
     if (unsaved == 0) return;
     unsaved = 0;
     // The online lists' counts are not kept across runs; the user's are.
+    // Written in the background: judging does not wait for the disk.
     vb::SkipErrors([] {
-        if (UserEmailList) UserEmailList->SaveEmailFile();
+        if (UserEmailList) UserEmailList->SaveEmailFileInBackground();
     });
     vb::SkipErrors([] {
-        if (UserFilterList) UserFilterList->SaveFilterFile();
+        if (UserFilterList) UserFilterList->SaveFilterFileInBackground();
     });
 }
 
 void EndHitCountSaves() {
     saveTimer.reset();
     unsaved = 0;
+    pelorin::records::waitForBackgroundWrites();
 }
 
 }  // namespace engine

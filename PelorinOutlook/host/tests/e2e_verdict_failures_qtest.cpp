@@ -351,12 +351,13 @@ void VerdictFailuresTest::
         QVERIFY2(state.faults.isEmpty(), qPrintable(where + state.faults.join(u'\n')));
         QCOMPARE(state.unjudgedInInbox + state.judgedInSpamFolder, delivered);
         // Every verdict counts once; a kill loses at most the counts of the
-        // verdicts since the last write (the write follows the last of a
-        // batch of counts) and of the batch of verdicts being counted (they
-        // are counted after their mails are marked, all together).
+        // verdicts since the last finished write: those not yet written (a
+        // write starts after the last of a batch of counts), those of the
+        // write under way, and those of the batch of verdicts being counted
+        // (they are counted after their mails are marked, all together).
         const int judgedNow = state.judgedInSpamFolder - judged;
         const int countedNow = home.spammerCountOnDisk() - counted;
-        const int mostLost = engine::kHitCountSaveBatch + int(engine::VerdictBatch::kMostKept);
+        const int mostLost = 2 * engine::kHitCountSaveBatch + int(engine::VerdictBatch::kMostKept);
         QVERIFY2(
             countedNow <= judgedNow && countedNow >= judgedNow - mostLost,
             qPrintable(where +
