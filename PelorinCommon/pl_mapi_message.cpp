@@ -2,6 +2,8 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -58,15 +60,27 @@ const MapiExports* mapi() {
     return &exports;
 }
 
+// True when no byte has its high bit set; eight bytes at a time, as a mail's
+// whole header goes through here.
+bool isAscii(std::string_view bytes) {
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        high |= word;
+    }
+    for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
 // Text from the system code page, kept up to its first zero byte.
 QString fromCodePage(const char* buffer, std::size_t size) {
     std::string_view bytes(buffer, size);
     bytes = bytes.substr(0, bytes.find('\0'));
     // ASCII is the same in the code page and in Latin-1: most texts (the
     // whole header of most mails) need no converter and no UTF-8 pass.
-    if (std::all_of(bytes.begin(), bytes.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    if (isAscii(bytes)) return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
     return QString::fromStdString(platform::codepage::cp949ToUtf8(bytes));
 }
 
@@ -226,12 +240,21 @@ void PLMapiMessage::MailHeaderParsing(const QString& Header, QString& SendServer
     // Lines end at CR LF; a CR or LF alone is part of its line. The scan looks
     // at each unit once instead of searching for the line end from every line.
     const char16_t* text = reinterpret_cast<const char16_t*>(Header.utf16());
+    const QStringView header(Header);
     const qsizetype size = Header.size();
     qsizetype start = 0;
     for (;;) {
+        // The CRs are found by Qt's vectorised search, then checked for an LF.
         qsizetype end = start;
-        while (end < size && !(text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n'))
+        for (;;) {
+            end = header.indexOf(u'\r', end);
+            if (end < 0) {
+                end = size;
+                break;
+            }
+            if (end + 1 < size && text[end + 1] == u'\n') break;
             ++end;
+        }
         const QStringView line(text + start, end - start);
         if (startsWithReceived(line)) {
             SendServer += QLatin1Char(' ');

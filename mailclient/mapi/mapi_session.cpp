@@ -67,8 +67,11 @@ int32_t MapiSession::open(const std::string& entryId) {
     auto message = profile_->findMessage(entryId);
     if (!message) return -1;
     // The message was just found in its folder's directory: the folder's row
-    // alone tells its type.
-    const bool contactFolder = profile_->folderItemType(message->folderId) == store::kContactItems;
+    // alone tells its type (read with the message's row when it was looked up).
+    const std::optional<int> folderType = message->folderItemType
+                                              ? message->folderItemType
+                                              : profile_->folderItemType(message->folderId);
+    const bool contactFolder = folderType == store::kContactItems;
     // A mail's texts and recipients all come from its header: the body is
     // not read. Files that don't start with a header block ended by an empty
     // line are read and judged whole.

@@ -23,6 +23,17 @@ bool validType(int32_t type) {
     return type == MAPI_TO || type == MAPI_CC || type == MAPI_BCC;
 }
 
+bool nameIs(std::string_view name, const char* wanted, std::size_t size) {
+    return name.size() == size && strncasecmp(name.data(), wanted, size) == 0;
+}
+
+// The fields an opened mail's texts and recipients come from; the others
+// (most of a header: Received, DKIM, ...) are not copied out.
+bool isAddressField(std::string_view name) {
+    return nameIs(name, "From", 4) || nameIs(name, "Sender", 6) || nameIs(name, "Reply-To", 8) ||
+           nameIs(name, "To", 2) || nameIs(name, "Cc", 2) || nameIs(name, "Bcc", 3);
+}
+
 }  // namespace
 
 std::string headerBlockToCp949(std::string_view block) {
@@ -61,11 +72,13 @@ OpenedItem OpenedItem::fromMail(const store::MimeMessage& message) {
 
 OpenedItem OpenedItem::fromHeaderBlock(std::string_view block) {
     OpenedItem item;
-    const auto fields = store::splitHeaderFields(block);
+    const auto fields = store::splitHeaderFields(block, isAddressField);
     const store::Mailbox sender = store::senderOf(fields);
     item.texts_[PELORIN_MAPI_SENDER_NAME] = toCp949(store::shownName(sender));
     item.texts_[PELORIN_MAPI_SENDER_EMAIL] = toCp949(sender.address);
-    item.texts_[PELORIN_MAPI_TRANSPORT_HEADERS] = headerBlockToCp949(store::headerBlockCrLf(block));
+    std::string headers = store::headerBlockCrLf(block);
+    item.texts_[PELORIN_MAPI_TRANSPORT_HEADERS] =
+        store::isAscii(headers) ? std::move(headers) : headerBlockToCp949(headers);
     std::string replyTo;
     for (const store::Mailbox& mailbox :
          store::parseAddresses(store::findField(fields, "Reply-To"))) {

@@ -87,7 +87,9 @@ std::shared_ptr<Item> Session::itemObject(const store::MessageInfo& info) {
     }
     auto& slot = it->second;
     std::shared_ptr<Item> created;
-    if (isContactFolder(info.folderId)) {
+    const bool contact = info.folderItemType ? *info.folderItemType == store::kContactItems
+                                             : isContactFolder(info.folderId);
+    if (contact) {
         created = std::make_shared<ContactItem>(shared_from_this(), info.entryId);
     } else {
         std::string headerBlock;

@@ -346,6 +346,28 @@ TEST(MapiContact, ThreeAddresses) {
     EXPECT_EQ(ReleaseMessage(handle), 1);
 }
 
+// The folder's type decides how an item opens. Another program may change it
+// between two opens of the same item; the second open follows the change.
+TEST(MapiContact, AnItemOpensAsItsFolderIsTypedAtEachOpen) {
+    TempProfile temp;
+    const std::string folder = temp.folderId(mailclient::store::kContactsName);
+    const std::string id = temp.addMail(kKoreanMail, mailclient::store::kContactsName);
+    auto opensAsMail = [&] {
+        int32_t handle = GetMailMessage(id.c_str());
+        EXPECT_GT(handle, 0);
+        const bool mail = OpenRecipients(handle) == 1;
+        if (mail) EXPECT_EQ(mailString(handle, PELORIN_MAPI_SENDER_EMAIL), "ddom@example.co.kr");
+        EXPECT_EQ(ReleaseMessage(handle), 1);
+        return mail;
+    };
+    EXPECT_FALSE(opensAsMail());
+    EXPECT_FALSE(opensAsMail());
+    temp.profile().setFolderItemType(folder, mailclient::store::kMailItems);
+    EXPECT_TRUE(opensAsMail());
+    temp.profile().setFolderItemType(folder, mailclient::store::kContactItems);
+    EXPECT_FALSE(opensAsMail());
+}
+
 TEST(MapiLibrary, ExportsExactlyThePublishedNames) {
     std::string command = std::string("nm -D --defined-only ") + PELORIN_MAPI_LIBRARY;
     FILE* pipe = popen(command.c_str(), "r");

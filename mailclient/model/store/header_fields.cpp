@@ -12,8 +12,11 @@
 
 namespace mailclient::store {
 
-std::vector<std::pair<std::string, std::string>> splitHeaderFields(std::string_view block) {
+std::vector<std::pair<std::string, std::string>> splitHeaderFields(
+    std::string_view block, bool (*keep)(std::string_view name)) {
     std::vector<std::pair<std::string, std::string>> fields;
+    bool anyField = false;
+    bool kept = false;  // whether the field being read is kept
     std::size_t pos = 0;
     while (pos < block.size()) {
         std::size_t eol = block.find('\n', pos);
@@ -22,16 +25,20 @@ std::vector<std::pair<std::string, std::string>> splitHeaderFields(std::string_v
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         pos = eol + 1;
         if (line.empty()) break;  // end of the header block
-        if ((line[0] == ' ' || line[0] == '\t') && !fields.empty()) {
-            fields.back().second += "\n";
-            fields.back().second += line;
+        if ((line[0] == ' ' || line[0] == '\t') && anyField) {
+            if (kept) {
+                fields.back().second += "\n";
+                fields.back().second += line;
+            }
             continue;
         }
         std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;  // not a field ("From " line)
-        std::string name(line.substr(0, colon));
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-        fields.emplace_back(std::move(name), std::string(line.substr(colon + 1)));
+        std::string_view name = line.substr(0, colon);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        anyField = true;
+        kept = !keep || keep(name);
+        if (kept) fields.emplace_back(std::string(name), std::string(line.substr(colon + 1)));
     }
     return fields;
 }
@@ -263,6 +270,7 @@ std::string subjectOf(std::string_view block) {
 
 std::string headerBlockCrLf(std::string_view block) {
     std::string out;
+    out.reserve(block.size() + block.size() / 16);
     std::size_t pos = 0;
     while (pos < block.size()) {
         std::size_t eol = block.find('\n', pos);

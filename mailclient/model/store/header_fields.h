@@ -11,7 +11,10 @@
 namespace mailclient::store {
 
 // The fields of a header block in order: name and raw (folded) value.
-std::vector<std::pair<std::string, std::string>> splitHeaderFields(std::string_view block);
+// With `keep`, only the fields whose names it accepts are copied out, the
+// others skipped with their continuation lines.
+std::vector<std::pair<std::string, std::string>> splitHeaderFields(
+    std::string_view block, bool (*keep)(std::string_view name) = nullptr);
 
 // The raw value of the first field with that name (case-insensitive), or "".
 std::string findField(const std::vector<std::pair<std::string, std::string>>& fields,

@@ -123,6 +123,12 @@ std::string bytesToUtf8(std::string_view bytes) {
 }
 
 std::string unfoldHeader(std::string_view raw) {
+    if (raw.find_first_of("\r\n") == std::string_view::npos) {
+        // One line (most values): only the blanks around it go.
+        std::size_t b = raw.find_first_not_of(" \t");
+        if (b == std::string_view::npos) return {};
+        return std::string(raw.substr(b, raw.find_last_not_of(" \t") - b + 1));
+    }
     std::string out;
     bool pendingSpace = false;
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -182,12 +188,19 @@ std::string decodeHeaderText(std::string_view raw) {
     return out;
 }
 
-std::string headerToUtf8(std::string_view raw) {
-    std::string s(raw);
+std::string headerToUtf8(std::string_view s) {
     std::string out;
     std::string plain;
     std::size_t i = 0;
     while (i < s.size()) {
+        // Encoded words start with "=?": the text up to the next one is plain.
+        const std::size_t next = s.find("=?", i);
+        if (next == std::string_view::npos) {
+            plain += s.substr(i);
+            break;
+        }
+        plain += s.substr(i, next - i);
+        i = next;
         if (auto word = readEncodedWord(s, i)) {
             out += bytesToUtf8(plain);
             plain.clear();
@@ -197,6 +210,7 @@ std::string headerToUtf8(std::string_view raw) {
         }
         plain += s[i++];
     }
+    if (out.empty()) return bytesToUtf8(plain);
     out += bytesToUtf8(plain);
     return out;
 }

@@ -199,22 +199,57 @@ std::string readFile(const fs::path& path) {
 std::string readHeaderBlock(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw StoreError(StoreErrorKind::NotFound, "cannot open " + path.string());
+    // The block ends at the first LF followed by LF or by CR LF. Each line end
+    // is looked at once, and a block within the first read (most mail) is
+    // copied once, without what was read after it.
     std::string out;
     char buffer[8192];
+    bool inBuffer = false;  // the bytes read so far are all in `buffer`
+    std::size_t scan = 0;   // the first LF not yet judged lies at or after this
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        std::size_t from = out.size() > 3 ? out.size() - 3 : 0;
-        out.append(buffer, std::size_t(n));
-        std::size_t lf = out.find("\n\n", from);
-        std::size_t crlf = out.find("\n\r\n", from);
-        std::size_t end = std::min(lf == std::string::npos ? lf : lf + 2,
-                                   crlf == std::string::npos ? crlf : crlf + 3);
+        inBuffer = out.empty() && scan == 0;
+        if (!inBuffer) out.append(buffer, std::size_t(n));
+        const char* data = inBuffer ? buffer : out.data();
+        const std::size_t size = inBuffer ? std::size_t(n) : out.size();
+        std::size_t end = std::string::npos;
+        while (scan < size) {
+            const void* lf = std::memchr(data + scan, '\n', size - scan);
+            if (!lf) {
+                scan = size;
+                break;
+            }
+            const std::size_t at = std::size_t(static_cast<const char*>(lf) - data);
+            if (at + 1 >= size) {
+                scan = at;  // judged when more has been read
+                break;
+            }
+            if (data[at + 1] == '\n') {
+                end = at + 2;
+                break;
+            }
+            if (data[at + 1] == '\r') {
+                if (at + 2 >= size) {
+                    scan = at;
+                    break;
+                }
+                if (data[at + 2] == '\n') {
+                    end = at + 3;
+                    break;
+                }
+            }
+            scan = at + 1;
+        }
         if (end != std::string::npos) {
-            out.resize(end);
+            if (inBuffer)
+                out.assign(buffer, end);
+            else
+                out.resize(end);
             break;
         }
+        if (inBuffer) out.assign(buffer, std::size_t(n));
     }
     ::close(fd);
     return out;

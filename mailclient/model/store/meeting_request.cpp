@@ -37,21 +37,22 @@ char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-// True when `bytes` hold `word` (lower case, starting with a letter) in any
-// letter case; looks for the first letter in both cases with memchr.
+// True when `bytes` hold `word` (lower case, with a '/') in any letter case.
+// The search is anchored on the '/', which has no letter case and is rare in
+// mail text: one memchr finds the few places to compare, where a letter would
+// need two (both cases) and stop at nearly every word.
 bool containsNoCase(std::string_view bytes, std::string_view word) {
-    const char first[2] = {word[0], char(word[0] - 'a' + 'A')};
+    const std::size_t slash = word.find('/');
     const char* data = bytes.data();
-    const std::size_t last = bytes.size() < word.size() ? 0 : bytes.size() - word.size() + 1;
-    std::size_t from = 0;
-    while (from < last) {
-        std::size_t hit = last;
-        for (char f : first)
-            if (const void* p = std::memchr(data + from, f, hit - from))
-                hit = std::size_t(static_cast<const char*>(p) - data);
-        if (hit == last) return false;
-        std::size_t k = 1;
-        while (k < word.size() && asciiLower(data[hit + k]) == word[k]) ++k;
+    std::size_t from = slash;
+    while (from < bytes.size()) {
+        const void* p = std::memchr(data + from, '/', bytes.size() - from);
+        if (!p) return false;
+        const std::size_t hit = std::size_t(static_cast<const char*>(p) - data);
+        const std::size_t start = hit - slash;
+        if (start + word.size() > bytes.size()) return false;
+        std::size_t k = 0;
+        while (k < word.size() && asciiLower(data[start + k]) == word[k]) ++k;
         if (k == word.size()) return true;
         from = hit + 1;
     }

@@ -159,7 +159,9 @@ struct Profile::Impl {
     std::unordered_map<std::string, MessageInfo> located;
     void remember(const MessageInfo& m) {
         if (located.size() >= 1024) located.clear();
-        located[m.entryId] = m;
+        MessageInfo& kept = located[m.entryId];
+        kept = m;
+        kept.folderItemType.reset();
     }
 
     FolderInfo infoFor(const std::string& id, const std::string& path, int itemType) {
@@ -609,30 +611,39 @@ std::optional<MessageInfo> Profile::findMessage(const std::string& entryId) {
         impl_->located.erase(it);
     }
     Statement q(impl_->db,
-                "SELECT m.folder_id, m.uniq, m.file, f.path FROM messages m "
+                "SELECT m.folder_id, m.uniq, m.file, f.path, f.item_type FROM messages m "
                 "JOIN folders f ON f.entry_id = m.folder_id WHERE m.entry_id=?");
     q.bind(1, entryId);
     if (!q.step()) return std::nullopt;
     MessageInfo m;
     m.entryId = entryId;
     m.folderId = q.text(0);
-    std::string uniq = q.text(1);
+    m.folderItemType = int(q.integer(4));
     std::string file = q.text(2);
-    fs::path folderDir = dir_ / fs::path(q.text(3));
+    // The path is put together as text and split once: every path joined
+    // costs a split of the whole path, and this runs for every mail opened.
+    std::string full = dir_.native();
+    if (!full.empty() && full.back() != '/') full += '/';
+    full += q.text(3);
+    const std::size_t folderEnd = full.size();
+    full += '/';
+    full += file;
+    m.path = std::move(full);
     std::error_code ec;
-    m.modified = fs::last_write_time(folderDir / file, ec);
+    m.modified = fs::last_write_time(m.path, ec);
     if (ec) {
         // Another program renamed it (new/ to cur/, flags); look again.
+        const fs::path folderDir = m.path.native().substr(0, folderEnd);
         const MessageFiles files = listMessageFiles(folderDir);
-        const std::string* found = findMessageFile(files, uniq);
+        const std::string* found = findMessageFile(files, q.text(1));
         if (!found) return std::nullopt;
         file = *found;
         Statement u(impl_->db, "UPDATE messages SET file=? WHERE entry_id=?");
         u.bind(1, file).bind(2, entryId).run();
+        m.path = folderDir / file;
         std::error_code again;
-        m.modified = fs::last_write_time(folderDir / file, again);
+        m.modified = fs::last_write_time(m.path, again);
     }
-    m.path = folderDir / file;
     m.seen = maildir::flagsOf(file).find('S') != std::string::npos;
     impl_->remember(m);
     return m;

@@ -49,6 +49,10 @@ struct MessageInfo {
     // The file's modification time when findMessage or message found it
     // (one look at the file answers both where it is and when it changed).
     fs::file_time_type modified{};
+    // Its folder's item type, when this look-up read the folder's row with
+    // the message's (a look-up answered from memory leaves it unknown, as
+    // the folder may have changed since).
+    std::optional<int> folderItemType;
 };
 
 struct UserProperty {

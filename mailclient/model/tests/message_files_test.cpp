@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -55,4 +56,36 @@ TEST(MessageFiles, RegularFilesAndLinksToThemAreMessagesAndCurWinsOverNew) {
     for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(again[i].entryId, listed[i].entryId);
     EXPECT_EQ(again[1].path, inbox.dir / "cur" / "b.1:2,S");
     EXPECT_EQ(again[5].path, inbox.dir / "new" / "0.1");
+}
+
+// The header block ends at the first LF followed by LF or CR LF, wherever the
+// reads of the file split that ending; a file without one is all header.
+TEST(MessageFiles, HeaderBlockEndsAtTheFirstEmptyLineWhereverTheReadsSplitIt) {
+    TempDir temp;
+    const fs::path file = temp.path() / "mail";
+    auto reference = [](const std::string& bytes) {
+        const std::size_t lf = bytes.find("\n\n");
+        const std::size_t crlf = bytes.find("\n\r\n");
+        const std::size_t end = std::min(lf == std::string::npos ? lf : lf + 2,
+                                         crlf == std::string::npos ? crlf : crlf + 3);
+        return end == std::string::npos ? bytes : bytes.substr(0, end);
+    };
+    const std::string endings[] = {"\n\n", "\r\n\r\n", "\n\r\n", "\n\r\r\n\n", "\n"};
+    // Header lengths that put the ending across the 8 KiB and 16 KiB reads.
+    const std::size_t lengths[] = {0,    1,    40,   8186,  8188,  8189,
+                                   8190, 8191, 8192, 16381, 16382, 16383};
+    for (const std::string& ending : endings) {
+        for (std::size_t length : lengths) {
+            std::string header;
+            while (header.size() < length) header += "X-Field: value\r\n";
+            header.resize(length);
+            const std::string bytes = header + ending + "body\n\nmore\r\n\r\nend";
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+            SCOPED_TRACE(::testing::Message()
+                         << "length " << length << ", ending " << ::testing::PrintToString(ending));
+            EXPECT_EQ(maildir::readHeaderBlock(file), reference(bytes));
+        }
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "Subject: no end\r\nTo: a@b";
+    EXPECT_EQ(maildir::readHeaderBlock(file), "Subject: no end\r\nTo: a@b");
 }
