@@ -54,7 +54,7 @@ const store::HeaderSummary& MailItem::summary() const {
     const store::MessageInfo file = currentFile();
     const std::filesystem::path& path = file.path;
     const auto time = file.modified;
-    if (!summary_ || path != summaryPath_ || time != summaryTime_) {
+    if (!summary_ || time != summaryTime_) {
         std::string block;
         if (primedBlock_ && path == primedPath_ && time == primedTime_)
             block = std::move(*primedBlock_);
@@ -62,7 +62,6 @@ const store::HeaderSummary& MailItem::summary() const {
             block = fromStore([&] { return store::maildir::readHeaderBlock(path); });
         primedBlock_.reset();
         summary_ = store::summarizeHeaders(block);
-        summaryPath_ = path;
         summaryTime_ = time;
     }
     return *summary_;
@@ -73,7 +72,9 @@ QString MailItem::Subject() const {
     // The check reads the subject of every mail and nothing else of the
     // summary: the subject alone is read, unless a summary is at hand.
     const store::MessageInfo file = currentFile();
-    const bool current = file.path == summaryPath_ && file.modified == summaryTime_;
+    // A rename (a move, the read mark) keeps the bytes: as for mime(), only
+    // the time tells a changed file.
+    const bool current = file.modified == summaryTime_;
     if (summary_ && current) return QString::fromStdString(summary_->subject);
     if (!subject_ || !current) {
         std::string block;
@@ -83,7 +84,6 @@ QString MailItem::Subject() const {
             block = fromStore([&] { return store::maildir::readHeaderBlock(file.path); });
         summary_.reset();
         subject_ = store::subjectOf(block);
-        summaryPath_ = file.path;
         summaryTime_ = file.modified;
     }
     return QString::fromStdString(*subject_);

@@ -61,13 +61,12 @@ private:
     store::MessageInfo currentFile() const;
 
     mutable std::optional<store::HeaderSummary> summary_;
-    // The subject read alone, for the file at summaryPath_ as of summaryTime_
-    // when no summary was made for it.
+    // The subject read alone, for the file as of summaryTime_ when no summary
+    // was made for it.
     mutable std::optional<std::string> subject_;
     mutable std::optional<std::string> primedBlock_;
     std::filesystem::path primedPath_;
     std::filesystem::file_time_type primedTime_;
-    mutable std::filesystem::path summaryPath_;
     mutable std::filesystem::file_time_type summaryTime_;
     // The body of a plain-text mail as BodyStart(plainLimit_) reads it,
     // without parsing the mail (store::MimeMessage::plainBodyOf); nullptr
