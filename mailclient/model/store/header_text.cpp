@@ -189,6 +189,7 @@ std::string decodeHeaderText(std::string_view raw) {
 }
 
 std::string headerToUtf8(std::string_view s) {
+    if (s.find("=?") == std::string_view::npos) return bytesToUtf8(s);
     std::string out;
     std::string plain;
     std::size_t i = 0;

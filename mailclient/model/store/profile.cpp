@@ -652,7 +652,7 @@ std::optional<MessageInfo> Profile::findMessage(const std::string& entryId) {
 MessageInfo Profile::message(const std::string& entryId) {
     auto m = findMessage(entryId);
     if (!m) throw StoreError(StoreErrorKind::NotFound, "no message " + entryId);
-    return *m;
+    return std::move(*m);
 }
 
 MessageInfo Profile::addMessage(const std::string& folderId, std::string_view bytes, bool seen) {
