@@ -1,9 +1,9 @@
 // The batch run over the corpus mailbox (engine_mailbox.h): every mail of the
 // Inbox checked from the last to the first with the fast check, re-check on
 // so that each iteration checks all of them, the event loop let in after
-// each mail. With moves on the four spam folders exist and the judged spam
-// leaves the Inbox (it is put back between iterations, untimed); with moves
-// off there are none and nothing moves. Counters: mails per second, the
+// each mail. The four spam folders exist and the judged spam leaves the Inbox
+// (it is put back between iterations, untimed), as in the client, which makes
+// the spam folders again when they are missing. Counters: mails per second, the
 // longest time the event loop waited for its next turn during a run (how
 // responsive the program stays), and the spam moved.
 #include <benchmark/benchmark.h>
@@ -40,11 +40,10 @@ using benchengine::useSpamFolders;
 void BM_BatchRunCorpus(benchmark::State& state) {
     benchengine::Mailbox& box = benchengine::mailbox();
     if (box.entryIds.empty()) return state.SkipWithError("corpus missing");
-    const bool moves = state.range(0) != 0;
     box.synthetic.publish();
     const FolderPtr inbox = box.nameSpace->GetDefaultFolder(model::olFolderInbox);
     SpamFolders& spam = spamFolders();
-    useSpamFolders(moves ? &spam : nullptr);
+    useSpamFolders(&spam);
     putBack(spam);
     host::OutlookApplication = box.app;
     box.app->Explorers()->Add(inbox)->Activate();
@@ -93,12 +92,6 @@ void BM_BatchRunCorpus(benchmark::State& state) {
     host::OutlookApplication.reset();
     engine::SetFilterResultSink(nullptr);
 }
-BENCHMARK(BM_BatchRunCorpus)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgNames({"moves"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_BatchRunCorpus)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
