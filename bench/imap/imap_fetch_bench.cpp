@@ -20,7 +20,11 @@
 // "work" column that time less the pause; "cpu_ms" is the processor time the
 // server spent per command (its threads and processes, the client's thread
 // left out), free of the pause and of wake-up delays. The tables at the end
-// give medians and ratios to Dovecot.
+// give medians and ratios to Dovecot. PausedAnswer/MessageNoop runs the NOOP
+// case against a bare loopback server that only reads the line, takes the
+// same pause and writes its answer: the least processor time per command of
+// any server pausing between a line and its answer on this machine (waking
+// after the pause costs more than waking for the client's next line).
 // Dovecot runs twice, over Maildir and over its own sdbox format (filled from
 // the same Maildir), each started by the benchmark from a private
 // configuration and stopped at the end; without it (or without the corpus in
@@ -41,6 +45,7 @@
 #include "bench_messages.h"
 #include "dovecot_server.h"
 #include "fetch_client.h"
+#include "paused_answer_server.h"
 #include "pelorin_server.h"
 #include "ratio_reporter.h"
 #include "server_cpu.h"
@@ -396,6 +401,15 @@ int main(int argc, char** argv) {
     Register(&peer);
     Register(&sdbox);
     benchmark::RegisterBenchmark("SleepPause", SleepPause)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    imap_bench::PausedAnswerServer pausedServer;
+    Target paused{"PausedAnswer"};
+    paused.port = pausedServer.port();
+    paused.pauseMs = 10;
+    paused.process = ::getpid();
+    if (!pausedServer.running()) paused.unusable = "the paused answer server did not start";
+    benchmark::RegisterBenchmark("PausedAnswer/MessageNoop", MessageNoop, &paused)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 

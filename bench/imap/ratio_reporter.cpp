@@ -165,6 +165,10 @@ void RatioReporter::PrintTable() {
                          Ratio(lessPause, second.medianCpu).c_str());
         std::fprintf(out, "\n");
     }
+    // Cases of no server pair (the pause alone, the bare paused answer).
+    for (auto& [name, figures] : others_)
+        if (figures.medianCpu != kMissing)
+            std::fprintf(out, "%-40s %9s\n", name.c_str(), Cell(figures.medianCpu).c_str());
     std::fflush(out);
 }
 

@@ -5,7 +5,7 @@
 // pauses, the "server_ms" counter), the time less the pauses as measured
 // by the "SleepPause" case, and their ratios (to a second peer as well,
 // when one is named); then the processor time per command where the cases
-// measured it (the "cpu_ms" counter).
+// measured it (the "cpu_ms" counter), those of no server pair at the end.
 #pragma once
 
 #include <benchmark/benchmark.h>
