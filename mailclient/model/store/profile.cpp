@@ -841,6 +841,8 @@ std::vector<Profile::MoveOutcome> Profile::moveMessages(const std::vector<Marked
         after.folderId = step.folderId;
         after.path = step.destination;
         if (move.marks.seen) after.seen = *move.marks.seen;
+        // The mail is read again at once (its row in the check log).
+        impl_->remember(after);
     }
     return outcomes;
 }
