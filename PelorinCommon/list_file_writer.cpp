@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "PelorinCommon/list_store_support.h"
 #include "PelorinCommon/record_file.h"
 
 namespace pelorin::records {
@@ -119,6 +120,26 @@ void writeInBackground(const QString& path, QByteArray bytes, uint64_t turn,
 
 void waitForBackgroundWrites() {
     writer().wait();
+}
+
+namespace {
+
+void tell(const QString& path, bool written) {
+    if (written)
+        noteSaved(path);
+    else
+        showSaveError(path);
+}
+
+}  // namespace
+
+void saveList(const QString& path, const QByteArray& bytes) {
+    tell(path, writeInTurn(path, bytes, takeTurn()));
+}
+
+void saveListInBackground(const QString& path, QByteArray bytes) {
+    writeInBackground(path, std::move(bytes), takeTurn(),
+                      [path](bool written) { tell(path, written); });
 }
 
 }  // namespace pelorin::records

@@ -30,4 +30,9 @@ void writeInBackground(const QString& path, QByteArray bytes, uint64_t turn,
 // Waits until every background write has ended.
 void waitForBackgroundWrites();
 
+// A list's save in turn, now or in the background, telling a failure
+// (showSaveError) and, after one, the next success (noteSaved).
+void saveList(const QString& path, const QByteArray& bytes);
+void saveListInBackground(const QString& path, QByteArray bytes);
+
 }  // namespace pelorin::records

@@ -137,21 +137,11 @@ int16_t PelorinEmail::SetCountByNumber(int16_t Number, int16_t Count) {
 }
 
 void PelorinEmail::SaveEmailFile() {
-    const uint64_t turn = pelorin::records::takeTurn();
-    if (pelorin::records::writeInTurn(file_, fileBytes(), turn))
-        pelorin::records::noteSaved(file_);
-    else
-        pelorin::records::showSaveError(file_);
+    pelorin::records::saveList(file_, fileBytes());
 }
 
 void PelorinEmail::SaveEmailFileInBackground() {
-    const uint64_t turn = pelorin::records::takeTurn();
-    pelorin::records::writeInBackground(file_, fileBytes(), turn, [path = file_](bool written) {
-        if (written)
-            pelorin::records::noteSaved(path);
-        else
-            pelorin::records::showSaveError(path);
-    });
+    pelorin::records::saveListInBackground(file_, fileBytes());
 }
 
 QByteArray PelorinEmail::fileBytes() const {

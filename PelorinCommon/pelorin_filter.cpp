@@ -245,21 +245,11 @@ int16_t PelorinFilter::CheckSameEditFilter(uint8_t Filter, int16_t Number, const
 }
 
 void PelorinFilter::SaveFilterFile() {
-    const uint64_t turn = pelorin::records::takeTurn();
-    if (pelorin::records::writeInTurn(file_, fileBytes(), turn))
-        pelorin::records::noteSaved(file_);
-    else
-        pelorin::records::showSaveError(file_);
+    pelorin::records::saveList(file_, fileBytes());
 }
 
 void PelorinFilter::SaveFilterFileInBackground() {
-    const uint64_t turn = pelorin::records::takeTurn();
-    pelorin::records::writeInBackground(file_, fileBytes(), turn, [path = file_](bool written) {
-        if (written)
-            pelorin::records::noteSaved(path);
-        else
-            pelorin::records::showSaveError(path);
-    });
+    pelorin::records::saveListInBackground(file_, fileBytes());
 }
 
 QByteArray PelorinFilter::fileBytes() {

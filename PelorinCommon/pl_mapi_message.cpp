@@ -60,19 +60,7 @@ const MapiExports* mapi() {
     return &exports;
 }
 
-// True when no byte has its high bit set; eight bytes at a time, as a mail's
-// whole header goes through here.
-bool isAscii(std::string_view bytes) {
-    std::size_t i = 0;
-    std::uint64_t high = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        high |= word;
-    }
-    for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
-    return (high & 0x8080808080808080ULL) == 0;
-}
+using platform::codepage::isAscii;
 
 // Text from the system code page, kept up to its first zero byte.
 QString fromCodePage(const char* buffer, std::size_t size) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "mailclient/addressbook/vcard_value.h"
+#include "platform/core/codepage.h"
 
 namespace wab {
 namespace {
@@ -22,9 +23,7 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
-}
+using platform::codepage::isAscii;
 
 // Physical lines, whatever the line ends.
 std::vector<std::string_view> splitLines(std::string_view text) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -92,11 +94,6 @@ std::string convert(const char* to, const char* from, std::string_view in,
     return out;
 }
 
-// ASCII is the same bytes in CP949 and UTF-8, and most mail text is ASCII.
-bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
 std::string lower(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -112,6 +109,19 @@ std::string trimQuotes(std::string_view s) {
 }
 
 }  // namespace
+
+bool isAscii(std::string_view bytes) {
+    // Eight bytes at a time: whole header blocks and bodies come through here.
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        high |= word;
+    }
+    for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
 
 std::string utf8ToCp949(std::string_view utf8) {
     if (isAscii(utf8)) return std::string(utf8);

@@ -15,6 +15,10 @@ namespace platform::codepage {
 // The system code page of the stand-in Windows.
 inline constexpr int kSystemCodePage = 949;
 
+// True when no byte has its high bit set: ASCII is the same bytes in CP949,
+// UTF-8 and most MIME charsets, and most mail text is ASCII.
+bool isAscii(std::string_view bytes);
+
 std::string utf8ToCp949(std::string_view utf8);
 std::string cp949ToUtf8(std::string_view cp949);
 std::u16string cp949ToUtf16(std::string_view cp949);

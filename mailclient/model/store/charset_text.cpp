@@ -10,19 +10,6 @@
 
 namespace mailclient::store {
 
-bool isAscii(std::string_view bytes) {
-    // Eight bytes at a time: whole header blocks and bodies come through here.
-    std::size_t i = 0;
-    std::uint64_t high = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        high |= word;
-    }
-    for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
-    return (high & 0x8080808080808080ULL) == 0;
-}
-
 bool keepsAscii(std::string_view charset) {
     std::string name;
     for (char c : charset)

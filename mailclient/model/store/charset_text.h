@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/codepage.h"
+
 namespace mailclient::store {
 
-bool isAscii(std::string_view bytes);
+using platform::codepage::isAscii;
 
 // True for the charsets whose bytes 0x00 to 0x7F are ASCII (not UTF-7,
 // UTF-16, the ISO-2022 family, Shift_JIS or JOHAB, whose 0x5C is a currency
