@@ -4,7 +4,10 @@
 // application object is created, or at once when this library is loaded
 // into a program whose application object exists already.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/gui/korean_translations.h"
@@ -28,22 +31,51 @@ bool isPlacedWindow(const QWidget* widget) {
 }
 
 constexpr char kFramePending[] = "gui_placeWhenFramed";
+constexpr char kShownAt[] = "gui_shownAt";
+// How long after showing a window the window manager may still move it, or
+// its layout grow it (a busy machine does both after its first paint): a move
+// or a resize that takes it out of the screen then is put right again.
+constexpr qint64 kSettlingMs = 3000;
+
+QElapsedTimer& clock() {
+    static QElapsedTimer timer;
+    if (!timer.isValid()) timer.start();
+    return timer;
+}
+
+bool settling(const QWidget* widget) {
+    const QVariant shownAt = widget->property(kShownAt);
+    return shownAt.isValid() && clock().elapsed() - shownAt.toLongLong() < kSettlingMs;
+}
+
+bool outsideScreen(const QWidget* widget) {
+    const QRect frame = widget->frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) screen = widget->screen();
+    return screen && !screen->availableGeometry().contains(frame);
+}
 
 class WindowPlacementFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Paint) return false;
+        if (type != QEvent::Show && type != QEvent::Paint && type != QEvent::Move &&
+            type != QEvent::Resize)
+            return false;
         if (!watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (!isPlacedWindow(widget)) return false;
         if (type == QEvent::Show) {
             KeepInsideScreen(widget);
             widget->setProperty(kFramePending, true);
-        } else if (widget->property(kFramePending).toBool()) {
+            widget->setProperty(kShownAt, clock().elapsed());
+        } else if (type == QEvent::Paint && widget->property(kFramePending).toBool()) {
             // Painted: the window manager has framed it; its frame is known now.
             widget->setProperty(kFramePending, QVariant());
+            KeepInsideScreen(widget);
+        } else if ((type == QEvent::Move || type == QEvent::Resize) && settling(widget) &&
+                   outsideScreen(widget)) {
             KeepInsideScreen(widget);
         }
         return false;
