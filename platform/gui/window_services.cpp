@@ -34,7 +34,8 @@ constexpr char kFramePending[] = "gui_placeWhenFramed";
 constexpr char kShownAt[] = "gui_shownAt";
 // How long after showing a window the window manager may still move it, or
 // its layout grow it (a busy machine does both after its first paint): a move
-// or a resize that takes it out of the screen then is put right again.
+// that takes it out of the screen then is put right again, and so is a
+// growth that leaves it room inside.
 constexpr qint64 kSettlingMs = 3000;
 
 QElapsedTimer& clock() {
@@ -48,11 +49,24 @@ bool settling(const QWidget* widget) {
     return shownAt.isValid() && clock().elapsed() - shownAt.toLongLong() < kSettlingMs;
 }
 
-bool outsideScreen(const QWidget* widget) {
-    const QRect frame = widget->frameGeometry();
+QRect availableArea(const QWidget* widget, const QRect& frame) {
     const QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen) screen = widget->screen();
-    return screen && !screen->availableGeometry().contains(frame);
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+bool outsideScreen(const QWidget* widget) {
+    const QRect frame = widget->frameGeometry();
+    const QRect area = availableArea(widget, frame);
+    return !area.isEmpty() && !area.contains(frame);
+}
+
+// Grown, the window could still lie inside: it is moved there. A size the
+// program asked for beyond the screen stays.
+bool fitsScreen(const QWidget* widget) {
+    const QRect frame = widget->frameGeometry();
+    const QRect area = availableArea(widget, frame);
+    return frame.width() <= area.width() && frame.height() <= area.height();
 }
 
 class WindowPlacementFilter : public QObject {
@@ -74,8 +88,10 @@ public:
             // Painted: the window manager has framed it; its frame is known now.
             widget->setProperty(kFramePending, QVariant());
             KeepInsideScreen(widget);
-        } else if ((type == QEvent::Move || type == QEvent::Resize) && settling(widget) &&
-                   outsideScreen(widget)) {
+        } else if (type == QEvent::Move && settling(widget) && outsideScreen(widget)) {
+            KeepInsideScreen(widget);
+        } else if (type == QEvent::Resize && settling(widget) && outsideScreen(widget) &&
+                   fitsScreen(widget)) {
             KeepInsideScreen(widget);
         }
         return false;
