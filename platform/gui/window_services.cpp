@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/gui/korean_translations.h"
@@ -84,6 +85,12 @@ public:
             KeepInsideScreen(widget);
             widget->setProperty(kFramePending, true);
             widget->setProperty(kShownAt, clock().elapsed());
+            // The frame's margins may reach Qt only after the window manager
+            // has placed the window, with no event to say so: looked at once
+            // more when it has settled.
+            QTimer::singleShot(kSettlingMs / 2, widget, [widget] {
+                if (widget->isVisible() && outsideScreen(widget)) KeepInsideScreen(widget);
+            });
         } else if (type == QEvent::Paint && widget->property(kFramePending).toBool()) {
             // Painted: the window manager has framed it; its frame is known now.
             widget->setProperty(kFramePending, QVariant());

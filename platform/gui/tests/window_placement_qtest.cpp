@@ -118,9 +118,11 @@ int runProbe(int argc, char** argv) {
         // The window is put right once the window manager has framed it; on
         // a busy machine that comes later than the frame: wait for it, so a
         // window left outside is reported only when it stays there.
-        (void)QTest::qWaitFor([&] { return area.contains(window->frameGeometry()); }, 5000);
-        std::printf("%s|%s|%s\n", name.toUtf8().constData(),
-                    rectText(window->frameGeometry()).toUtf8().constData(),
+        // The frame as the window system has it now (the widget's own may
+        // keep margins from before the window manager framed it).
+        const auto frame = [&] { return window->windowHandle()->frameGeometry(); };
+        (void)QTest::qWaitFor([&] { return area.contains(frame()); }, 10000);
+        std::printf("%s|%s|%s\n", name.toUtf8().constData(), rectText(frame()).toUtf8().constData(),
                     rectText(area).toUtf8().constData());
         std::fflush(stdout);
     }
