@@ -24,29 +24,12 @@
 #include "platform/gui/form_list.h"
 #include "platform/testing/desktop_session.h"
 #include "platform/testing/pictures.h"
+#include "platform/testing/window_frames.h"
 
 namespace {
 
 constexpr char kProbeVariable[] = "PELORIN_ADDIN_WINDOWS_PROBE";
 constexpr int kWindows = 6;
-
-void waitUntilFramed(QWidget* window) {
-    (void)QTest::qWaitForWindowExposed(window, 5000);
-    for (int i = 0; i < 100 && window->windowHandle()->frameMargins().isNull(); ++i)
-        QTest::qWait(30);
-    QTest::qWait(300);
-}
-
-QString rectText(const QRect& r) {
-    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-void report(const QString& name, QWidget* window, const QRect& area) {
-    std::printf("%s|%s|%s\n", name.toUtf8().constData(),
-                rectText(window->frameGeometry()).toUtf8().constData(),
-                rectText(area).toUtf8().constData());
-    std::fflush(stdout);
-}
 
 int runProbe(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -94,8 +77,8 @@ int runProbe(int argc, char** argv) {
     };
     for (const auto& [name, showIt] : windows) {
         QWidget* window = showIt();
-        waitUntilFramed(window);
-        report(name, window, area);
+        testsupport::WaitUntilFramed(window);
+        testsupport::ReportFrame(name, window, area);
         // The whole desktop, frame and tray included, beside the window's own picture.
         const QString picture = testsupport::GrabPicture(
             window, QStringLiteral("on-screen-%1-%2").arg(size, QString(name).replace(u' ', u'-')));
@@ -106,17 +89,13 @@ int runProbe(int argc, char** argv) {
         window->hide();
         window->move(area.right() + 400, area.bottom() + 300);
         window->show();
-        waitUntilFramed(window);
-        report(name + QStringLiteral(" (stored position off the screen)"), window, area);
+        testsupport::WaitUntilFramed(window);
+        testsupport::ReportFrame(name + QStringLiteral(" (stored position off the screen)"), window,
+                                 area);
         window->hide();
     }
     gui::UnloadAllForms();
     return 0;
-}
-
-QRect parseRect(const QString& text) {
-    const QStringList n = text.split(u' ');
-    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
 }
 
 }  // namespace
@@ -148,8 +127,8 @@ private Q_SLOTS:
             const QStringList parts = line.split(u'|');
             if (parts.size() != 3) continue;
             ++windows;
-            const QRect frame = parseRect(parts[1]);
-            const QRect area = parseRect(parts[2]);
+            const QRect frame = testsupport::ParseRect(parts[1]);
+            const QRect area = testsupport::ParseRect(parts[2]);
             QCOMPARE(area, desktop.workArea());  // the tray's panel is left out
             if (!area.contains(frame))
                 outside

@@ -20,22 +20,15 @@
 
 #include "platform/gui/window_placement.h"
 #include "platform/testing/desktop_session.h"
+#include "platform/testing/window_frames.h"
 
 namespace {
 
+using testsupport::ParseRect;
+using testsupport::ReportFrame;
+using testsupport::WaitUntilFramed;
+
 constexpr char kProbeVariable[] = "PELORIN_WINDOW_PLACEMENT_PROBE";
-
-// Waits until the window manager has framed the window and it has settled.
-void waitUntilFramed(QWidget* window) {
-    (void)QTest::qWaitForWindowExposed(window, 5000);
-    for (int i = 0; i < 100 && window->windowHandle()->frameMargins().isNull(); ++i)
-        QTest::qWait(30);
-    QTest::qWait(300);
-}
-
-QString rectText(const QRect& r) {
-    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 // The child: shows each window, prints "name|frame|available area" per line.
 int runProbe(int argc, char** argv) {
@@ -89,7 +82,7 @@ int runProbe(int argc, char** argv) {
                            QWidget* owner = sized(new QWidget, 300, 200);
                            owner->move(area.left() + 20, area.bottom() - 150);
                            owner->show();
-                           waitUntilFramed(owner);
+                           WaitUntilFramed(owner);
                            auto* dialog = new QDialog(owner);
                            sized(dialog, 500, 600);
                            return static_cast<QWidget*>(dialog);
@@ -105,7 +98,7 @@ int runProbe(int argc, char** argv) {
     windows.push_back({QStringLiteral("shown again after being moved off the screen"), [&] {
                            QWidget* w = sized(new QWidget, 450, 350);
                            w->show();
-                           waitUntilFramed(w);
+                           WaitUntilFramed(w);
                            w->hide();
                            w->move(area.right() - 100, area.bottom() + 100);
                            return w;
@@ -114,24 +107,11 @@ int runProbe(int argc, char** argv) {
         QWidget* window = make();
         window->setWindowTitle(name);
         window->show();
-        waitUntilFramed(window);
-        // The window is put right once the window manager has framed it; on
-        // a busy machine that comes later than the frame: wait for it, so a
-        // window left outside is reported only when it stays there.
-        // The frame as the window system has it now (the widget's own may
-        // keep margins from before the window manager framed it).
-        const auto frame = [&] { return window->windowHandle()->frameGeometry(); };
-        (void)QTest::qWaitFor([&] { return area.contains(frame()); }, 10000);
-        std::printf("%s|%s|%s\n", name.toUtf8().constData(), rectText(frame()).toUtf8().constData(),
-                    rectText(area).toUtf8().constData());
-        std::fflush(stdout);
+        WaitUntilFramed(window);
+        // A window left outside is reported only when it stays there.
+        ReportFrame(name, window, area);
     }
     return 0;
-}
-
-QRect parseRect(const QString& text) {
-    const QStringList n = text.split(u' ');
-    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
 }
 
 }  // namespace
@@ -187,8 +167,8 @@ private Q_SLOTS:
             const QStringList parts = line.split(u'|');
             if (parts.size() != 3) continue;
             ++windows;
-            const QRect frame = parseRect(parts[1]);
-            const QRect area = parseRect(parts[2]);
+            const QRect frame = ParseRect(parts[1]);
+            const QRect area = ParseRect(parts[2]);
             // Qt's area is the window manager's: the panel is left out.
             QCOMPARE(area, desktop.workArea());
             if (!area.contains(frame))

@@ -1,0 +1,27 @@
+// What the window-placement probes share: waiting until the window manager
+// has framed a window, reading the frame as the window system has it, and
+// one line per window ("name|frame|area") that the test reads back.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace testsupport {
+
+// Waits until the window is exposed and has its frame, and has settled.
+void WaitUntilFramed(QWidget* window);
+
+// The window's frame as the window system has it now (the widget's own copy
+// may keep margins from before it was framed), after waiting up to 10 s for
+// it to lie inside `area`: a busy machine puts a window right late.
+QRect SettledFrame(QWidget* window, const QRect& area);
+
+// Prints "name|frame|area" for the window, its frame settled.
+void ReportFrame(const QString& name, QWidget* window, const QRect& area);
+
+QString RectText(const QRect& r);
+QRect ParseRect(const QString& text);
+
+}  // namespace testsupport
