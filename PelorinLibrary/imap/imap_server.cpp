@@ -8,12 +8,25 @@
 #include <cerrno>
 
 #include "PelorinLibrary/imap/imap_session.h"
+#include "PelorinLibrary/imap/peer_owner.h"
 #include "PelorinLibrary/smtp/tcp_connection.h"
+#include "platform/core/codepage.h"
 
 namespace pelorin {
 namespace {
 
 constexpr std::size_t kHostLimit = 99;
+
+// The server takes any user name and password from its owner's programs;
+// a process of another user on this machine (or one whose owner cannot be
+// found) is told so and closed before the greeting, holding no slot.
+void RefuseOtherUser(int client) {
+    static const std::string line =
+        "* BYE " + platform::codepage::utf8ToCp949("다른 사용자의 연결은 받지 않습니다.") + "\r\n";
+    ::send(client, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(client, SHUT_WR);
+    ::close(client);
+}
 
 }  // namespace
 
@@ -91,6 +104,10 @@ void ImapServer::AcceptLoop(int listener) {
         // piece before it.
         const int noDelay = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        if (!PeerIsOwnUser(client)) {
+            RefuseOtherUser(client);
+            continue;
+        }
         Register(std::make_unique<TcpConnection>(client, peer, ListenSocket::kConnectionCapacity),
                  client);
     }
