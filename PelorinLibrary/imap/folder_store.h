@@ -14,7 +14,9 @@ public:
 
     // One level: the parent must exist. Marks the new folder subscribed.
     bool Create(const std::string& name);
-    // Refuses INBOX in any letter case; removes the folder with everything in it.
+    // Refuses INBOX in any letter case, a name with an empty or "." level and
+    // a folder reached through a link; removes the folder with everything in
+    // it, removing links in it as links.
     bool Delete(const std::string& name);
     bool Rename(const std::string& oldName, const std::string& newName);
     bool SetSubscribed(const std::string& name, bool subscribed);
@@ -27,7 +29,8 @@ public:
                                   int filter) const;
 
 private:
-    void Walk(const std::string& relative, int filter, std::vector<std::string>& names) const;
+    void Walk(const std::string& relative, int filter, std::vector<std::string>& names,
+              int depth) const;
 
     std::string root_;
 };

@@ -51,6 +51,12 @@ const std::string& ImapSession::MissingMailboxText() {
     return text;
 }
 
+const std::string& ImapSession::UnusableMailboxNameText() {
+    static const std::string text =
+        "[CANNOT] " + platform::codepage::utf8ToCp949("메일함 이름에 쓸 수 없는 문자가 있습니다.");
+    return text;
+}
+
 ImapSession::ImapSession(int slot, ImapServer* server, std::unique_ptr<TcpConnection> connection,
                          int socket)
     : connection_(std::move(connection)),

@@ -64,6 +64,9 @@ public:
     static const std::string& NotImplementedText();
     // The text of a NO to a command naming a mailbox that does not exist.
     static const std::string& MissingMailboxText();
+    // The text of a NO to a mailbox name no folder can have (a control
+    // character in it).
+    static const std::string& UnusableMailboxNameText();
 
 private:
     ImapSession(int slot, ImapServer* server, std::unique_ptr<TcpConnection> connection,

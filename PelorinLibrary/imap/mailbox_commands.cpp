@@ -72,7 +72,18 @@ void MailboxCommands::SendUnseenLine(MailStore& store) {
     }
 }
 
+bool MailboxCommands::RefusedName(const std::string& tag,
+                                  std::initializer_list<std::string_view> arguments) {
+    for (const std::string_view argument : arguments) {
+        if (IsUsableMailboxArgument(argument)) continue;
+        session_.SendTaggedNo(tag, ImapSession::UnusableMailboxNameText());
+        return true;
+    }
+    return false;
+}
+
 int MailboxCommands::Select(const std::string& tag, const std::string& mailbox) {
+    if (RefusedName(tag, {mailbox})) return -1;
     const std::string name = NormaliseMailboxName(mailbox);
     if (name.empty()) {
         session_.SendTaggedNo(tag, "SELECT parsing error");
@@ -90,6 +101,7 @@ int MailboxCommands::Select(const std::string& tag, const std::string& mailbox) 
 }
 
 int MailboxCommands::Examine(const std::string& tag, const std::string& mailbox) {
+    if (RefusedName(tag, {mailbox})) return -1;
     const std::string name = NormaliseMailboxName(mailbox);
     if (name.empty()) {
         session_.SendTaggedBad(tag, "parsing error");
@@ -108,6 +120,7 @@ int MailboxCommands::Examine(const std::string& tag, const std::string& mailbox)
 
 void MailboxCommands::Status(const std::string& tag, const std::string& mailbox,
                              const std::string& items) {
+    if (RefusedName(tag, {mailbox})) return;
     const std::string name = NormaliseMailboxName(mailbox);
     if (name.empty() || !store_.FolderExists(name))
         return session_.SendTaggedNo(tag, ImapSession::MissingMailboxText());
@@ -131,6 +144,7 @@ void MailboxCommands::Status(const std::string& tag, const std::string& mailbox,
 
 void MailboxCommands::ListFolders(const std::string& tag, const std::string& reference,
                                   const std::string& pattern, bool subscribedOnly) {
+    if (RefusedName(tag, {reference, pattern})) return;
     const char* word = subscribedOnly ? "LSUB" : "LIST";
     if (reference.empty() || pattern.empty()) {
         session_.SendTaggedBad(tag, std::string(word) + " parsing error.");
@@ -158,6 +172,7 @@ void MailboxCommands::Lsub(const std::string& tag, const std::string& reference,
 }
 
 void MailboxCommands::Subscribe(const std::string& tag, const std::string& mailbox) {
+    if (RefusedName(tag, {mailbox})) return;
     const std::string name = NormaliseMailboxName(mailbox);
     if (name.empty()) return session_.SendTaggedBad(tag, "SUBSCRIBE Pasing Parameter");
     if (!FolderStore(root_).SetSubscribed(name, true))
@@ -166,6 +181,7 @@ void MailboxCommands::Subscribe(const std::string& tag, const std::string& mailb
 }
 
 void MailboxCommands::Unsubscribe(const std::string& tag, const std::string& mailbox) {
+    if (RefusedName(tag, {mailbox})) return;
     const std::string name = NormaliseMailboxName(mailbox);
     if (name.empty()) return session_.SendTaggedBad(tag, "UNSUBSCRIBE Pasing Parameter");
     if (!FolderStore(root_).SetSubscribed(name, false))
@@ -174,6 +190,7 @@ void MailboxCommands::Unsubscribe(const std::string& tag, const std::string& mai
 }
 
 void MailboxCommands::Create(const std::string& tag, const std::string& mailbox) {
+    if (RefusedName(tag, {mailbox})) return;
     const std::string name = NormaliseMailboxName(mailbox);
     if (name.empty()) return session_.SendTaggedBad(tag, "CREATE Pasing Parameter");
     if (!FolderStore(root_).Create(name)) return session_.SendTaggedBad(tag, "Can't create folder");
@@ -181,6 +198,7 @@ void MailboxCommands::Create(const std::string& tag, const std::string& mailbox)
 }
 
 void MailboxCommands::Delete(const std::string& tag, const std::string& mailbox) {
+    if (RefusedName(tag, {mailbox})) return;
     const std::string name = NormaliseMailboxName(mailbox);
     if (name.empty()) return session_.SendTaggedBad(tag, "DELETE Pasing Parameter");
     if (!FolderStore(root_).Delete(name))
@@ -190,6 +208,7 @@ void MailboxCommands::Delete(const std::string& tag, const std::string& mailbox)
 
 void MailboxCommands::Rename(const std::string& tag, const std::string& oldName,
                              const std::string& newName) {
+    if (RefusedName(tag, {oldName, newName})) return;
     const std::string from = NormaliseMailboxName(oldName);
     const std::string to = NormaliseMailboxName(newName);
     if (from.empty() || to.empty()) return session_.SendTaggedBad(tag, "RENAME Pasing Parameter");
@@ -219,6 +238,7 @@ MailboxCommands::Literal MailboxCommands::ReceiveLiteral(const std::string& path
 void MailboxCommands::Append(const std::string& tag, const std::string& mailbox,
                              const std::string& second, const std::string& third,
                              const std::string& fourth) {
+    if (RefusedName(tag, {mailbox})) return;
     const std::string name = NormaliseMailboxName(mailbox);
     if (name.empty()) return session_.SendTaggedBad(tag, "parsing error");
     std::string flagList, literal;

@@ -2,7 +2,9 @@
 // LSUB, SUBSCRIBE, UNSUBSCRIBE, CREATE, DELETE, RENAME and APPEND.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "PelorinLibrary/imap/mail_store.h"
 
@@ -32,6 +34,9 @@ public:
     MailStore& Store() { return store_; }
 
 private:
+    // Answers NO when an argument holds a character no folder name may;
+    // true when it did.
+    bool RefusedName(const std::string& tag, std::initializer_list<std::string_view> arguments);
     void SendUnseenLine(MailStore& store);
     void ListFolders(const std::string& tag, const std::string& reference,
                      const std::string& pattern, bool subscribedOnly);

@@ -22,6 +22,14 @@ bool LeavesRoot(const std::string& name) {
 
 }  // namespace
 
+bool IsUsableMailboxArgument(std::string_view argument) {
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return false;
+    }
+    return true;
+}
+
 std::string NormaliseMailboxName(const std::string& argument) {
     std::string name = argument;
     name.erase(0, name.find_first_not_of('"') == std::string::npos ? name.size()

@@ -5,9 +5,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pelorin {
 
 std::string NormaliseMailboxName(const std::string& argument);
+
+// Whether a mailbox argument may name a folder: not when it holds a NUL or
+// another control character. A NUL cuts the path the system sees short of
+// the name the store works with (a walk below such a name never ends), and
+// no client names a folder with a control character.
+bool IsUsableMailboxArgument(std::string_view argument);
 
 }  // namespace pelorin

@@ -321,6 +321,8 @@ void MessageCommands::Copy(const std::string& tag, bool byUid, const std::string
     MailStore* store = state_.selected;
     const SequenceSet set = SequenceSet::Parse(setText);
     if (mailbox.empty()) return session_.SendTaggedBad(tag, "parsing error");
+    if (!IsUsableMailboxArgument(mailbox))
+        return session_.SendTaggedNo(tag, ImapSession::UnusableMailboxNameText());
     const std::string target = NormaliseMailboxName(mailbox);
     // An empty name would be the mailbox root itself, which is no folder.
     const std::string tryCreate = "[TRYCREATE] " + ImapSession::MissingMailboxText();

@@ -94,6 +94,18 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool LeadsThroughLink(const std::string& root, const std::string& folder) {
+    const std::string path = FolderPath(root, folder);
+    for (std::size_t slash = path.find('/', root.size());; slash = path.find('/', slash + 1)) {
+        const std::string level = path.substr(0, slash);
+        struct stat info {};
+        if (level.size() > root.size() && ::lstat(level.c_str(), &info) == 0 &&
+            S_ISLNK(info.st_mode))
+            return true;
+        if (slash == std::string::npos) return false;
+    }
+}
+
 bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -12,6 +12,9 @@ namespace pelorin {
 std::string FolderPath(const std::string& root, const std::string& folder);
 
 bool IsDirectory(const std::string& path);
+// Whether a level of the folder's path below the root is a symbolic link,
+// which would lead the path out of the store.
+bool LeadsThroughLink(const std::string& root, const std::string& folder);
 bool FileExists(const std::string& path);
 
 // Writes the bytes to a temporary file beside path, then renames it into

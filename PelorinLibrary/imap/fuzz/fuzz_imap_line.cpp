@@ -21,7 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& [low, high] : set.Ranges())
             if (low != -1 && high != -1 && low > high) __builtin_trap();
         set.Matches(1, 1, true);
-        if (pelorin::NormaliseMailboxName(token).size() > token.size()) __builtin_trap();
+        const std::string name = pelorin::NormaliseMailboxName(token);
+        if (name.size() > token.size()) __builtin_trap();
+        // A name let through to the store holds no NUL, which would cut the
+        // path the system sees.
+        if (pelorin::IsUsableMailboxArgument(token) && name.find('\0') != std::string::npos)
+            __builtin_trap();
     }
     return 0;
 }

@@ -44,6 +44,16 @@ inline void writeFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+// Every entry below the directory (links not followed), as paths relative
+// to it, sorted.
+inline std::vector<std::string> entriesBelow(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::recursive_directory_iterator(dir))
+        names.push_back(fs::relative(item.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class TempDir {
 public:
     TempDir() {
