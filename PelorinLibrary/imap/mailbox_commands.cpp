@@ -1,5 +1,6 @@
 #include "PelorinLibrary/imap/mailbox_commands.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "PelorinLibrary/imap/imap_session.h"
 #include "PelorinLibrary/imap/mailbox_name.h"
 #include "PelorinLibrary/imap/store_files.h"
+#include "platform/core/codepage.h"
 
 namespace pelorin {
 namespace {
@@ -30,6 +32,16 @@ std::string AppendFilePath(const std::string& root) {
     static std::atomic<unsigned> counter{0};
     return root + "append." + std::to_string(::getpid()) + "." +
            std::to_string(counter.fetch_add(1)) + ".temp";
+}
+
+// Whether the file system of the mailbox root has room for a message of
+// the size (the receiving file is written there, then moved into its
+// folder). When the free space cannot be read the write itself will tell.
+bool RoomFor(const std::string& root, long size) {
+    struct statvfs info {};
+    if (::statvfs(root.empty() ? "." : root.c_str(), &info) != 0) return true;
+    return static_cast<unsigned long long>(size) <=
+           static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
 }
 
 std::vector<std::string> SplitAtSpaces(const std::string& text) {
@@ -260,10 +272,21 @@ void MailboxCommands::Append(const std::string& tag, const std::string& mailbox,
     const long size = std::strtol(Inner(literal).c_str(), nullptr, 10);
     if (size <= 0) return session_.SendTaggedBad(tag, "invalid arg");
 
-    // A missing mailbox is refused before the literal is asked for, so the
-    // client learns it may create the mailbox and nothing is received.
+    // A missing mailbox, a message beyond the size limit and one the disk
+    // has no room for are refused before the literal is asked for, so the
+    // client does not send it and nothing is received or written.
+    if (size > kMessageSizeLimit) {
+        static const std::string tooBig =
+            "[TOOBIG] " + platform::codepage::utf8ToCp949("메시지가 너무 큽니다.");
+        return session_.SendTaggedNo(tag, tooBig);
+    }
     const std::string tryCreate = "[TRYCREATE] " + ImapSession::MissingMailboxText();
     if (!store_.FolderExists(name)) return session_.SendTaggedNo(tag, tryCreate);
+    if (!RoomFor(root_, size)) {
+        static const std::string full =
+            "[OVERQUOTA] " + platform::codepage::utf8ToCp949("디스크에 남은 공간이 모자랍니다.");
+        return session_.SendTaggedNo(tag, full);
+    }
 
     // The literal arrives before any lock shared with other sessions is
     // taken, and a message is stored only when all of it has arrived.

@@ -14,6 +14,11 @@ class ImapSession;
 
 class MailboxCommands {
 public:
+    // The largest message APPEND takes: room for a mail with some 45 MB of
+    // attachments once they are encoded. A larger literal is refused before
+    // the client sends it.
+    static constexpr long kMessageSizeLimit = 64L * 1024 * 1024;
+
     MailboxCommands(ImapSession& session, const std::string& root);
 
     // 1, or -1 for an empty name (the selection stays as it was).

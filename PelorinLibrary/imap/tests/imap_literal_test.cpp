@@ -1,7 +1,9 @@
-// APPEND literals that never arrive whole, and clients that stop talking:
-// nothing half is stored, no client holds up another's APPEND, and a
-// stalled or idle session ends and frees its slot.
+// APPEND literals that never arrive whole or are too large, and clients
+// that stop talking: nothing half is stored, a literal beyond the size limit
+// or the free space is refused before it is asked for, no client holds up
+// another's APPEND, and a stalled or idle session ends and frees its slot.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <chrono>
 #include <string>
@@ -41,6 +43,25 @@ LineClient* loggedIn(LineClient& client) {
     return &client;
 }
 
+// A small tmpfs for a nearly full disk (needs root).
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* size) {
+        if (::geteuid() == 0)
+            mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0,
+                               (std::string("size=") + size).c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const fs::path& path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
 }  // namespace
 
 TEST(ImapLiteral, AnAppendCutOffBeforeItsLiteralEndsStoresNothing) {
@@ -71,6 +92,53 @@ TEST(ImapLiteral, AnAppendCutOffBeforeItsLiteralEndsStoresNothing) {
     // No receiving file is left in the root either.
     for (const auto& entry : fs::directory_iterator(server.dir().path()))
         EXPECT_TRUE(entry.is_directory()) << entry.path();
+}
+
+TEST(ImapLiteral, ALiteralBeyondTheSizeLimitIsRefusedBeforeItIsAskedFor) {
+    RunningServer server;
+    ASSERT_EQ(server.started(), 1);
+    const std::vector<std::string> before = entriesBelow(server.dir().path());
+    LineClient client(server.port());
+    loggedIn(client);
+    for (const std::string size :
+         {"99999999999", "67108865", "9999999999999999999999999", "1099511627776"}) {
+        // The answer comes at once, instead of the continuation.
+        const std::vector<std::string> answer =
+            client.command("a", "APPEND INBOX (\\Seen) {" + size + "}");
+        ASSERT_EQ(answer.size(), 1u) << size << ": " << answer.front();
+        EXPECT_EQ(answer.front().rfind("a NO [TOOBIG] ", 0), 0u) << size << ": " << answer.front();
+        EXPECT_EQ(client.command("n", "NOOP").back(), "n OK NOOP completed") << size;
+    }
+    // No other command reads a literal: a size in its line is a word.
+    EXPECT_EQ(client.command("s", "STATUS {99999999999} (MESSAGES)").front().rfind("s NO ", 0), 0u);
+    EXPECT_EQ(entriesBelow(server.dir().path()), before);
+    EXPECT_TRUE(server.window().received().empty());
+    // A message of ordinary size is still taken.
+    EXPECT_EQ(appendMessage(client, "b", mail("fine", 5000)), "b OK APPEND completed.");
+    EXPECT_EQ(messageFiles(server.dir().path() / "INBOX"), 1u);
+}
+
+TEST(ImapLiteral, ALiteralLargerThanTheFreeSpaceIsRefusedBeforeItIsAskedFor) {
+    SmallDisk disk("2m");
+    if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs for the full disk";
+    fs::create_directory(disk.path() / "INBOX");
+    RecordingWindow window;
+    const int port = freePort();
+    InitImapServer(window.handle(), (disk.path().string() + "/").c_str());
+    ASSERT_EQ(ImapServerStart("localhost", port), 1);
+    {
+        LineClient client(port);
+        loggedIn(client);
+        const std::vector<std::string> answer =
+            client.command("a", "APPEND INBOX (\\Seen) {3000000}");
+        ASSERT_EQ(answer.size(), 1u) << answer.front();
+        EXPECT_EQ(answer.front().rfind("a NO [OVERQUOTA] ", 0), 0u) << answer.front();
+        EXPECT_EQ(entriesBelow(disk.path()), std::vector<std::string>{"INBOX"});
+        // What fits is still taken.
+        EXPECT_EQ(appendMessage(client, "b", mail("fits", 500'000)), "b OK APPEND completed.");
+        EXPECT_EQ(messageFiles(disk.path() / "INBOX"), 1u);
+    }
+    UnInitImapServer();
 }
 
 TEST(ImapLiteral, AClientThatNeverSendsItsLiteralHoldsUpNoOtherAppend) {
