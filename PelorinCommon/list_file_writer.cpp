@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "PelorinCommon/list_store_support.h"
 #include "PelorinCommon/record_file.h"
+#include "PelorinCommon/save_failures.h"
 
 namespace pelorin::records {
 namespace {
@@ -19,7 +19,7 @@ struct Write {
     QString path;
     QByteArray bytes;
     uint64_t turn;
-    std::function<void(bool)> done;
+    std::function<void(int error)> done;  // 0 when written
 };
 
 std::atomic<uint64_t> lastTurn{0};
@@ -28,13 +28,15 @@ std::atomic<uint64_t> lastTurn{0};
 std::mutex writing;
 QHash<QString, uint64_t> writtenTurn;
 
-bool write(const QString& path, const QByteArray& bytes, uint64_t turn) {
+// 0 when written (or newer bytes are there), else the system error.
+int write(const QString& path, const QByteArray& bytes, uint64_t turn) {
     std::lock_guard lock(writing);
     auto last = writtenTurn.find(path);
-    if (last != writtenTurn.end() && *last > turn) return true;  // newer bytes are there
-    if (!replaceFile(path, bytes)) return false;
+    if (last != writtenTurn.end() && *last > turn) return 0;  // newer bytes are there
+    int error = 0;
+    if (!replaceFile(path, bytes, &error)) return error;
     writtenTurn.insert(path, turn);
-    return true;
+    return 0;
 }
 
 // One thread takes the background writes in order; it ends with the program.
@@ -73,11 +75,12 @@ private:
             queue_.pop_front();
             busy_ = true;
             lock.unlock();
-            const bool ok = write(w.path, w.bytes, w.turn);
+            const int error = write(w.path, w.bytes, w.turn);
             if (w.done) {
                 if (QCoreApplication* app = QCoreApplication::instance())
                     QMetaObject::invokeMethod(
-                        app, [done = std::move(w.done), ok] { done(ok); }, Qt::QueuedConnection);
+                        app, [done = std::move(w.done), error] { done(error); },
+                        Qt::QueuedConnection);
             }
             lock.lock();
             busy_ = false;
@@ -104,18 +107,31 @@ uint64_t takeTurn() {
     return ++lastTurn;
 }
 
-bool writeInTurn(const QString& path, const QByteArray& bytes, uint64_t turn) {
-    return write(path, bytes, turn);
+bool writeInTurn(const QString& path, const QByteArray& bytes, uint64_t turn, int* error) {
+    const int failed = write(path, bytes, turn);
+    if (error) *error = failed;
+    return failed == 0;
 }
 
-void writeInBackground(const QString& path, QByteArray bytes, uint64_t turn,
-                       std::function<void(bool written)> done) {
+namespace {
+
+void writeLater(const QString& path, QByteArray bytes, uint64_t turn,
+                std::function<void(int error)> done) {
     if (!QCoreApplication::instance()) {
-        const bool ok = write(path, bytes, turn);
-        if (done) done(ok);
+        const int error = write(path, bytes, turn);
+        if (done) done(error);
         return;
     }
     writer().add({path, std::move(bytes), turn, std::move(done)});
+}
+
+}  // namespace
+
+void writeInBackground(const QString& path, QByteArray bytes, uint64_t turn,
+                       std::function<void(bool written)> done) {
+    writeLater(path, std::move(bytes), turn, [done = std::move(done)](int error) {
+        if (done) done(error == 0);
+    });
 }
 
 void waitForBackgroundWrites() {
@@ -124,22 +140,23 @@ void waitForBackgroundWrites() {
 
 namespace {
 
-void tell(const QString& path, bool written) {
-    if (written)
-        noteSaved(path);
+void tell(const QString& path, int error) {
+    if (error == 0)
+        NoteFileSaved(path);
     else
-        showSaveError(path);
+        TellFileSaveFailed(path, error);
 }
 
 }  // namespace
 
 void saveList(const QString& path, const QByteArray& bytes) {
-    tell(path, writeInTurn(path, bytes, takeTurn()));
+    int error = 0;
+    writeInTurn(path, bytes, takeTurn(), &error);
+    tell(path, error);
 }
 
 void saveListInBackground(const QString& path, QByteArray bytes) {
-    writeInBackground(path, std::move(bytes), takeTurn(),
-                      [path](bool written) { tell(path, written); });
+    writeLater(path, std::move(bytes), takeTurn(), [path](int error) { tell(path, error); });
 }
 
 }  // namespace pelorin::records

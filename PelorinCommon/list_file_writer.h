@@ -18,8 +18,9 @@ namespace pelorin::records {
 uint64_t takeTurn();
 
 // Writes now, after a background write in progress (through replaceFile).
-// False when the write failed; true also when a newer save was written.
-bool writeInTurn(const QString& path, const QByteArray& bytes, uint64_t turn);
+// False when the write failed (its system error in `error` when asked);
+// true also when a newer save was written.
+bool writeInTurn(const QString& path, const QByteArray& bytes, uint64_t turn, int* error = nullptr);
 
 // Writes on the background thread; `done` (given whether the write
 // succeeded) runs afterwards in the main thread's event loop. Without an
@@ -30,8 +31,8 @@ void writeInBackground(const QString& path, QByteArray bytes, uint64_t turn,
 // Waits until every background write has ended.
 void waitForBackgroundWrites();
 
-// A list's save in turn, now or in the background, telling a failure
-// (showSaveError) and, after one, the next success (noteSaved).
+// A list's save in turn, now or in the background, telling a failure and
+// its cause (save_failures.h) and noting a success.
 void saveList(const QString& path, const QByteArray& bytes);
 void saveListInBackground(const QString& path, QByteArray bytes);
 

@@ -1,7 +1,5 @@
 #include "PelorinCommon/list_store_support.h"
 
-#include <QSet>
-
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -56,24 +54,6 @@ void keepDamagedFileAside(const QString& path, int recordsKept) {
     if (!keptAs.isEmpty())
         text += QStringLiteral("\r\n손상된 파일은 %1(으)로 옮겨 두었습니다.").arg(keptAs);
     gui::MsgBox(text, gui::vbOKOnly, kMessageBoxTitle);
-}
-
-namespace {
-QSet<QString>& failedSaves() {
-    static QSet<QString> paths;
-    return paths;
-}
-}  // namespace
-
-void noteSaved(const QString& path) {
-    failedSaves().remove(path);
-}
-
-void showSaveError(const QString& path) {
-    if (failedSaves().contains(path)) return;
-    failedSaves().insert(path);
-    gui::MsgBox(path + QStringLiteral("파일을 저장하는데 에러가 발생했습니다."), gui::vbOKOnly,
-                kMessageBoxTitle);
 }
 
 }  // namespace pelorin::records

@@ -1,5 +1,6 @@
 // What the address-list and rule-list stores share besides the record format:
-// positions checked against the record array, and the file error boxes.
+// positions checked against the record array, and the load error boxes
+// (save failures are told through save_failures.h).
 #pragma once
 
 #include <QString>
@@ -41,10 +42,5 @@ void showLoadErrorMovedAside(const QString& path, const QString& keptAs);
 // error box says that it was damaged, how many records were kept and where
 // the file went.
 void keepDamagedFileAside(const QString& path, int recordsKept);
-// The save error box, once for a file until a save of it succeeds: a list
-// saved after every batch of verdicts on a disk that stays full would
-// otherwise put up a box each time.
-void showSaveError(const QString& path);
-void noteSaved(const QString& path);
 
 }  // namespace pelorin::records

@@ -6,12 +6,13 @@
 // the system code page (written with their terminating NUL), Booleans and
 // Integers as REG_DWORD (a Boolean is stored as 1 or 0). Booleans reach the
 // callers as -1/0. Registry failures are reported only through the results;
-// nothing is shown to the user.
+// nothing is shown to the user (the callers tell it).
 #pragma once
 
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/window.h"
 
@@ -42,11 +43,25 @@ public:
     void ShowFriendHelp(float X, float Y);
     void ShowPrivateHelp(float X, float Y);
 
-    // Writers: False only when the settings key can be neither opened nor
-    // created.
+    // Writers: False when the settings key can be neither opened nor
+    // created, or the value could not be written (a full disk).
     int16_t SetStringRegKey(const QString& Name, const QString& Data);
     int16_t SetBooleanRegKey(const QString& Name, int16_t Data);
     int16_t SetIntegerRegKey(const QString& Name, int16_t Data);
+
+    // One value for SetRegKeys: a text, a Boolean (-1/0) or an Integer.
+    struct RegSetting {
+        enum Kind { Text, Boolean, Integer };
+        QString Name;
+        Kind kind = Text;
+        QString text;
+        int16_t number = 0;
+    };
+    // Writes several values as the writers above store them, in one change
+    // of the registry (the key is created when missing): all of them reach
+    // the disk, or none. Returns 0 (ERROR_SUCCESS) or the registry's error:
+    // ERROR_DISK_FULL, ERROR_ACCESS_DENIED or ERROR_WRITE_FAULT.
+    int32_t SetRegKeys(const std::vector<RegSetting>& values);
 
     // False (and Data "") only when the key does not open. A missing value, or
     // one that does not fit 200 bytes with its NUL, reads as "" with True.

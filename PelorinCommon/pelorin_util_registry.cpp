@@ -2,6 +2,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "PelorinCommon/pelorin_util.h"
 #include "platform/core/codepage.h"
@@ -69,6 +70,15 @@ LONG writeDword(HKEY key, const char* name, DWORD value) {
                           sizeof value);
 }
 
+DWORD booleanDword(int16_t value) {
+    return value != vb::False ? 1 : 0;
+}
+
+// Sign-extended: -1 is stored as 0xFFFFFFFF.
+DWORD integerDword(int16_t value) {
+    return static_cast<DWORD>(static_cast<int32_t>(value));
+}
+
 std::optional<DWORD> readDword(const QString& name) {
     OpenKey key;
     if (!openSettings(key)) return std::nullopt;
@@ -83,26 +93,46 @@ std::optional<DWORD> readDword(const QString& name) {
 
 }  // namespace
 
+// A write that does not reach the disk (a full disk) is a failure too.
 int16_t PelorinUtil::SetStringRegKey(const QString& Name, const QString& Data) {
     OpenKey key;
     if (!openOrCreateSettings(key)) return vb::False;
-    writeText(key.get(), toSystem(Name).c_str(), Data);
-    return vb::True;
+    return vb::fromBool(writeText(key.get(), toSystem(Name).c_str(), Data) == ERROR_SUCCESS);
 }
 
 int16_t PelorinUtil::SetBooleanRegKey(const QString& Name, int16_t Data) {
     OpenKey key;
     if (!openOrCreateSettings(key)) return vb::False;
-    writeDword(key.get(), toSystem(Name).c_str(), Data != vb::False ? 1 : 0);
-    return vb::True;
+    return vb::fromBool(writeDword(key.get(), toSystem(Name).c_str(), booleanDword(Data)) ==
+                        ERROR_SUCCESS);
 }
 
 int16_t PelorinUtil::SetIntegerRegKey(const QString& Name, int16_t Data) {
     OpenKey key;
     if (!openOrCreateSettings(key)) return vb::False;
-    // Sign-extended: -1 is stored as 0xFFFFFFFF.
-    writeDword(key.get(), toSystem(Name).c_str(), static_cast<DWORD>(static_cast<int32_t>(Data)));
-    return vb::True;
+    return vb::fromBool(writeDword(key.get(), toSystem(Name).c_str(), integerDword(Data)) ==
+                        ERROR_SUCCESS);
+}
+
+int32_t PelorinUtil::SetRegKeys(const std::vector<RegSetting>& values) {
+    std::vector<registry::NamedValue> named;
+    named.reserve(values.size());
+    for (const RegSetting& v : values) {
+        switch (v.kind) {
+            case RegSetting::Text:
+                named.push_back({toSystem(v.Name), REG_SZ, toSystem(v.text)});
+                break;
+            case RegSetting::Boolean:
+                named.push_back(
+                    {toSystem(v.Name), REG_DWORD, registry::dwordBytes(booleanDword(v.number))});
+                break;
+            case RegSetting::Integer:
+                named.push_back(
+                    {toSystem(v.Name), REG_DWORD, registry::dwordBytes(integerDword(v.number))});
+                break;
+        }
+    }
+    return registry::writeValues(HKEY_CURRENT_USER, kSettingsKey, named);
 }
 
 int16_t PelorinUtil::GetStringRegKey(const QString& Name, QString& Data) {

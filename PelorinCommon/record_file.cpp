@@ -123,8 +123,8 @@ bool readOrCreate(const QString& path, const QByteArray& emptyList, QByteArray& 
     return file.error() == QFileDevice::NoError;
 }
 
-bool replaceFile(const QString& path, const QByteArray& data) {
-    return SaveFileWhole(path, data);
+bool replaceFile(const QString& path, const QByteArray& data, int* error) {
+    return SaveFileWhole(path, data, error);
 }
 
 }  // namespace pelorin::records

@@ -67,8 +67,8 @@ private:
 bool readOrCreate(const QString& path, const QByteArray& emptyList, QByteArray& data);
 
 // Replaces the file at `path` by `data` through SaveFileWhole: a crash or a
-// full disk never leaves a half-written list. Returns false on any failure;
-// the old file is then unchanged.
-bool replaceFile(const QString& path, const QByteArray& data);
+// full disk never leaves a half-written list. Returns false on any failure
+// (its system error in `error` when asked); the old file is then unchanged.
+bool replaceFile(const QString& path, const QByteArray& data, int* error = nullptr);
 
 }  // namespace pelorin::records

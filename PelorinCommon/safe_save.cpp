@@ -50,28 +50,37 @@ int createNewFile(const std::string& target, std::string& temp) {
 
 }  // namespace
 
-bool SaveFileWhole(const QString& path, const QByteArray& data) {
+bool SaveFileWhole(const QString& path, const QByteArray& data, int* error) {
     const QFileInfo info(path);
     const std::string target = QFile::encodeName(info.absoluteFilePath()).toStdString();
     const std::string folder = QFile::encodeName(info.absolutePath()).toStdString();
     removeLeftNewFiles(folder, QFile::encodeName(info.fileName()).toStdString());
+    // The first failing step says why; errno is set by every step below.
+    auto fail = [error](int err) {
+        if (error) *error = err ? err : EIO;
+        return false;
+    };
 
     std::string temp;
     const int fd = createNewFile(target, temp);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
     struct stat old {};
     if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
 
-    bool ok = platform::WriteAll(fd, data.constData(), static_cast<size_t>(data.size()));
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    int err = 0;
+    if (!platform::WriteAll(fd, data.constData(), static_cast<size_t>(data.size())))
+        err = errno;
+    else if (::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0) {
         ::unlink(temp.c_str());
-        return false;
+        return fail(err);
     }
     syncFolder(folder);
+    if (error) *error = 0;
     return true;
 }
 

@@ -14,7 +14,8 @@ namespace pelorin {
 // Every step is checked: a short write, a failed flush (fsync) or close keeps
 // the old file as it was and removes the new one. A symbolic link at `path`
 // is replaced, never followed. The new file takes the old one's permissions.
-// Returns false on any failure.
-bool SaveFileWhole(const QString& path, const QByteArray& data);
+// Returns false on any failure, and gives its system error (errno: ENOSPC
+// for a full disk, EACCES for a refused write, ...) in `error` when asked.
+bool SaveFileWhole(const QString& path, const QByteArray& data, int* error = nullptr);
 
 }  // namespace pelorin

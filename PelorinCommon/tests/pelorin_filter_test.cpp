@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 #include "PelorinCommon/tests/record_bytes.h"
 #include "platform/gui/message_box_service.h"
@@ -409,7 +411,9 @@ TEST_F(PelorinFilterTest, AFolderInPlaceOfTheFileShowsLoadAndSaveErrors) {
     store.SaveFilterFile();
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].prompt, path + kLoadError);
-    EXPECT_EQ(boxes.shown()[1].prompt, path + kSaveError);
+    // The save's box says why: a folder stands where the file goes.
+    EXPECT_EQ(boxes.shown()[1].prompt, path + kSaveError + QStringLiteral(" 시스템 오류: ") +
+                                           QString::fromLocal8Bit(std::strerror(EISDIR)));
     EXPECT_EQ(boxes.shown()[1].title, QStringLiteral("펠로린"));
     EXPECT_TRUE(QFileInfo(path).isDir());
 }

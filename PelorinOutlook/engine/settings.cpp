@@ -1,9 +1,11 @@
 #include "PelorinOutlook/engine/settings.h"
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "PelorinCommon/pelorin_util.h"
+#include "PelorinCommon/save_failures.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/engine/system_text_file.h"
 #include "platform/core/paths.h"
@@ -52,20 +54,6 @@ void readValue(const StoredValue& v) {
     }
 }
 
-void writeValue(const StoredValue& v) {
-    switch (v.kind) {
-        case StoredValue::Bool:
-            util().SetBooleanRegKey(QString::fromLatin1(v.name), *v.number);
-            break;
-        case StoredValue::Int:
-            util().SetIntegerRegKey(QString::fromLatin1(v.name), *v.number);
-            break;
-        case StoredValue::Text:
-            util().SetStringRegKey(QString::fromLatin1(v.name), *v.text);
-            break;
-    }
-}
-
 // Each read on its own: a failing value keeps its default, the rest are read.
 void readEach(std::vector<StoredValue> values) {
     for (const StoredValue& v : values) {
@@ -77,13 +65,39 @@ void readEach(std::vector<StoredValue> values) {
     }
 }
 
-void writeEach(std::vector<StoredValue> values) {
+// A group's values in one change of the registry: a kill or a full disk
+// leaves all of them or none, and the group costs one flush of the disk.
+// A failure is told with its cause (save_failures.h).
+void writeGroup(const std::vector<StoredValue>& values,
+                const std::vector<std::pair<const char*, QDateTime>>& dates = {}) {
+    std::vector<PelorinUtil::RegSetting> settings;
     for (const StoredValue& v : values) {
-        try {
-            writeValue(v);
-        } catch (const std::exception& e) {
-            vb::recordError(e);
+        switch (v.kind) {
+            case StoredValue::Bool:
+                settings.push_back({QString::fromLatin1(v.name), PelorinUtil::RegSetting::Boolean,
+                                    QString(), *v.number});
+                break;
+            case StoredValue::Int:
+                settings.push_back({QString::fromLatin1(v.name), PelorinUtil::RegSetting::Integer,
+                                    QString(), *v.number});
+                break;
+            case StoredValue::Text:
+                settings.push_back(
+                    {QString::fromLatin1(v.name), PelorinUtil::RegSetting::Text, *v.text});
+                break;
         }
+    }
+    // Dates as text, after the group's other values.
+    for (const auto& [name, date] : dates)
+        settings.push_back(
+            {QString::fromLatin1(name), PelorinUtil::RegSetting::Text, vb::DateToText(date)});
+    try {
+        if (const int32_t result = util().SetRegKeys(settings); result != 0)
+            pelorin::TellRegistrySaveFailed(result);
+        else
+            pelorin::NoteRegistrySaved();
+    } catch (const std::exception& e) {
+        vb::recordError(e);
     }
 }
 
@@ -94,14 +108,6 @@ void readDate(const char* name, QDateTime& date) {
         util().GetStringRegKey(QString::fromLatin1(name), text);
         const QDateTime read = vb::TextToDate(text);
         if (read.isValid()) date = read;
-    } catch (const std::exception& e) {
-        vb::recordError(e);
-    }
-}
-
-void writeDate(const char* name, const QDateTime& date) {
-    try {
-        util().SetStringRegKey(QString::fromLatin1(name), vb::DateToText(date));
     } catch (const std::exception& e) {
         vb::recordError(e);
     }
@@ -266,7 +272,7 @@ void LoadFilterOptions() {
 }
 
 void SaveFilterOptions() {
-    writeEach(filterValues());
+    writeGroup(filterValues());
 }
 
 void LoadWarnMailOptions() {
@@ -290,8 +296,10 @@ void LoadWarnMailOptions() {
 }
 
 void SaveWarnMailOptions() {
+    // The values and the text are written each on its own: a registry that
+    // cannot be written does not keep the text from its file.
+    writeGroup(warnMailValues());
     try {
-        for (const StoredValue& v : warnMailValues()) writeValue(v);
         QString text = WarnMailSubject + vb::vbCrLf + WarnMailBody;
         // A body that does not end its last line gets the line end, so the
         // next load gives the same body. An empty body adds nothing, so it
@@ -315,9 +323,9 @@ void LoadFolderOptions() {
 
 void SaveFolderOptions() {
     int16_t make = 0;
-    writeEach({i("Option_Folder_Make", make)});
-    writeEach(folderValues());
-    writeDate("Option_Folder_Day", Option_Folder_Day);
+    std::vector<StoredValue> values{i("Option_Folder_Make", make)};
+    for (const StoredValue& v : folderValues()) values.push_back(v);
+    writeGroup(values, {{"Option_Folder_Day", Option_Folder_Day}});
 }
 
 void LoadUIOptions() {
@@ -350,8 +358,7 @@ void LoadUIOptions() {
 }
 
 void SaveUIOptions() {
-    writeEach(uiValues());
-    writeDate("Option_Update_Check", Option_Update_Check);
+    writeGroup(uiValues(), {{"Option_Update_Check", Option_Update_Check}});
 }
 
 void LoadSpecialFilterOptions() {
@@ -368,7 +375,7 @@ void LoadSpecialFilterOptions() {
 }
 
 void SaveSpecialFilterOptions() {
-    writeEach(specialFilterValues());
+    writeGroup(specialFilterValues());
 }
 
 void LoadSpamFolderIds() {
@@ -380,7 +387,7 @@ void LoadSpamFolderIds() {
 }
 
 void SaveSpamFolderIds() {
-    writeEach(spamFolderIdValues());
+    writeGroup(spamFolderIdValues());
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 // The add-in's settings: module-wide values in memory, loaded from HKCU
-// "Software\Pelorin20\Outlook" at start-up and written back at shut-down.
+// "Software\Pelorin20\Outlook" at start-up, written back at shut-down and
+// by whatever confirms a change (a settings page's OK writes its group), so
+// that a crash keeps what the user confirmed.
 // Every other part of the add-in reads and writes the values here; only the
 // load and save procedures below touch the registry.
 //
@@ -120,6 +122,10 @@ void SetClientVersionFlags(const QString& applicationVersion);
 
 // Shut-down: every group, then "folder.lst".
 void SaveOptions();
+
+// Each group's save writes its values in one change of the registry (all or
+// none reach the disk); a failure is told with its cause (save_failures.h),
+// in the caller's SaveFailureBox when one is open.
 
 void LoadFilterOptions();
 void SaveFilterOptions();

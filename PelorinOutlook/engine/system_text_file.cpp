@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "PelorinCommon/list_store_support.h"
 #include "PelorinCommon/safe_save.h"
+#include "PelorinCommon/save_failures.h"
 #include "platform/core/codepage.h"
 
 namespace engine {
@@ -34,8 +34,12 @@ std::optional<QStringList> ReadSystemTextLines(const QString& path) {
 
 bool WriteSystemText(const QString& path, const QString& text) {
     const std::string bytes = platform::codepage::utf8ToCp949(text.toStdString());
-    if (pelorin::SaveFileWhole(path, QByteArray::fromStdString(bytes))) return true;
-    pelorin::records::showSaveError(path);
+    int error = 0;
+    if (pelorin::SaveFileWhole(path, QByteArray::fromStdString(bytes), &error)) {
+        pelorin::NoteFileSaved(path);
+        return true;
+    }
+    pelorin::TellFileSaveFailed(path, error);
     return false;
 }
 

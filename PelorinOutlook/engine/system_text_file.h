@@ -13,8 +13,8 @@ namespace engine {
 std::optional<QStringList> ReadSystemTextLines(const QString& path);
 
 // Replaces the file by the text converted to CP949 through SaveFileWhole, so
-// a failure (a full disk too) keeps the old file. A failure shows the path
-// followed by the save-error message and gives false.
+// a failure (a full disk too) keeps the old file. A failure is told with its
+// cause (save_failures.h) and gives false.
 bool WriteSystemText(const QString& path, const QString& text);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "PelorinCommon/pelorin_email.h"
 #include "PelorinCommon/pelorin_filter.h"
 #include "PelorinCommon/pelorin_util.h"
+#include "PelorinCommon/save_failures.h"
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/hit_count_saves.h"
 #include "PelorinOutlook/engine/settings.h"
@@ -126,25 +127,35 @@ void RunStartupTasks() {
         MainForm& form = MainForm::instance();
         if (Util) Util->RegistTrayIcon(form.hWnd(), form.iconHandle());
     });
-    // The first-run friend setup, once: the option reaches the registry at
-    // shut-down.
+    // The first-run friend setup, once. What it added and the mark that it
+    // was shown are written at once: a crash, or a quit that cannot write,
+    // would otherwise show it again at the next start.
     SkipErrors([] {
         if (engine::Option_Start_FriendForm == vb::False) {
             SkipErrors([] { gui::Load<forms::FriendForm>()->ShowGuide(UserEmail.get()); });
             engine::Option_Start_FriendForm = vb::True;
+            pelorin::SaveFailureBox failures;
+            SkipErrors([] {
+                if (UserEmail) UserEmail->SaveEmailFile();
+            });
+            SkipErrors([] { engine::SaveUIOptions(); });
         }
     });
 }
 
 void ShutdownMainModule() {
     SkipErrors([] { engine::EndHitCountSaves(); });
-    SkipErrors([] {
-        if (UserEmail) UserEmail->SaveEmailFile();
-    });
-    SkipErrors([] {
-        if (UserFilter) UserFilter->SaveFilterFile();
-    });
-    SkipErrors([] { engine::SaveOptions(); });
+    {
+        // The saves that fail are told together, each with its cause.
+        pelorin::SaveFailureBox failures;
+        SkipErrors([] {
+            if (UserEmail) UserEmail->SaveEmailFile();
+        });
+        SkipErrors([] {
+            if (UserFilter) UserFilter->SaveFilterFile();
+        });
+        SkipErrors([] { engine::SaveOptions(); });
+    }
     SkipErrors([] {
         if (Util && MainForm::exists()) Util->UnRegistTrayIcon(MainForm::instance().hWnd());
     });

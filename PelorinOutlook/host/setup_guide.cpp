@@ -1,5 +1,7 @@
 #include "PelorinOutlook/host/setup_guide.h"
 
+#include "PelorinCommon/pelorin_email.h"
+#include "PelorinCommon/save_failures.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
 #include "PelorinOutlook/host/main_module.h"
@@ -64,6 +66,15 @@ void RunSetupGuide(QObject* main) {
     if (Option_Process_NewIndex == 1 && IsSecuredOutlook2000 != vb::False)
         Option_Process_NewIndex = 0;
     SkipErrors([] { InitSpamFolders(); });
+    // What the walk confirmed is written at once, the friends of its first
+    // page too; failures are told together.
+    pelorin::SaveFailureBox failures;
+    SkipErrors([] {
+        if (UserEmail) UserEmail->SaveEmailFile();
+    });
+    SkipErrors([] { SaveFilterOptions(); });
+    SkipErrors([] { SaveSpecialFilterOptions(); });
+    SkipErrors([] { SaveFolderOptions(); });
     SkipErrors([] { SaveUIOptions(); });
 }
 

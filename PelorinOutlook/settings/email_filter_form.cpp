@@ -37,7 +37,10 @@ EmailFilterForm::~EmailFilterForm() {
     ui->lvSPList->clear();
 }
 
-void EmailFilterForm::StoreControls() {
+// The page's edits are in the list already: OK writes "email.dat".
+void EmailFilterForm::StoreControls() {}
+
+void EmailFilterForm::WriteStored() {
     if (engine::UserEmailList) engine::UserEmailList->SaveEmailFile();
 }
 

@@ -31,6 +31,7 @@ public:
 
 protected:
     void StoreControls() override;
+    void WriteStored() override;
 
 private:
     void ShowDetailHelp();

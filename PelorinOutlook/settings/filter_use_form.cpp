@@ -73,4 +73,8 @@ void FilterUseForm::ShowPage() {
     showBesideMainForm();
 }
 
+void FilterUseForm::WriteStored() {
+    engine::SaveFilterOptions();
+}
+
 }  // namespace settings

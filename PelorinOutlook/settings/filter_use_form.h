@@ -30,6 +30,7 @@ public:
 
 protected:
     void StoreControls() override { SetFilterOption(); }
+    void WriteStored() override;
 
 private:
     std::unique_ptr<Ui::FilterUseForm> ui;

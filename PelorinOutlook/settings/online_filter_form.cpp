@@ -38,4 +38,8 @@ void OnlineFilterForm::StoreControls() {
         }
 }
 
+void OnlineFilterForm::WriteStored() {
+    engine::SaveFilterOptions();
+}
+
 }  // namespace settings

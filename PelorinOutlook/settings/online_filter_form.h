@@ -27,6 +27,7 @@ public:
 
 protected:
     void StoreControls() override;
+    void WriteStored() override;
 
 private:
     std::unique_ptr<Ui::OnlineFilterForm> ui;

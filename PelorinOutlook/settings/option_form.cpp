@@ -58,4 +58,8 @@ void OptionForm::ShowPage(int16_t) {
     showBesideMainForm();
 }
 
+void OptionForm::WriteStored() {
+    engine::SaveUIOptions();
+}
+
 }  // namespace settings

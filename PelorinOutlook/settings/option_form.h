@@ -26,6 +26,7 @@ public:
 
 protected:
     void StoreControls() override { SetUIOption(); }
+    void WriteStored() override;
 
 private:
     std::unique_ptr<Ui::OptionForm> ui;

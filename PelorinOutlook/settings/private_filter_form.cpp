@@ -3,7 +3,9 @@
 #include <QTreeWidget>
 
 #include "PelorinCommon/message_box_title.h"
+#include "PelorinCommon/pelorin_filter.h"
 #include "PelorinControl/pl_image_button.h"
+#include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/lists/filter_list_module.h"
 #include "PelorinOutlook/lists/list_view_rows.h"
 #include "PelorinOutlook/settings/rule_wizard_call.h"
@@ -100,6 +102,11 @@ void PrivateFilterForm::removeSelected(QTreeWidget* list) {
         lists::DeleteFilterItem(lists::RowTag(row));
         delete row;
     }
+}
+
+void PrivateFilterForm::WriteStored() {
+    // The wizard and the delete button changed the rule list itself.
+    if (engine::UserFilterList) engine::UserFilterList->SaveFilterFile();
 }
 
 }  // namespace settings

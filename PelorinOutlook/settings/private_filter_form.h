@@ -36,6 +36,7 @@ public:
 
 protected:
     void StoreControls() override {}
+    void WriteStored() override;
 
 private:
     void editSelected(bool block, uint8_t kind, QTreeWidget* list);

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "PelorinCommon/pelorin_util.h"
+#include "PelorinCommon/save_failures.h"
 #include "PelorinControl/pl_image_button.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/forms/main_form.h"
@@ -173,7 +174,11 @@ void SettingsPage::MenuTree_NodeClick(QTreeWidgetItem* node) {
 void SettingsPage::cmdOK_Click() {
     // A page already closed and waiting to go stores nothing again.
     if (property(kUnloadingPage).toBool()) return;
-    StoreControls();
+    {
+        pelorin::SaveFailureBox failures;
+        StoreControls();
+        WriteStored();
+    }
     unload();
 }
 

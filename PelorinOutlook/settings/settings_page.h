@@ -15,8 +15,10 @@
 //     (forms::NoOptionFormId for a page CloseOtherOptionForms leaves alone),
 //     then `ui->setupUi(pageArea()); LoadFrame();`, then the page's get step
 //     (settings in memory into the controls), then connect its controls.
-//  4. Override StoreControls(): the controls into the settings in memory
-//     (or the list file). cmdOK_Click = StoreControls + unload; Cancel,
+//  4. Override StoreControls(): the controls into the settings in memory,
+//     and WriteStored(): what the page edits to the disk (its settings
+//     group, its list file). cmdOK_Click = StoreControls + WriteStored +
+//     unload, so what the user confirmed survives a crash; Cancel,
 //     AutoClose and the close box unload without storing.
 //  5. settings_pages.cpp: put `&loadPage<FrmX>` in the key's row. The tree
 //     here, MainForm's tree pane and the tray menu then open it.
@@ -53,8 +55,9 @@ public:
     // The page's own node key in the tree ("M_Option").
     QString PageKey() const { return key_; }
 
-    // Stores the page's controls, then unloads the page. Q_INVOKABLE:
-    // MainForm calls it by name on the page it replaces.
+    // Stores the page's controls and writes them to the disk, then unloads
+    // the page. A page switch calls it too. Q_INVOKABLE: MainForm calls it
+    // by name on the page it replaces.
     Q_INVOKABLE void cmdOK_Click();
     void cmdCancel_Click();
     void cmdGuide_Click();
@@ -89,6 +92,10 @@ protected:
 
     // The controls into the settings in memory.
     virtual void StoreControls() = 0;
+    // What StoreControls changed, written to the disk at once (the page's
+    // settings group, its file). Failures are told together in one box
+    // after the page stored.
+    virtual void WriteStored() {}
 
 private:
     void MakeTreeMenu();

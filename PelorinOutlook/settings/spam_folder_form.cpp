@@ -86,4 +86,8 @@ void SpamFolderForm::cmdDelete_Click() {
     MainForm::instance().EnabledPelorin(true);
 }
 
+void SpamFolderForm::WriteStored() {
+    engine::SaveFolderOptions();
+}
+
 }  // namespace settings

@@ -29,6 +29,7 @@ public:
 
 protected:
     void StoreControls() override { SetFolderOption(); }
+    void WriteStored() override;
 
 private:
     // Warns once the user moves the spam folders under Deleted Items.

@@ -48,4 +48,8 @@ void SpamOptionForm::ShowPage() {
     showBesideMainForm();
 }
 
+void SpamOptionForm::WriteStored() {
+    engine::SaveFilterOptions();
+}
+
 }  // namespace settings

@@ -28,6 +28,7 @@ public:
 
 protected:
     void StoreControls() override;
+    void WriteStored() override;
 
 private:
     std::unique_ptr<Ui::SpamOptionForm> ui;

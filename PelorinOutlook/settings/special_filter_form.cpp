@@ -40,4 +40,8 @@ void SpecialFilterForm::ShowPage() {
     showBesideMainForm();
 }
 
+void SpecialFilterForm::WriteStored() {
+    engine::SaveSpecialFilterOptions();
+}
+
 }  // namespace settings

@@ -24,6 +24,7 @@ public:
 
 protected:
     void StoreControls() override;
+    void WriteStored() override;
 
 private:
     std::unique_ptr<Ui::SpecialFilterForm> ui;

@@ -152,4 +152,9 @@ void WarningOptionForm::cmdConnect_Click() {
                 gui::vbOKOnly, QString(), this);
 }
 
+void WarningOptionForm::WriteStored() {
+    // The values, and the text in "warn.dat".
+    engine::SaveWarnMailOptions();
+}
+
 }  // namespace settings

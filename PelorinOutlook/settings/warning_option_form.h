@@ -30,6 +30,7 @@ public:
 
 protected:
     void StoreControls() override { SetWarnMailOption(); }
+    void WriteStored() override;
 
 private:
     // The error format builds its own text: the warning's controls grey.

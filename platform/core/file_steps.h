@@ -7,7 +7,8 @@
 namespace platform {
 
 // Writes all `size` bytes to `fd`, going on after short writes and
-// interruptions; false when a write fails or writes nothing.
+// interruptions; false (with errno saying why) when a write fails or writes
+// nothing.
 bool WriteAll(int fd, const char* data, std::size_t size);
 
 // The local time as "YYYYMMDD-HHMMSS", for the names of files kept aside.

@@ -299,9 +299,43 @@ bool writeString(HKEY root, const std::string& subKey, const std::string& name,
 }
 
 bool writeDword(HKEY root, const std::string& subKey, const std::string& name, DWORD value) {
-    unsigned char bytes[4];
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-    return writeValue(root, subKey, name, REG_DWORD, bytes, 4);
+    const std::string bytes = dwordBytes(value);
+    return writeValue(root, subKey, name, REG_DWORD,
+                      reinterpret_cast<const unsigned char*>(bytes.data()), 4);
+}
+
+std::string dwordBytes(DWORD value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+}
+
+LONG writeValues(HKEY root, const std::string& subKey, const std::vector<NamedValue>& values) {
+    for (const NamedValue& v : values)
+        if (v.type == REG_DWORD && v.data.size() != 4) return ERROR_INVALID_PARAMETER;
+    HKEY key;
+    if (LONG rc =
+            RegCreateKeyExA(root, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+        rc != ERROR_SUCCESS)
+        return rc;
+    OpenKey open;
+    LONG rc = ERROR_INVALID_HANDLE;
+    if (resolve(key, open)) {
+        rc = reg::changeHive(open.hive, [&](Key& r, bool& changed) {
+            Key* k = r.find(open.path);
+            if (!k) return ERROR_KEY_DELETED;
+            for (const NamedValue& v : values) {
+                // A text is kept up to its first NUL, as RegSetValueExA keeps it.
+                std::string data = v.data;
+                if (v.type == REG_SZ) data.resize(std::strlen(data.c_str()));
+                k->setValue(v.name, v.type, std::move(data));
+            }
+            changed = !values.empty();
+            return ERROR_SUCCESS;
+        });
+    }
+    RegCloseKey(key);
+    return rc;
 }
 
 bool deleteValue(HKEY root, const std::string& subKey, const std::string& name) {

@@ -39,14 +39,17 @@ inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001, KEY_SET_VALUE = 0x0002,
 
 inline constexpr LONG ERROR_SUCCESS = 0, ERROR_FILE_NOT_FOUND = 2, ERROR_ACCESS_DENIED = 5,
                       ERROR_INVALID_HANDLE = 6, ERROR_WRITE_FAULT = 29,
-                      ERROR_INVALID_PARAMETER = 87, ERROR_MORE_DATA = 234,
+                      ERROR_INVALID_PARAMETER = 87, ERROR_DISK_FULL = 112, ERROR_MORE_DATA = 234,
                       ERROR_NO_MORE_ITEMS = 259, ERROR_KEY_DELETED = 1018;
 
 // RegCreateKeyExA's disposition.
 inline constexpr DWORD REG_CREATED_NEW_KEY = 1, REG_OPENED_EXISTING_KEY = 2;
 
 // Handles remember their hive, key path and access; every call reads or
-// changes the hive file as it is at that moment. A handle without
+// changes the hive file as it is at that moment. A change that cannot be
+// written leaves the hive as it was and says why: ERROR_DISK_FULL (no space
+// or quota left), ERROR_ACCESS_DENIED (no right to write the file or its
+// folder, a read-only file system) or ERROR_WRITE_FAULT (any other failure). A handle without
 // KEY_SET_VALUE / KEY_CREATE_SUB_KEY refuses changes with ERROR_ACCESS_DENIED,
 // and a handle whose key another process deleted gives ERROR_KEY_DELETED.
 
@@ -84,6 +87,21 @@ bool writeString(HKEY root, const std::string& subKey, const std::string& name,
                  const std::string& value);
 bool writeDword(HKEY root, const std::string& subKey, const std::string& name, DWORD value);
 bool deleteValue(HKEY root, const std::string& subKey, const std::string& name);
+
+// One value for writeValues: a REG_SZ text (without its NUL) or a REG_DWORD
+// as 4 little-endian bytes.
+struct NamedValue {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::string data;
+};
+// Writes several values of a key (created when missing) in one change of
+// the hive, so that they reach the disk together or not at all, with one
+// flush instead of one per value. Returns ERROR_SUCCESS or why the hive
+// could not be written (see above).
+LONG writeValues(HKEY root, const std::string& subKey, const std::vector<NamedValue>& values);
+// The four bytes of a REG_DWORD value.
+std::string dwordBytes(DWORD value);
 
 // A damaged hive file this process found.
 struct HiveDamage {

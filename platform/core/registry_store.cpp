@@ -100,6 +100,7 @@ fs::path moveAside(const fs::path& path) {
 }
 
 LONG errorForErrno(int err) {
+    if (err == ENOSPC || err == EDQUOT) return ERROR_DISK_FULL;
     return err == EACCES || err == EPERM || err == EROFS ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
 }
 
@@ -140,6 +141,12 @@ LONG writeAtomically(const fs::path& path, const std::string& text) {
         int err = errno;
         ::unlink(temp.c_str());
         return errorForErrno(err);
+    }
+    // The new name lasts only once the folder holding it is on the disk.
+    if (const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return ERROR_SUCCESS;
 }

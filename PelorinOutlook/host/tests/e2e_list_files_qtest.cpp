@@ -1,23 +1,30 @@
 // The add-in's list files in the mail-client program when the disk or the
 // files fail. Damaged lists at start (garbage after valid records, a record
 // cut in the middle) are kept aside, named in a box, and their valid records
-// used and written back. A disk that fills up before the client quits keeps
-// every file the shut-down writes (the lists, "warn.dat", "folder.lst")
-// byte for byte as it was, and each failed save is announced.
+// used and written back. A disk that fills up under the add-in's folder and
+// the registry keeps every file the shut-down writes (the lists, "warn.dat",
+// "folder.lst", the registry's hive) byte for byte as it was; the saves of
+// the warning page's OK, and those of the quit, that fail are each told in
+// one box naming every file and the registry with the cause. A home made
+// read-only is told the same way with its own cause.
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "PelorinOutlook/engine/filter_lists.h"
+#include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/host/new_mail_queue.h"
 #include "PelorinOutlook/host/pelorin_main.h"
+#include "PelorinOutlook/settings/settings_pages.h"
 #include "e2e_home.h"
 #include "mailclient/app/client_program.h"
 #include "platform/gui/message_box_service.h"
@@ -59,6 +66,53 @@ QStringList keptAside(const QString& dir, const QString& name) {
     return QDir(dir).entryList({name + QStringLiteral(".damaged-*")}, QDir::Files);
 }
 
+const QString kRegistryLine =
+    QStringLiteral("펠로린 설정을 레지스트리에 저장하는데 에러가 발생했습니다.");
+
+// A small tmpfs mounted over a folder, holding the folder's files as they
+// were; it can be filled to its last byte or made read-only, and goes with
+// the object (the folder then shows what it held before).
+struct SmallDisk {
+    explicit SmallDisk(const QString& dir) : folder(dir) {
+        QDir().mkpath(folder);
+        std::map<QString, QByteArray> files;
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            files[name] = readAll(folder + u'/' + name);
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0) {
+            problem = QStringLiteral("cannot mount a tmpfs on %1: %2")
+                          .arg(folder, QString::fromLocal8Bit(strerror(errno)));
+            return;
+        }
+        mounted = true;
+        for (const auto& [name, bytes] : files) {
+            QFile file(folder + u'/' + name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                problem = QStringLiteral("cannot copy %1 back").arg(name);
+        }
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    }
+    bool fill() const {
+        QFile filler(folder + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("f", 1) == 1) {
+        }
+        return true;
+    }
+    bool makeReadOnly() const {
+        return ::mount(nullptr, QFile::encodeName(folder).constData(), nullptr,
+                       MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+    QString folder;
+    QString problem;
+    bool mounted = false;
+};
+
 }  // namespace
 
 class ListFilesTest : public QObject {
@@ -67,7 +121,8 @@ class ListFilesTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void damagedListsAreKeptAsideAndTheirValidRecordsUsed();
-    void aDiskFullAtQuitKeepsEveryFileAndSaysSo();
+    void failedSavesAreToldInOneBoxWithTheirCause_data();
+    void failedSavesAreToldInOneBoxWithTheirCause();
     void cleanupTestCase();
 
 private:
@@ -88,10 +143,33 @@ private:
         program.reset();
     }
 
+    // The line of a file's failed save in the box.
+    QString fileLine(const char* name, const QString& cause) const {
+        return home->file(QString::fromLatin1(name)) + kSaveError + u' ' + cause;
+    }
+    // What the add-in's saves write: its files and the registry's hive.
+    std::map<QString, QByteArray> savedFiles() const {
+        std::map<QString, QByteArray> files;
+        for (const char* name : {"email.dat", "filter.dat", "warn.dat", "folder.lst"})
+            files[QString::fromLatin1(name)] = readAll(home->file(QString::fromLatin1(name)));
+        files[QStringLiteral("HKCU.reg")] =
+            readAll(home->path() + QStringLiteral("/registry/HKCU.reg"));
+        return files;
+    }
+    // `action` shows exactly one box, holding these lines.
+    void expectOneBox(const QStringList& lines, const std::function<void()>& action) {
+        const QString text = lines.join(QStringLiteral("\r\n\r\n"));
+        const size_t shown = boxes->shown().size();
+        boxes->expect(gui::vbOK, text);
+        action();
+        QCOMPARE(boxes->failures().join('\n'), QString());
+        QCOMPARE(boxes->shown().size(), shown + 1);
+        QCOMPARE(boxes->shown().back().prompt, text);
+    }
+
     std::unique_ptr<Home> home;
     std::unique_ptr<gui::ScriptedMessageBoxes> boxes;
     std::unique_ptr<mailclient::app::ClientProgram> program;
-    bool mounted = false;
 };
 
 void ListFilesTest::initTestCase() {
@@ -144,58 +222,59 @@ void ListFilesTest::damagedListsAreKeptAsideAndTheirValidRecordsUsed() {
     QCOMPARE(boxes->failures().join('\n'), QString());
 }
 
-void ListFilesTest::aDiskFullAtQuitKeepsEveryFileAndSaysSo() {
-    if (::geteuid() != 0)
-        QSKIP("a full disk needs a small tmpfs mounted over the add-in's folder, which needs root");
-    // The add-in's folder moves onto a file system of its own that can be filled.
-    const QString app = home->appDir();
-    std::map<QString, QByteArray> files;
-    for (const QString& name : QDir(app).entryList(QDir::Files))
-        files[name] = readAll(app + '/' + name);
-    if (::mount("tmpfs", QFile::encodeName(app).constData(), "tmpfs", 0, "size=1m") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs on %1: %2")
-                             .arg(app, QString::fromLocal8Bit(strerror(errno)))));
-    mounted = true;
-    for (const auto& [name, bytes] : files) writeAll(app + '/' + name, bytes);
+void ListFilesTest::failedSavesAreToldInOneBoxWithTheirCause_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("disk full") << false << QStringLiteral("디스크 공간이 부족합니다.");
+    // Root writes past permission bits: a file system remounted read-only
+    // refuses it too.
+    QTest::newRow("read-only") << true << QStringLiteral("권한이 없습니다.");
+}
+
+void ListFilesTest::failedSavesAreToldInOneBoxWithTheirCause() {
+    QFETCH(bool, readOnly);
+    QFETCH(QString, cause);
+    if (::geteuid() != 0) QSKIP("small file systems mounted over the home's folders need root");
+    home = std::make_unique<Home>();
+    // The add-in's folder and the registry each move onto a file system of
+    // their own that can be filled or made read-only.
+    SmallDisk app(home->appDir());
+    SmallDisk registry(home->path() + QStringLiteral("/registry"));
+    if (!app.problem.isEmpty() || !registry.problem.isEmpty())
+        QSKIP(qPrintable(app.problem + registry.problem));
 
     startClient();
-    const QStringList written{QStringLiteral("email.dat"), QStringLiteral("filter.dat"),
-                              QStringLiteral("warn.dat"), QStringLiteral("folder.lst")};
-    std::map<QString, QByteArray> before;
-    for (const QString& name : written) {
-        before[name] = readAll(home->file(name));
-        QVERIFY2(before[name] != "<missing>", qPrintable(name));
-    }
+    const std::map<QString, QByteArray> before = savedFiles();
     // Changes that the quit would write.
     QVERIFY(engine::UserEmailList->AddEmailData(QStringLiteral("new@friend.example"), 1, 0) > 0);
     engine::UserFilterList->SetCountByNumber(0, 5);
+    engine::Option_Spam_Read = engine::Option_Spam_Read ? vb::False : vb::True;
 
-    // Fill the disk to its last byte.
-    {
-        QFile filler(app + QStringLiteral("/filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("f", 1) == 1) {
-        }
-    }
-    // Each save says that it failed, in the order of the shut-down.
-    boxes->expect(gui::vbOK, home->file(QStringLiteral("email.dat")) + kSaveError);
-    boxes->expect(gui::vbOK, home->file(QStringLiteral("filter.dat")) + kSaveError);
-    boxes->expect(gui::vbOK, home->file(QStringLiteral("warn.dat")) + kSaveError);
-    boxes->expect(gui::vbOK, home->file(QStringLiteral("folder.lst")) + kSaveError);
-    stopClient();
+    for (const SmallDisk* disk : {&app, &registry})
+        QVERIFY(readOnly ? disk->makeReadOnly() : disk->fill());
+    // The warning page's OK writes its values and its text at once: both
+    // fail, and are told in one box.
+    auto* page = settings::LoadPage(QStringLiteral("M_Option_Warn"));
+    page->findChild<QLineEdit*>(QStringLiteral("tbSubject"))->setText(QStringLiteral("새 제목"));
+    expectOneBox({kRegistryLine + u' ' + cause, fileLine("warn.dat", cause)},
+                 [&] { QMetaObject::invokeMethod(page, "cmdOK_Click"); });
 
-    for (const QString& name : written) QCOMPARE(readAll(home->file(name)), before[name]);
-    // No half-written new file is left beside them.
-    QCOMPARE(QDir(app).entryList({QStringLiteral("*.new*")}, QDir::Files), QStringList());
-    QCOMPARE(boxes->failures().join('\n'), QString());
+    // The quit: every file and the registry in one box, each with its cause.
+    expectOneBox(
+        {fileLine("email.dat", cause), fileLine("filter.dat", cause), kRegistryLine + u' ' + cause,
+         fileLine("warn.dat", cause), fileLine("folder.lst", cause)},
+        [&] { stopClient(); });
+
+    // Every file as it was, and no half-written new file beside them.
+    QCOMPARE(savedFiles(), before);
+    QCOMPARE(QDir(home->appDir()).entryList({QStringLiteral("*.new*")}, QDir::Files),
+             QStringList());
+    QCOMPARE(QDir(registry.folder).entryList({QStringLiteral("*.tmp*")}, QDir::Files),
+             QStringList());
 }
 
 void ListFilesTest::cleanupTestCase() {
     program.reset();
-    if (mounted) ::umount2(QFile::encodeName(home->appDir()).constData(), MNT_DETACH);
     boxes.reset();
     home.reset();
 }

@@ -242,12 +242,11 @@ void SettingsPagesEndToEndTest::aFilterUseSwitchActsOnTheNextMail() {
     auto* page = static_cast<settings::FilterUseForm*>(settings::LoadPage("M_Filter"));
     page->ShowPage();
     control<QCheckBox>(page, "cbSpammerUse")->setChecked(false);
-    // A stored setting changes in memory only; the registry follows at shut-down.
-    const int onlineUseBefore = storedOnlineUse();
+    // OK writes a stored setting to the registry at once.
     control<QCheckBox>(page, "cbOnlineUse")->setChecked(false);
     press(page, "cmdOK");
     QCOMPARE(engine::Option_Online_Use, vb::False);
-    QCOMPARE(storedOnlineUse(), onlineUseBefore);
+    QCOMPARE(storedOnlineUse(), 0);
     expectVerdict(judge(QStringLiteral("new@spam.example"), QStringLiteral("또 왔어요")), QString(),
                   home_->inbox(), "spammer list switched off");
     letClosedPagesGo();

@@ -1,8 +1,8 @@
 // The private rules page over a real rule list in a temporary folder: both
 // kinds listed with their columns and colours, delete of the selected rows
 // (and nothing on Cancel), the rule wizard opened from the page's buttons
-// and the rows it adds and changes, OK writing nothing, and a damaged rule
-// file.
+// and the rows it adds and changes, OK writing the rule file at once, and a
+// damaged rule file.
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(live, QStringList{"two"});
     }
 
-    void wizardRowsFollowTheListAndOkWritesNothing() {
+    void wizardRowsFollowTheListAndOkWritesTheRules() {
         add(0, QStringLiteral("8"), QStringLiteral("keep"), vb::False, vb::False, 5);
         PrivateFilterForm* page = open();
         auto* block = control<QTreeWidget>(page, "lvBLList");
@@ -182,8 +182,17 @@ private Q_SLOTS:
         press(page, "cmdBLEdit");
         QCOMPARE(driver.answered(), 3);
         QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join('\n')));
-        page->cmdOK_Click();
+        // OK writes the rules as they stand now, the deleted one left out.
         QVERIFY(!QFileInfo::exists(path()));
+        rules_->DelFilterDataByNumber(0);
+        page->cmdOK_Click();
+        PelorinFilter written;
+        written.InitPelorinFilter(path());
+        written.LoadFilterFile();
+        QStringList words;
+        written.MoveFirst();
+        while (written.GetNextData()) words << written.Filter_Word();
+        QCOMPARE(words, (QStringList{"새 규칙", "회의", "무료"}));
     }
 
     void aDamagedRuleFileIsReportedAndThePageStaysUsable() {

@@ -1,5 +1,6 @@
 // The warning-mail page: it shows and stores the server, port, mail form,
-// subject, text and include switch; the error format greys the own-text
+// subject, text and include switch, and OK writes them (registry and
+// "warn.dat") at once; the error format greys the own-text
 // controls but keeps and stores their texts; a port box with letters warns
 // on every change and keeps what was typed; the server test connects to a
 // real SMTP server on 127.0.0.1 (aiosmtpd) through the native sender, with
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "PelorinLibrary/smtp/tests/local_servers.h"
 #include "PelorinOutlook/engine/settings.h"
@@ -23,6 +25,8 @@
 #include "PelorinOutlook/settings/tests/settings_test_support.h"
 #include "PelorinOutlook/settings/warning_option_form.h"
 #include "platform/core/codepage.h"
+#include "platform/core/paths.h"
+#include "platform/core/registry.h"
 #include "platform/gui/form_list.h"
 #include "platform/testing/test_support.h"
 
@@ -84,6 +88,8 @@ class WarningOptionFormTest : public QObject {
 
     Stored saved_{};
     std::unique_ptr<gui::ScriptedMessageBoxes> boxes;
+    // The home whose registry and "warn.dat" the page's OK writes.
+    QTemporaryDir home_;
 
     WarningOptionForm* open() {
         return static_cast<WarningOptionForm*>(settings::LoadPage(QStringLiteral("M_Option_Warn")));
@@ -91,7 +97,11 @@ class WarningOptionFormTest : public QObject {
     QLineEdit* edit(QWidget* page, const char* name) { return control<QLineEdit>(page, name); }
 
 private Q_SLOTS:
-    void initTestCase() { testsupport::TestApplication(); }
+    void initTestCase() {
+        testsupport::TestApplication();
+        platform::paths::setHome(home_.path().toStdString());
+        engine::WarnFilePath = home_.filePath(QStringLiteral("warn.dat"));
+    }
     void init() {
         saved_ = stored();
         store({QStringLiteral("mail.example.com"), 587, 0, QStringLiteral("스팸 메일 경고"),
@@ -134,6 +144,19 @@ private Q_SLOTS:
         QCOMPARE(engine::WarnMailSubject, QStringLiteral("경고: 스팸 발송 중지"));
         QCOMPARE(engine::WarnMailBody, QStringLiteral("그만 보내세요."));
         QCOMPARE(engine::Option_Warn_Inner, vb::False);
+        // OK wrote them at once: the registry and "warn.dat" hold them.
+        const auto stored = [](const char* name) {
+            return platform::registry::readString(platform::HKEY_CURRENT_USER, engine::kSettingsKey,
+                                                  name);
+        };
+        QCOMPARE(stored("Option_Mail_Smtp"), std::optional<std::string>("smtp.example.org"));
+        QCOMPARE(platform::registry::readDword(platform::HKEY_CURRENT_USER, engine::kSettingsKey,
+                                               "Option_Mail_Port"),
+                 std::optional<platform::DWORD>(2525));
+        QFile warn(engine::WarnFilePath);
+        QVERIFY(warn.open(QIODevice::ReadOnly));
+        QCOMPARE(warn.readAll(), QByteArray::fromStdString(platform::codepage::utf8ToCp949(
+                                     "경고: 스팸 발송 중지\r\n그만 보내세요.\r\n")));
     }
 
     // The text as the file holds it (CR LF line ends, an empty line inside
