@@ -1,5 +1,6 @@
 #include "PelorinLibrary/smtp/smtp_client.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -67,13 +68,21 @@ int SmtpClient::SendCommand(const char* text) {
 
 int SmtpClient::CheckReply() {
     char line[kReplyArea];
-    for (;;) {
+    for (int lines = 0; lines < kMaxReplyLines; ++lines) {
         const int length = connection_->ReceiveLine(line, sizeof line);
-        if (length <= 0) return 0;
+        // Closed, failed, past the deadline, or longer than a reply line is.
+        if (length <= 0 || length >= kReplyArea - 1) return 0;
         // "250-..." continues the reply; its last line has no hyphen there.
         if (length >= 4 && line[3] == '-') continue;
         return line[0] == '2' || line[0] == '3' ? 1 : 0;
     }
+    return 0;
+}
+
+void SmtpClient::BeginStep(std::chrono::steady_clock::time_point dialogueEnd) {
+    const auto timeout = TcpConnection::Timeout();
+    if (timeout.count() <= 0) return connection_->ClearDeadline();
+    connection_->SetDeadline(std::min(std::chrono::steady_clock::now() + timeout, dialogueEnd));
 }
 
 int SmtpClient::SendPlain(const char* from, const char* to, const char* subject, const char* body) {
@@ -113,14 +122,17 @@ int SmtpClient::Send(const char* from, const char* to, const char* subject, cons
         return lines;
     }();
 
+    const auto dialogueEnd =
+        std::chrono::steady_clock::now() + kDialogueTimeouts * TcpConnection::Timeout();
+    BeginStep(dialogueEnd);
     if (!CheckReply()) return 0;
-    for (const std::string* command : {&helo, &mailFrom, &rcptTo}) {
-        SendCommand(command->c_str());
+    for (const char* command : {helo.c_str(), mailFrom.c_str(), rcptTo.c_str(), "DATA"}) {
+        BeginStep(dialogueEnd);
+        SendCommand(command);
         if (!CheckReply()) return 0;
     }
-    SendCommand("DATA");
-    if (!CheckReply()) return 0;
 
+    BeginStep(dialogueEnd);
     for (const std::string& line : headers) SendCommand(line.c_str());
     SendCommand("");
     SendCommand(DotStuffed(body).c_str());
@@ -128,6 +140,7 @@ int SmtpClient::Send(const char* from, const char* to, const char* subject, cons
     if (!CheckReply()) return 0;
     // The server has taken the mail: a refused or unanswered QUIT, or a
     // server that simply hangs up, does not make it unsent.
+    BeginStep(dialogueEnd);
     SendCommand("QUIT");
     CheckReply();
     return 1;

@@ -2,6 +2,7 @@
 // RCPT, DATA with a few header lines, QUIT.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,13 @@ namespace pelorin {
 class SmtpClient {
 public:
     static constexpr int kReceiveCapacity = 1000;
+    // A reply is refused when it has more lines than this, or a line that
+    // fills the 1000-byte reply area (a reply line has at most 512 bytes).
+    static constexpr int kMaxReplyLines = 100;
+    // Each reply must be complete within the connection's time-out from when
+    // its command went out, and the whole dialogue within this many
+    // time-outs, however slowly the server spreads its bytes.
+    static constexpr int kDialogueTimeouts = 2;
 
     SmtpClient();
 
@@ -24,12 +32,16 @@ public:
     // or header line longer than 1023 bytes).
     int SendPlain(const char* from, const char* to, const char* subject, const char* body);
     int SendHtml(const char* from, const char* to, const char* subject, const char* body);
-    // Reads one reply (all its lines): 1 when it is a 2xx or 3xx reply.
+    // Reads one reply (all its lines): 1 when it is a 2xx or 3xx reply; 0
+    // for any other, and for one that is too long or not complete in time.
     int CheckReply();
     int SendCommand(const char* text);
     void Close();
 
 private:
+    // Starts one step of the dialogue (a command and its reply): its deadline
+    // is a time-out from now, but never after the dialogue's own.
+    void BeginStep(std::chrono::steady_clock::time_point dialogueEnd);
     int Send(const char* from, const char* to, const char* subject, const char* body, bool html);
 
     std::unique_ptr<TcpConnection> connection_;

@@ -1,14 +1,9 @@
-// The mail-sending exports over the one process-wide SMTP client.
+// The mail-sending exports, each call over an SMTP client of its own.
 #include "PelorinLibrary/exports.h"
 #include "PelorinLibrary/guard.h"
 #include "PelorinLibrary/smtp/smtp_client.h"
 
 namespace {
-
-pelorin::SmtpClient& client() {
-    static pelorin::SmtpClient instance;
-    return instance;
-}
 
 bool missingOrEmpty(const char* text) {
     return !text || !*text;
@@ -19,7 +14,9 @@ int32_t sendMail(const char* server, int32_t port, const char* from, const char*
     return pelorin::guarded([&]() -> int32_t {
         for (const char* text : {server, from, to, subject, body})
             if (missingOrEmpty(text)) return 0;
-        pelorin::SmtpClient& smtp = client();
+        // A client of its own per call: callers send from worker threads, and
+        // two windows may send at once.
+        pelorin::SmtpClient smtp;
         if (smtp.Connect(server, port) != 1) return 0;
         // Closed on every way out, an exception included.
         struct CloseOnExit {
@@ -46,7 +43,7 @@ int32_t SendHtmlMail(const char* server, int32_t port, const char* from, const c
 int32_t MailServerTest(const char* server, int32_t port) {
     return pelorin::guarded([&]() -> int32_t {
         if (missingOrEmpty(server)) return 0;
-        pelorin::SmtpClient& smtp = client();
+        pelorin::SmtpClient smtp;
         if (smtp.Connect(server, port) != 1) return 0;
         smtp.Close();
         return 1;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace pelorin {
@@ -85,6 +86,31 @@ std::chrono::milliseconds TcpConnection::Timeout() {
     return std::chrono::milliseconds(timeoutMs.load());
 }
 
+void TcpConnection::SetDeadline(std::chrono::steady_clock::time_point deadline) {
+    deadline_ = deadline;
+    hasDeadline_ = true;
+}
+
+void TcpConnection::ClearDeadline() {
+    hasDeadline_ = false;
+}
+
+bool TcpConnection::WaitBeforeDeadline(short events) {
+    if (!hasDeadline_) return true;
+    pollfd waiting{socket_, events, 0};
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        const int wait = left.count() > INT_MAX ? INT_MAX : static_cast<int>(left.count());
+        const int ready = poll(&waiting, 1, wait);
+        if (ready < 0 && errno == EINTR) continue;
+        // Readable covers the peer's close and an error too: the receive or
+        // send that follows reports them.
+        return ready > 0;
+    }
+}
+
 TcpConnection::TcpConnection(int capacity)
     : capacity_(capacity > 0 ? capacity : 1),
       buffer_(new char[static_cast<size_t>(capacity_) + kBufferSlack]) {
@@ -109,6 +135,7 @@ void TcpConnection::ResetBuffer() {
 int TcpConnection::Connect(const char* host, int port) {
     Close();  // a socket still open from an earlier Connect is not leaked
     ResetBuffer();
+    ClearDeadline();
     const std::string given = host ? host : "";
     host_ = given.substr(0, kMaxHostLength);
     port_ = port;
@@ -141,6 +168,7 @@ int TcpConnection::ReceiveMore() {
     }
     const int room = capacity_ - fill_;
     if (room <= 0) return -1;
+    if (!WaitBeforeDeadline(POLLIN)) return -1;
     ssize_t received;
     do {
         received = recv(socket_, buffer_.get() + fill_, static_cast<size_t>(room), 0);
@@ -194,10 +222,17 @@ int TcpConnection::ReceiveRaw(char* buffer, int length) {
 }
 
 bool TcpConnection::SendAll(const char* data, size_t length) {
+    // With a deadline each send takes only what fits now, so a peer that
+    // reads slowly cannot hold one send past it.
+    const int flags = MSG_NOSIGNAL | (hasDeadline_ ? MSG_DONTWAIT : 0);
     while (length > 0) {
-        const ssize_t sent = send(socket_, data, length, MSG_NOSIGNAL);
+        if (!WaitBeforeDeadline(POLLOUT)) return false;
+        const ssize_t sent = send(socket_, data, length, flags);
         if (sent < 0) {
             if (errno == EINTR) continue;
+            // Full for now: wait for room until the deadline. Without one,
+            // EAGAIN is the socket's own time-out and ends the send.
+            if (hasDeadline_ && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
             return false;
         }
         data += sent;

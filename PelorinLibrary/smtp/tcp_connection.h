@@ -61,7 +61,17 @@ public:
     static void SetTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds Timeout();
 
+    // A moment after which every send and receive fails at once, however
+    // the peer spreads its bytes: the time-out above only bounds each single
+    // wait, so a peer that sends one byte at a time could hold a reader for
+    // ever. Until set, and after ClearDeadline, there is none.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline);
+    void ClearDeadline();
+
 private:
+    // Waits until the socket is ready for `events` or the deadline passes:
+    // false at the deadline (or a failed wait). True at once without one.
+    bool WaitBeforeDeadline(short events);
     int ReceiveMore();
     bool SendAll(const char* data, size_t length);
     void ResetBuffer();
@@ -75,6 +85,8 @@ private:
     std::string host_;
     int port_ = 0;
     bool connected_ = false;
+    bool hasDeadline_ = false;
+    std::chrono::steady_clock::time_point deadline_{};
 };
 
 }  // namespace pelorin

@@ -1,10 +1,14 @@
-// The mail-sending exports against servers that refuse, drop the connection
-// or fall silent: postfix's smtp-sink with fault injection, and a listener
-// that never answers.
+// The mail-sending exports against servers that refuse, drop the connection,
+// fall silent or never end a reply: postfix's smtp-sink with fault injection,
+// a listener that never answers, and a peer that misbehaves on purpose.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PelorinLibrary/exports.h"
@@ -95,4 +99,57 @@ TEST(SilentServer, ConnectingEndsAtTheTimeOut) {
     listener.fillQueue();  // further handshakes are left unanswered
     EXPECT_EQ(MailServerTest("127.0.0.1", listener.port()), 0);
     EXPECT_EQ(SendWarnMail("127.0.0.1", listener.port(), "a@b", "c@d", "s", "b"), 0);
+}
+
+namespace {
+
+std::filesystem::path hostilePeerScript() {
+    const char* source = std::getenv("PELORIN_SOURCE_DIR");
+    if (source && *source)
+        return std::filesystem::path(source) / "PelorinLibrary/smtp/tests/hostile_smtp_peer.py";
+    return std::filesystem::path(__FILE__).parent_path() / "hostile_smtp_peer.py";
+}
+
+}  // namespace
+
+// Replies that never end: endless "250-" lines, a reply dripped a byte at a
+// time (each byte well within the time-out of a single read), a line without
+// end. Every send gives 0 once the reply's deadline has passed; the bound
+// here only keeps a sender that never returns from hanging the test.
+TEST(HostileServer, RepliesThatNeverEndGiveZero) {
+    ShortTimeout timeout(std::chrono::seconds(2));
+    struct Case {
+        const char* mode;
+        const char* step;
+        bool html = false;
+    };
+    const std::vector<Case> cases = {
+        {"continuation", "greeting"}, {"continuation", "HELO"}, {"continuation", "dot", true},
+        {"drip", "greeting"},         {"drip", "RCPT", true},   {"drip", "dot"},
+        {"endless-line", "greeting"}, {"endless-line", "MAIL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " at " + c.step);
+        smtp_test::TempDir dir;
+        smtp_test::ChildProcess peer(
+            {"/usr/bin/python3", hostilePeerScript().string(), c.mode, c.step, "--interval", "0.5"},
+            dir.path() / "peer.log");
+        ASSERT_TRUE(peer.waitForOutput("ready")) << peer.output();
+        const int port = std::stoi(peer.output());
+
+        std::promise<int32_t> done;
+        std::future<int32_t> result = done.get_future();
+        std::thread sender([&] {
+            const auto send = c.html ? &SendHtmlMail : &SendWarnMail;
+            done.set_value(
+                send("127.0.0.1", port, "a@example.com", "b@example.com", "subject", "body"));
+        });
+        if (result.wait_for(std::chrono::seconds(90)) != std::future_status::ready) {
+            ADD_FAILURE() << "the sender is still waiting";
+            peer.stop(true);  // its hang-up lets the sender return
+        }
+        sender.join();
+        EXPECT_EQ(result.get(), 0);
+        peer.stop(true);
+    }
 }
