@@ -83,7 +83,7 @@ TEST_F(NativeExports, WarningMailReachesTheServerInTheSystemCodePage) {
     const QByteArray content = mail["content"].toString().toLatin1();
     // The subject as an encoded word of the code page's bytes, the text as they are.
     EXPECT_TRUE(content.contains(
-        "Subject: =?ks_c_5601-1987?B?" +
+        "Subject: =?EUC-KR?B?" +
         QByteArray::fromStdString(platform::codepage::utf8ToCp949("스팸 경고")).toBase64() + "?="))
         << content.constData();
     EXPECT_TRUE(content.contains(

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
+
+#include "platform/core/codepage.h"
 
 namespace pelorin {
 
@@ -44,7 +48,25 @@ bool domainChar(char c) {
            c == '-';
 }
 
+// The bytes of the character that starts at `at`: a UTF-8 sequence by its
+// lead byte, a double-byte character of EUC-KR by its high bit.
+size_t charWidth(const std::string& text, size_t at, bool utf8) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t width = 1;
+    if (utf8)
+        width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    else if (lead >= 0x81)
+        width = 2;
+    return std::min(width, text.size() - at);
+}
+
 }  // namespace
+
+MailText ReadableText(const std::string& subject, const std::string& body) {
+    namespace codepage = platform::codepage;
+    if (codepage::isEucKr(subject) && codepage::isEucKr(body)) return {"EUC-KR", subject, body};
+    return {"UTF-8", codepage::cp949ToUtf8(subject), codepage::cp949ToUtf8(body)};
+}
 
 std::string MailDate(std::time_t when) {
     static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -77,25 +99,23 @@ std::string MessageId(const char* from) {
     return text + domain + ">";
 }
 
-std::vector<std::string> SubjectLines(const std::string& subject) {
+std::vector<std::string> SubjectLines(const std::string& subject, const char* charset) {
     if (printableAscii(subject)) return {"Subject: " + subject};
-    // 33 bytes make 44 base64 characters: with "=?ks_c_5601-1987?B?", "?="
-    // and "Subject: " the first line has 74 characters, the others 66.
+    // 33 bytes make 44 base64 characters: with "=?EUC-KR?B?", "?=" and
+    // "Subject: " the first line has 66 characters, the others 58.
     constexpr size_t kPieceBytes = 33;
+    const bool utf8 = std::string_view(charset) == "UTF-8";
     std::vector<std::string> lines;
     size_t i = 0;
     while (i < subject.size()) {
         size_t end = i;
         while (end < subject.size()) {
-            // A lead byte of code page 949 takes its trail byte with it.
-            const size_t width =
-                static_cast<unsigned char>(subject[end]) >= 0x81 && end + 1 < subject.size() ? 2
-                                                                                             : 1;
+            const size_t width = charWidth(subject, end, utf8);
             if (end - i + width > kPieceBytes) break;
             end += width;
         }
         const std::string word =
-            std::string("=?") + kMailCharset + "?B?" + base64(subject.substr(i, end - i)) + "?=";
+            std::string("=?") + charset + "?B?" + base64(subject.substr(i, end - i)) + "?=";
         lines.push_back((lines.empty() ? "Subject: " : " ") + word);
         i = end;
     }

@@ -105,15 +105,17 @@ int SmtpClient::Send(const char* from, const char* to, const char* subject, cons
         !formatLine(&fromHeader, "From: %s", from) || !formatLine(&toHeader, "To: %s", to) ||
         !formatLine(&subjectHeader, "Subject: %s", subject))
         return 0;
-    // What a mail program needs to read the mail: the text is code page 949
-    // as the caller gave it, 8-bit, and says so.
+    // What a mail program needs to read the mail: the text, 8-bit, in a
+    // charset every reader knows, and says which.
+    const MailText text = ReadableText(subject, body);
     const std::string contentType = std::string("Content-Type: ") +
                                     (html ? "text/html" : "text/plain") +
-                                    "; charset=" + kMailCharset;
+                                    "; charset=" + text.charset;
     const std::vector<std::string> headers = [&] {
         std::vector<std::string> lines = {fromHeader, toHeader};
         if (html) lines.push_back(contentType);
-        for (std::string& line : SubjectLines(subject)) lines.push_back(std::move(line));
+        for (std::string& line : SubjectLines(text.subject, text.charset))
+            lines.push_back(std::move(line));
         lines.push_back("Date: " + MailDate(std::time(nullptr)));
         lines.push_back("Message-ID: " + MessageId(from));
         lines.push_back("MIME-Version: 1.0");
@@ -135,7 +137,7 @@ int SmtpClient::Send(const char* from, const char* to, const char* subject, cons
     BeginStep(dialogueEnd);
     for (const std::string& line : headers) SendCommand(line.c_str());
     SendCommand("");
-    SendCommand(DotStuffed(body).c_str());
+    SendCommand(DotStuffed(text.body.c_str()).c_str());
     SendCommand(".");
     if (!CheckReply()) return 0;
     // The server has taken the mail: a refused or unanswered QUIT, or a

@@ -123,6 +123,34 @@ bool isAscii(std::string_view bytes) {
     return (high & 0x8080808080808080ULL) == 0;
 }
 
+bool isEucKr(std::string_view bytes) {
+    if (isAscii(bytes)) return true;
+    // Every byte with its high bit set is half of a pair of 0xA1..0xFE bytes:
+    // the C library's EUC-KR also passes 0x80..0xA0 alone, as C1 controls,
+    // which would turn the lead byte of a syllable like 똠 into one.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) continue;
+        if (lead < 0xA1 || lead == 0xFF || i + 1 == bytes.size()) return false;
+        const auto trail = static_cast<unsigned char>(bytes[++i]);
+        if (trail < 0xA1 || trail == 0xFF) return false;
+    }
+    // And the pair is a character the converter knows.
+    iconv_t cd = converter("UTF-8", "EUC-KR");
+    if (cd == kNoConverter) return false;
+    char* src = const_cast<char*>(bytes.data());
+    size_t srcLeft = bytes.size();
+    std::array<char, 4096> buf;
+    while (srcLeft > 0) {
+        char* dst = buf.data();
+        size_t dstLeft = buf.size();
+        // Any byte it cannot decode, or a character cut off at the end.
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) && errno != E2BIG)
+            return false;
+    }
+    return true;
+}
+
 std::string utf8ToCp949(std::string_view utf8) {
     if (isAscii(utf8)) return std::string(utf8);
     return convert("CP949", "UTF-8", utf8, "?");

@@ -19,6 +19,11 @@ inline constexpr int kSystemCodePage = 949;
 // UTF-8 and most MIME charsets, and most mail text is ASCII.
 bool isAscii(std::string_view bytes);
 
+// True when the bytes are all ASCII or EUC-KR (KS X 1001) characters, as the
+// C library's converter reads EUC-KR: code page 949 text that mail readers
+// without the code page's extra syllables can decode.
+bool isEucKr(std::string_view bytes);
+
 std::string utf8ToCp949(std::string_view utf8);
 std::string cp949ToUtf8(std::string_view cp949);
 std::u16string cp949ToUtf16(std::string_view cp949);

@@ -48,9 +48,9 @@ inline std::string withFixedStamps(std::string message) {
     return message;
 }
 
-// A short subject (code page 949 bytes, at most 33) as it goes out: as it is
-// when it is printable ASCII, else as one encoded word.
-inline std::string sentSubject(const std::string& subject) {
+// A short subject (at most 33 bytes, in the charset the mail goes out in) as
+// it goes out: as it is when it is printable ASCII, else as one encoded word.
+inline std::string sentSubject(const std::string& subject, const std::string& charset = "EUC-KR") {
     bool ascii = true;
     for (const char c : subject) ascii = ascii && c >= 0x20 && c <= 0x7e;
     if (ascii) return subject;
@@ -65,15 +65,16 @@ inline std::string sentSubject(const std::string& subject) {
         encoded += i + 1 < subject.size() ? digits[n >> 6 & 63] : '=';
         encoded += i + 2 < subject.size() ? digits[n & 63] : '=';
     }
-    return "=?ks_c_5601-1987?B?" + encoded + "?=";
+    return "=?" + charset + "?B?" + encoded + "?=";
 }
 
 // The header block the client sends (its empty line included), its Date and
 // Message-ID as withFixedStamps puts them; `subject` as it goes out.
 inline std::string sentHeaders(const std::string& from, const std::string& to,
-                               const std::string& subject, bool html = false) {
+                               const std::string& subject, bool html = false,
+                               const std::string& charset = "EUC-KR") {
     const std::string type = std::string("Content-Type: ") + (html ? "text/html" : "text/plain") +
-                             "; charset=ks_c_5601-1987\r\n";
+                             "; charset=" + charset + "\r\n";
     return "From: " + from + "\r\nTo: " + to + "\r\n" + (html ? type : "") + "Subject: " + subject +
            "\r\nDate: <date>\r\nMessage-ID: <id>\r\nMIME-Version: 1.0\r\n" + (html ? "" : type) +
            "Content-Transfer-Encoding: 8bit\r\n\r\n";

@@ -2,12 +2,14 @@
 // every byte the client sends.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "PelorinLibrary/exports.h"
+#include "PelorinLibrary/smtp/tests/iconv_reader.h"
 #include "PelorinLibrary/smtp/tests/local_servers.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +54,7 @@ const char* const kTo = "user@example.com";
 // "스팸 경고" and "스팸으로 분류된 메일입니다." in CP949.
 const std::string kSubject = "\xbd\xba\xc6\xd4 \xb0\xe6\xb0\xed";
 // The subject as one encoded word.
-const std::string kEncodedSubject = "=?ks_c_5601-1987?B?vbrG1CCw5rDt?=";
+const std::string kEncodedSubject = "=?EUC-KR?B?vbrG1CCw5rDt?=";
 const std::string kBody =
     "\xbd\xba\xc6\xd4\xc0\xb8\xb7\xce \xba\xd0\xb7\xf9\xb5\xc8 \xb8\xde\xc0\xcf\xc0\xd4\xb4\xcf"
     "\xb4\xd9.\r\nSecond line\r\n";
@@ -80,52 +82,76 @@ TEST_F(Recorder, HtmlMailCarriesItsContentType) {
     EXPECT_EQ(withFixedStamps(content()), message);
 }
 
-// The warning mail and the delivery-failure notice as a recipient's mail
-// program reads them: Python's email package gives back the Korean subject
-// and text that were sent, and finds the date, the id and the charset.
+// The warning mail, the delivery-failure notice and the HTML mail as a
+// recipient's mail program reads them: the C library's converter (as mutt
+// uses it) and Python's email package both give back the Korean subject and
+// text that were sent, under a charset label both know: EUC-KR when every
+// character is in it, else UTF-8 (for the code page's extra syllables).
 TEST_F(Recorder, MailsReadBackAsTheKoreanThatWasSent) {
     struct Case {
         const char* name;
         std::string subject;  // UTF-8
         std::string body;     // UTF-8, LF line ends
+        std::string charset;  // the label the mail goes out under
     };
     const std::vector<Case> cases = {
-        {"warning mail",
+        {"warning mail in EUC-KR",
          "[펠로린] 스팸메일 발송에 대한 경고: 귀하께서 보내신 메일이 스팸으로 분류되어 "
          "수신자에게 전달되지 않았습니다",
-         "안녕하세요.\n보내신 메일은 스팸으로 분류되었습니다.\n.점으로 시작하는 줄\n끝."},
+         "안녕하세요.\n보내신 메일은 스팸으로 분류되었습니다.\n.점으로 시작하는 줄\n끝.", "EUC-KR"},
         {"delivery-failure notice", "Returned mail: User unknown",
          "-----Original Message-----\nFrom:a@b.example\nSubject:광고\n\n>>> RCPT To:<me@x>\n"
-         "<<< 550 5.1.1 User unknown"},
+         "<<< 550 5.1.1 User unknown",
+         "EUC-KR"},
+        {"syllable outside EUC-KR in the subject",
+         "[광고] 똠방각하 특가 안내: 오늘만 드리는 똠방각하의 특별한 가격입니다", "본문입니다.",
+         "UTF-8"},
+        {"syllable outside EUC-KR in the body only", "스팸 경고",
+         "햏햏, 이런 메일은 보내지 마세요.\n\n-----\n  보낸이 : 똠방각하 상회", "UTF-8"},
     };
     start();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string subject = smtp_test::toCp949(c.subject);
-        const std::string body = smtp_test::toCp949(c.body);
-        ASSERT_FALSE(subject.empty() || body.empty());
-        ASSERT_EQ(SendWarnMail("127.0.0.1", port, kFrom, kTo, subject.c_str(), body.c_str()), 1);
-        const std::string read = smtp_test::runCommand(
-            "/usr/bin/python3 " + (recorderScript().parent_path() / "read_mail.py").string() + " " +
-            contentPath().string());
-        EXPECT_NE(read.find("\"subject\": \"" + c.subject + "\""), std::string::npos) << read;
-        // The body comes back as sent, with the line end the transfer adds.
-        std::string escaped;
-        for (const char ch : c.body + "\n")
-            escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
-        EXPECT_NE(read.find("\"body\": \"" + escaped + "\""), std::string::npos) << read;
-        EXPECT_NE(read.find("\"charset\": \"ks_c_5601-1987\""), std::string::npos) << read;
-        EXPECT_NE(read.find("\"mime\": \"1.0\""), std::string::npos) << read;
-        EXPECT_NE(read.find("\"date\": true"), std::string::npos) << read;
-        EXPECT_NE(read.find("\"messageId\": \"<"), std::string::npos) << read;
-        EXPECT_NE(read.find("@example.com>\""), std::string::npos) << read;
-        EXPECT_NE(read.find("\"defects\": []"), std::string::npos) << read;
-        // Every header line fits the 78 characters mail programs expect.
-        const std::string mail = content();
-        const std::string head = mail.substr(0, mail.find("\r\n\r\n"));
-        size_t start = 0;
-        for (size_t end; (end = head.find("\r\n", start)) != std::string::npos; start = end + 2)
-            EXPECT_LE(end - start, 78u) << head.substr(start, end - start);
+        for (const bool html : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (html ? " (HTML)" : ""));
+            const std::string subject = smtp_test::toCp949(c.subject);
+            const std::string body = smtp_test::toCp949(c.body);
+            ASSERT_FALSE(subject.empty() || body.empty());
+            const auto send = html ? &SendHtmlMail : &SendWarnMail;
+            ASSERT_EQ(send("127.0.0.1", port, kFrom, kTo, subject.c_str(), body.c_str()), 1);
+            const std::string mail = content();
+            // The body comes back as sent, with the line end the transfer adds.
+            std::string crLfBody;
+            for (const char ch : c.body + "\n")
+                crLfBody += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+
+            const auto byIconv = smtp_test::readWithIconv(mail);
+            ASSERT_TRUE(byIconv) << mail;
+            EXPECT_EQ(byIconv->charset, c.charset);
+            EXPECT_EQ(byIconv->subject, c.subject);
+            EXPECT_EQ(byIconv->body, crLfBody);
+
+            const std::string read = smtp_test::runCommand(
+                "/usr/bin/python3 " + (recorderScript().parent_path() / "read_mail.py").string() +
+                " " + contentPath().string());
+            EXPECT_NE(read.find("\"subject\": \"" + c.subject + "\""), std::string::npos) << read;
+            std::string escaped;
+            for (const char ch : c.body + "\n")
+                escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+            EXPECT_NE(read.find("\"body\": \"" + escaped + "\""), std::string::npos) << read;
+            std::string label = c.charset;
+            for (char& ch : label) ch = static_cast<char>(std::tolower(ch));
+            EXPECT_NE(read.find("\"charset\": \"" + label + "\""), std::string::npos) << read;
+            EXPECT_NE(read.find("\"mime\": \"1.0\""), std::string::npos) << read;
+            EXPECT_NE(read.find("\"date\": true"), std::string::npos) << read;
+            EXPECT_NE(read.find("\"messageId\": \"<"), std::string::npos) << read;
+            EXPECT_NE(read.find("@example.com>\""), std::string::npos) << read;
+            EXPECT_NE(read.find("\"defects\": []"), std::string::npos) << read;
+            // Every header line fits the 78 characters mail programs expect.
+            const std::string head = mail.substr(0, mail.find("\r\n\r\n"));
+            size_t start = 0;
+            for (size_t end; (end = head.find("\r\n", start)) != std::string::npos; start = end + 2)
+                EXPECT_LE(end - start, 78u) << head.substr(start, end - start);
+        }
     }
 }
 

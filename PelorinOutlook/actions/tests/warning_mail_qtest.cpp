@@ -1,9 +1,9 @@
 // The warning-mail road of the toolbar: the window filled for a real Korean
 // spam mail, sent through the native library's SMTP sender to a real SMTP
 // server (aiosmtpd) on 127.0.0.1, which records the bytes it received. The
-// mail arrives exactly as composed, in the system code page; a refusing
-// server gives the failure box and no mail; a line break in a header value
-// sends no command of its own.
+// mail arrives exactly as composed, in UTF-8 since the spam's text has
+// syllables outside EUC-KR; a refusing server gives the failure box and no
+// mail; a line break in a header value sends no command of its own.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -50,12 +50,14 @@ std::string systemBytes(const QString& text) {
 }
 
 // What a message of the native sender holds between DATA and the dot, its
-// Date and Message-ID as smtp_test::withFixedStamps puts them.
-std::string composed(const QString& from, const QString& to, const QString& subject,
-                     const QString& body) {
+// Date and Message-ID as smtp_test::withFixedStamps puts them: subject and
+// text in UTF-8 (a text with syllables outside EUC-KR goes out so).
+std::string composedInUtf8(const QString& from, const QString& to, const QString& subject,
+                           const QString& body) {
     return smtp_test::sentHeaders(systemBytes(from), systemBytes(to),
-                                  smtp_test::sentSubject(systemBytes(subject))) +
-           systemBytes(body) + "\r\n";
+                                  smtp_test::sentSubject(subject.toStdString(), "UTF-8"), false,
+                                  "UTF-8") +
+           crLfLines(body).toStdString() + "\r\n";
 }
 
 // The recording SMTP server of the mail-sending tests.
@@ -159,10 +161,10 @@ private Q_SLOTS:
         QVERIFY(!gui::Loaded<SendMailForm>());
         QCOMPARE(engine::Option_Mail_Ask, vb::False);
         const std::string received = server.content();
-        QCOMPARE(received,
-                 composed(QStringLiteral("me@mydomain.kr"), QStringLiteral("spammer@spam.example"),
-                          QStringLiteral("스팸 메일 경고"), expected));
-        QVERIFY(received.find(platform::codepage::utf8ToCp949("똠방각하")) != std::string::npos);
+        QCOMPARE(received, composedInUtf8(QStringLiteral("me@mydomain.kr"),
+                                          QStringLiteral("spammer@spam.example"),
+                                          QStringLiteral("스팸 메일 경고"), expected));
+        QVERIFY(received.find("똠방각하") != std::string::npos);
         // The original's lone dot went out stuffed and came back whole.
         QVERIFY(server.wire().find("\r\n..\r\n") != std::string::npos);
     }
@@ -231,9 +233,9 @@ private Q_SLOTS:
 
         press(form, "cmdSend");
         QCOMPARE(server.content(),
-                 composed(QStringLiteral("MAILER-DAEMON@mydomain.kr"),
-                          QStringLiteral("spammer@spam.example"),
-                          QStringLiteral("Returned mail: User unknown"), expected));
+                 composedInUtf8(QStringLiteral("MAILER-DAEMON@mydomain.kr"),
+                                QStringLiteral("spammer@spam.example"),
+                                QStringLiteral("Returned mail: User unknown"), expected));
         QVERIFY(server.wire().find("MAIL FROM: MAILER-DAEMON@mydomain.kr\r\n") !=
                 std::string::npos);
     }

@@ -162,7 +162,7 @@ private Q_SLOTS:
         const std::string received = smtp_test::readFile(dir.path() / "content");
         // The subject goes out as an encoded word, the text as its bytes.
         const std::string subject =
-            "=?ks_c_5601-1987?B?" +
+            "=?EUC-KR?B?" +
             QByteArray::fromStdString(platform::codepage::utf8ToCp949("수신 거부합니다"))
                 .toBase64()
                 .toStdString() +

@@ -26,6 +26,27 @@ TEST(CodePage, Cp949OnlySyllableLabelledEucKrDecodes) {
     }
 }
 
+TEST(CodePage, EucKrIsTheCodePageWithoutItsExtraSyllables) {
+    struct Case {
+        const char* name;
+        std::string cp949;
+        bool eucKr;
+    };
+    const Case cases[] = {
+        {"ASCII", "Returned mail: User unknown\r\n", true},
+        {"common syllables", utf8ToCp949("펠로린 스팸 경고: 광고 메일"), true},
+        {"Hanja and symbols", utf8ToCp949("漢字 € ㈜ ①"), true},
+        {"syllable only in code page 949 (똠)", utf8ToCp949("스팸 똠방각하"), false},
+        {"syllable only in code page 949 (햏)", utf8ToCp949("햏"), false},
+        {"a lead byte cut off at the end", "\xB9", false},
+        {"a byte no Korean text has",
+         "a\xFF"
+         "b",
+         false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isEucKr(c.cp949), c.eucKr) << c.name;
+}
+
 TEST(CodePage, InvalidInputKeepsTheRest) {
     struct Case {
         std::string in;
