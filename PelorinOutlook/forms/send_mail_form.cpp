@@ -8,6 +8,8 @@
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "mailclient/model/mail_item.h"
+#include "platform/gui/background_call.h"
+#include "platform/gui/form_list.h"
 #include "platform/gui/message_box_service.h"
 #include "platform/vb/vb.h"
 #include "ui_send_mail_form.h"
@@ -18,12 +20,16 @@ namespace {
 const QString kNoServer = QStringLiteral(
     "먼저 SMTP 서버정보를 입력하셔야 합니다.\r\n펠로린의 환경설정->경고메일에서 설정하세요");
 const QString kSendFailed = QStringLiteral("메일을 보내는데 실패했습니다.");
+const QString kSending = QStringLiteral("경고 메일을 보내고 있습니다...");
 
 }  // namespace
 
 SendMailForm::SendMailForm(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::SendMailForm>()) {
+    : QWidget(parent),
+      ui(std::make_unique<Ui::SendMailForm>()),
+      send_(new gui::BackgroundCall(this)) {
     ui->setupUi(this);
+    connect(send_, &gui::BackgroundCall::finished, this, &SendMailForm::SendFinished);
     // Unloading the window ends it; the form list forgets it.
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->cmdSend, &PelorinControl::PLImageButton::Click, this, &SendMailForm::cmdSend_Click);
@@ -36,6 +42,11 @@ SendMailForm::~SendMailForm() = default;
 void SendMailForm::SetMailContent(const QString& senderAddress, const QString& ownAddress,
                                   const QString& sendingHost,
                                   std::shared_ptr<mailclient::model::MailItem> mail) {
+    if (IsSending()) {
+        raise();
+        activateWindow();
+        return;
+    }
     mail_ = std::move(mail);
     recipient_ = senderAddress;
     warnFrom_ = ownAddress;
@@ -113,15 +124,32 @@ QString SendMailForm::ContentText() const {
 }
 
 void SendMailForm::cmdSend_Click() {
+    if (IsSending()) return;
     if (vb::Trim(engine::Option_Mail_Smtp).isEmpty()) {
         gui::MsgBox(kNoServer, gui::vbInformation, QString(), this);
         return;
     }
     try {
         engine::Option_Mail_Ask = ui->cbDontAsk->isChecked() ? vb::False : vb::True;
-        const int32_t sent =
-            native::SendWarnMail(engine::Option_Mail_Smtp, engine::Option_Mail_Port, warnFrom_,
-                                 recipient_, ui->tbSubject->text(), ContentText());
+        // The sender may wait on the server for minutes: it runs beside the
+        // interface thread with copies of what it sends.
+        const QString server = engine::Option_Mail_Smtp, from = warnFrom_, to = recipient_,
+                      subject = ui->tbSubject->text(), content = ContentText();
+        const int32_t port = engine::Option_Mail_Port;
+        showSending(true);
+        send_->start(
+            [=] { return native::SendWarnMail(server, port, from, to, subject, content); });
+    } catch (const std::exception& e) {
+        vb::recordError(e);
+        engine::ShowInfoMessage(kSendFailed);
+        unloadMe();
+    }
+}
+
+void SendMailForm::SendFinished(int32_t sent) {
+    showSending(false);
+    try {
+        send_->rethrowError();
         if (sent != 1) engine::ShowInfoMessage(kSendFailed);
     } catch (const std::exception& e) {
         vb::recordError(e);
@@ -130,7 +158,24 @@ void SendMailForm::cmdSend_Click() {
     unloadMe();
 }
 
+bool SendMailForm::IsSending() const {
+    return send_->isRunning();
+}
+
+void SendMailForm::showSending(bool sending) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ui->tbSubject, ui->tbContent, ui->cbDontAsk, ui->cmdSend, ui->cmdCancel})
+        control->setEnabled(!sending);
+    if (sending) hint_ = ui->lbTitle->text();
+    ui->lbTitle->setText(sending ? kSending : hint_);
+    if (sending)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
 void SendMailForm::cmdCancel_Click() {
+    if (IsSending()) return;  // the mail on its way keeps the window until it is told
     unloadMe();
 }
 
@@ -139,6 +184,12 @@ void SendMailForm::unloadMe() {
 }
 
 void SendMailForm::closeEvent(QCloseEvent* event) {
+    // The close box waits for the send's result; an unload by the program
+    // (its end) drops it.
+    if (IsSending() && gui::UnloadModeOf(this) == gui::vbFormControlMenu) {
+        event->ignore();
+        return;
+    }
     mail_.reset();  // Form_Unload releases the kept mail item
     QWidget::closeEvent(event);
 }

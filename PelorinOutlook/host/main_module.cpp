@@ -30,6 +30,7 @@
 #include "mailclient/model/application.h"
 #include "mailclient/model/name_space.h"
 #include "platform/core/paths.h"
+#include "platform/gui/background_call.h"
 #include "platform/gui/form_list.h"
 #include "platform/vb/vb.h"
 
@@ -180,6 +181,9 @@ void ShutdownMainModule() {
     });
     // Every other window still loaded goes with it.
     SkipErrors([] { gui::UnloadAllForms(); });
+    // A warning mail or server test still under way runs the add-in's code:
+    // it ends (within its deadline) before the add-in may be unloaded.
+    SkipErrors([] { gui::WaitForBackgroundCalls(); });
     SkipErrors([] {
         if (LoggedOn != vb::False) native::OutlookLogoff();
         LoggedOn = vb::False;

@@ -1,10 +1,7 @@
 #include "PelorinOutlook/settings/warning_option_form.h"
 
-#include <QEventLoop>
-#include <QPointer>
 #include <exception>
 #include <optional>
-#include <thread>
 
 #include "PelorinCommon/native_exports.h"
 #include "PelorinControl/pl_image_button.h"
@@ -12,8 +9,8 @@
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/settings/page_controls.h"
+#include "platform/gui/background_call.h"
 #include "platform/gui/message_box_service.h"
-#include "platform/gui/nested_events.h"
 #include "platform/vb/vb.h"
 #include "ui_warning_option_form.h"
 
@@ -32,30 +29,6 @@ std::optional<int16_t> portOf(const QString& text) {
     return int16_t(uint16_t(port));
 }
 
-// Runs the native connection test on a thread of its own while the page's
-// events go on, so that a silent server does not freeze the window until
-// its time-out. Gives the result, or the error the call raised.
-int32_t serverTestWithoutFreezing(const QString& server, int32_t port) {
-    int32_t result = 0;
-    std::exception_ptr error;
-    QEventLoop wait;
-    std::thread call([&] {
-        try {
-            result = native::MailServerTest(server, port);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    {
-        const gui::NestedEvents nested;
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    call.join();
-    if (error) std::rethrow_exception(error);
-    return result;
-}
-
 // The box's lines (bare LF, as the text box gives them) with the CR LF line
 // ends of "warn.dat" and of the mail sent.
 QString withCrLf(QString text) {
@@ -68,7 +41,8 @@ QString withCrLf(QString text) {
 
 WarningOptionForm::WarningOptionForm()
     : SettingsPage(QStringLiteral("M_Option_Warn"), forms::WarningOptionFormId),
-      ui(std::make_unique<Ui::WarningOptionForm>()) {
+      ui(std::make_unique<Ui::WarningOptionForm>()),
+      serverTest_(new gui::BackgroundCall(this)) {
     // The native library is found by name beside the add-in.
     host::ChangeToAppFolder();
     ui->setupUi(pageArea());
@@ -79,6 +53,8 @@ WarningOptionForm::WarningOptionForm()
     connect(ui->tbPort, &QLineEdit::textChanged, this, &WarningOptionForm::tbPort_Change);
     connect(ui->cmdConnect, &PelorinControl::PLImageButton::Click, this,
             &WarningOptionForm::cmdConnect_Click);
+    connect(serverTest_, &gui::BackgroundCall::finished, this,
+            &WarningOptionForm::ServerTestFinished);
 }
 
 WarningOptionForm::~WarningOptionForm() = default;
@@ -130,20 +106,31 @@ void WarningOptionForm::tbPort_Change() {
 }
 
 void WarningOptionForm::cmdConnect_Click() {
-    int32_t result = 0;
+    if (serverTest_->isRunning()) return;
     try {
         bool ok = false;
         const int32_t port = ui->tbPort->text().trimmed().toInt(&ok);
         if (!ok) throw vb::Error(13, QStringLiteral("Type mismatch"));
-        // The page takes no input until the server answers or times out.
+        // The test runs beside the interface thread, so a server that never
+        // completes the connection holds neither this page nor the client;
+        // the page takes no input until the result is told.
+        const QString server = ui->tbSmtp->text();
         setEnabled(false);
-        const QPointer<WarningOptionForm> alive(this);
-        result = serverTestWithoutFreezing(ui->tbSmtp->text(), port);
-        if (!alive) return;
-        setEnabled(true);
+        setCursor(Qt::BusyCursor);
+        serverTest_->start([server, port] { return native::MailServerTest(server, port); });
     } catch (const std::exception& e) {
         vb::recordError(e);
-        setEnabled(true);
+        engine::ShowErrorText(QStringLiteral("서버 테스트에 실패했습니다."));
+    }
+}
+
+void WarningOptionForm::ServerTestFinished(int32_t result) {
+    setEnabled(true);
+    unsetCursor();
+    try {
+        serverTest_->rethrowError();
+    } catch (const std::exception& e) {
+        vb::recordError(e);
         engine::ShowErrorText(QStringLiteral("서버 테스트에 실패했습니다."));
         return;
     }

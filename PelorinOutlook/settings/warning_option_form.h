@@ -5,12 +5,16 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 #include "PelorinOutlook/settings/settings_page.h"
 
 namespace Ui {
 class WarningOptionForm;
+}
+namespace gui {
+class BackgroundCall;
 }
 
 namespace settings {
@@ -25,7 +29,8 @@ public:
     void ShowPage();
     void GetWarnMailOption();
     void SetWarnMailOption();
-    // Connects to the server and port in the boxes; stores nothing.
+    // Connects to the server and port in the boxes, beside the interface
+    // thread; the result is told when the test has ended. Stores nothing.
     void cmdConnect_Click();
 
 protected:
@@ -36,11 +41,13 @@ private:
     // The error format builds its own text: the warning's controls grey.
     void MailFormChanged();
     void tbPort_Change();
+    void ServerTestFinished(int32_t result);
 
     std::unique_ptr<Ui::WarningOptionForm> ui;
     // The text box's content as the get step left it: a text confirmed
     // unchanged keeps the stored body as it was.
     QString shownBody_;
+    gui::BackgroundCall* serverTest_;
 };
 
 }  // namespace settings

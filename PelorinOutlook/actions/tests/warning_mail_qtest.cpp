@@ -6,9 +6,11 @@
 // mail; a line break in a header value sends no command of its own.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "PelorinControl/pl_image_button.h"
@@ -107,10 +109,17 @@ class WarningMailTest : public QObject {
         QTest::mouseClick(control<PLImageButton>(form, button), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    void useServer(const Recorder& server) {
-        engine::Option_Mail_Smtp = QStringLiteral("127.0.0.1");
-        engine::Option_Mail_Port = int16_t(server.port);
+    // Sends, then waits until the result has been told and the window has
+    // closed (the bound only keeps a send that never ends from hanging).
+    void send(QWidget* form) {
+        press(form, "cmdSend");
+        QVERIFY(QTest::qWaitFor([] { return !gui::Loaded<SendMailForm>(); }, 120000));
     }
+    void useServer(int port) {
+        engine::Option_Mail_Smtp = QStringLiteral("127.0.0.1");
+        engine::Option_Mail_Port = int16_t(port);
+    }
+    void useServer(const Recorder& server) { useServer(server.port); }
 
 private Q_SLOTS:
     void init() {
@@ -157,7 +166,7 @@ private Q_SLOTS:
         testsupport::GrabPicture(form, QStringLiteral("send_mail_form_warning"));
 
         control<QCheckBox>(form, "cbDontAsk")->setChecked(true);
-        press(form, "cmdSend");
+        send(form);
         QVERIFY(!gui::Loaded<SendMailForm>());
         QCOMPARE(engine::Option_Mail_Ask, vb::False);
         const std::string received = server.content();
@@ -231,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(form->ContentText(), expected);
         testsupport::GrabPicture(form, QStringLiteral("send_mail_form_bounce"));
 
-        press(form, "cmdSend");
+        send(form);
         QCOMPARE(server.content(),
                  composedInUtf8(QStringLiteral("MAILER-DAEMON@mydomain.kr"),
                                 QStringLiteral("spammer@spam.example"),
@@ -280,7 +289,7 @@ private Q_SLOTS:
         useServer(server);
         if (refusal.isEmpty()) control<QLineEdit>(form, "tbSubject")->clear();
         boxes->expect(gui::vbOK, kFailed);
-        press(form, "cmdSend");
+        send(form);
         QVERIFY(!gui::Loaded<SendMailForm>());
         QCOMPARE(boxes->shown().back().title, QStringLiteral("펠로린"));
         if (refusal == QLatin1String("--reject-rcpt")) {
@@ -303,7 +312,7 @@ private Q_SLOTS:
         form->SetMailContent(QStringLiteral("spammer@spam.example\r\nRCPT TO: victim@else.example"),
                              QStringLiteral("me@mydomain.kr"), QString(), spam);
         boxes->expect(gui::vbOK, kFailed);
-        press(form, "cmdSend");
+        send(form);
         QVERIFY(!server.delivered());
         QCOMPARE(server.wire(), std::string());
 
@@ -314,9 +323,55 @@ private Q_SLOTS:
         subject->setText(QStringLiteral("hello\r\nRCPT TO: victim@else.example"));
         const bool keptBreak = subject->text().contains(u'\n') || subject->text().contains(u'\r');
         if (keptBreak) boxes->expect(gui::vbOK, kFailed);
-        press(form, "cmdSend");
+        send(form);
         QVERIFY(server.wire().find("\r\nRCPT TO: victim") == std::string::npos);
         QCOMPARE(server.delivered(), !keptBreak);
+    }
+
+    // A server that drips its greeting a byte at a time: the send runs
+    // beside the interface thread, so the click returns at once, the window
+    // says it is sending and keeps itself and the mail until the result, and
+    // the client's events go on (a timer keeps firing); when the server goes,
+    // the failure is told and the window closes. (The peer hangs up by
+    // itself after a while, so a sender that blocks the interface thread
+    // fails this test instead of hanging it.)
+    void theClientStaysResponsiveWhileTheServerDrips() {
+        smtp_test::TempDir dir;
+        smtp_test::ChildProcess peer(
+            std::vector<std::string>{"/usr/bin/python3",
+                                     std::string(std::getenv("PELORIN_SOURCE_DIR")) +
+                                         "/PelorinLibrary/smtp/tests/hostile_smtp_peer.py",
+                                     "drip", "greeting", "--interval", "0.2", "--hang-up-after",
+                                     "30"},
+            dir.path() / "peer.log");
+        QVERIFY(peer.waitForOutput("ready"));
+        useServer(std::stoi(peer.output()));
+        engine::Option_Mail_Default = 0;
+        engine::Option_Warn_Inner = vb::False;
+
+        SendMailForm* form = openForSpam();
+        QVERIFY(form);
+        int ticks = 0;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, this, [&] { ++ticks; });
+        beat.start(20);
+        press(form, "cmdSend");
+        QVERIFY(gui::Loaded<SendMailForm>() == form);
+        QVERIFY(form->IsSending());
+        QVERIFY(!control<PLImageButton>(form, "cmdSend")->isEnabled());
+        QCOMPARE(control<QLabel>(form, "lbTitle")->text(),
+                 QStringLiteral("경고 메일을 보내고 있습니다..."));
+        testsupport::GrabPicture(form, QStringLiteral("send_mail_form_sending"));
+        QVERIFY(QTest::qWaitFor([&] { return ticks >= 10; }, 20000));
+        // Neither the close box nor Cancel drops a mail on its way.
+        QVERIFY(!form->close());
+        press(form, "cmdCancel");
+        QVERIFY(gui::Loaded<SendMailForm>() == form && form->IsSending());
+
+        boxes->expect(gui::vbOK, kFailed);
+        peer.stop(true);  // the server goes: the sender fails at once
+        QVERIFY(QTest::qWaitFor([] { return !gui::Loaded<SendMailForm>(); }, 120000));
+        QCOMPARE(boxes->shown().size(), size_t(1));
     }
 };
 

@@ -158,7 +158,8 @@ private Q_SLOTS:
         QVERIFY(form);
         QCOMPARE(control<QLineEdit>(form, "tbSubject")->text(), QStringLiteral("수신 거부합니다"));
         press(form, "cmdSend");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Sent beside the interface thread: the window closes once it is done.
+        QVERIFY(QTest::qWaitFor([] { return !gui::Loaded<forms::SendMailForm>(); }, kWaitMs));
         const std::string received = smtp_test::readFile(dir.path() / "content");
         // The subject goes out as an encoded word, the text as its bytes.
         const std::string subject =

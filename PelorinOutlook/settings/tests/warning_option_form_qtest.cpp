@@ -6,7 +6,8 @@
 // real SMTP server on 127.0.0.1 (aiosmtpd) through the native sender, with
 // the boxes for success, a refused connection and a port that is no number,
 // and stores nothing (a server refusing mail still accepts the connection,
-// which is all the test checks); a silent server does not freeze the page.
+// which is all the test checks); a silent server freezes neither the page
+// nor the client.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -95,6 +96,14 @@ class WarningOptionFormTest : public QObject {
         return static_cast<WarningOptionForm*>(settings::LoadPage(QStringLiteral("M_Option_Warn")));
     }
     QLineEdit* edit(QWidget* page, const char* name) { return control<QLineEdit>(page, name); }
+    // Runs the server test and waits until its result has been told (the
+    // bound only keeps a test that never ends from hanging).
+    void testServer(WarningOptionForm* page) {
+        const size_t before = boxes->shown().size();
+        press(page, "cmdConnect");
+        QVERIFY(QTest::qWaitFor([&] { return boxes->shown().size() > before; }, 120000));
+        QVERIFY(page->isEnabled());
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -269,19 +278,18 @@ private Q_SLOTS:
         edit(page, "tbSmtp")->setText(QStringLiteral("127.0.0.1"));
         edit(page, "tbPort")->setText(QString::number(server.port));
         boxes->expect(gui::vbOK, QStringLiteral("서버 테스트에 성공했습니다."));
-        press(page, "cmdConnect");
-        QVERIFY(page->isEnabled());
+        testServer(page);
 
         // Nobody listens on a free port.
         edit(page, "tbPort")->setText(QString::number(smtp_test::freePort()));
         boxes->expect(gui::vbOK, QStringLiteral("서버에 접속할 수 없었습니다."));
-        press(page, "cmdConnect");
+        testServer(page);
 
         // A port that is not a number: the error box.
         boxes->expect(gui::vbOK, kNumbersOnly);
         edit(page, "tbPort")->setText(QStringLiteral("smtp"));
         boxes->expect(gui::vbOK, QStringLiteral("서버 테스트에 실패했습니다."));
-        press(page, "cmdConnect");
+        testServer(page);
         QCOMPARE(boxes->shown().back().style, int(gui::vbCritical));
 
         QCOMPARE(engine::Option_Mail_Smtp, QStringLiteral("mail.example.com"));
@@ -307,33 +315,35 @@ private Q_SLOTS:
         edit(page, "tbSmtp")->setText(QStringLiteral("127.0.0.1"));
         edit(page, "tbPort")->setText(QString::number(port));
         boxes->expect(gui::vbOK, QStringLiteral("서버 테스트에 성공했습니다."));
-        press(page, "cmdConnect");
+        testServer(page);
         sink.stop(true);
     }
 
-    // A server that accepts no connection: the page stays painted and takes
-    // no input while the test waits, and the wait ends at the sender's
-    // time-out with the failure box.
-    void aSilentServerDoesNotFreezeThePage() {
-        smtp_test::SilentListener listener(0);
-        listener.fillQueue();
+    // A server that accepts no connection: the test runs beside the
+    // interface thread, so the click returns at once; the page takes no input
+    // while it waits but the client's events go on (a timer keeps firing),
+    // and the result is told when the connection fails.
+    void aSilentServerFreezesNothing() {
+        auto listener = std::make_unique<smtp_test::SilentListener>(0);
+        listener->fillQueue();
         WarningOptionForm* page = open();
         page->show();
         edit(page, "tbSmtp")->setText(QStringLiteral("127.0.0.1"));
-        edit(page, "tbPort")->setText(QString::number(listener.port()));
+        edit(page, "tbPort")->setText(QString::number(listener->port()));
         int ticks = 0;
-        bool disabledWhileWaiting = true;
         QTimer beat;
-        connect(&beat, &QTimer::timeout, this, [&] {
-            ++ticks;
-            disabledWhileWaiting = disabledWhileWaiting && !page->isEnabled();
-        });
-        beat.start(100);
-        boxes->expect(gui::vbOK, QStringLiteral("서버에 접속할 수 없었습니다."));
+        connect(&beat, &QTimer::timeout, this, [&] { ++ticks; });
+        beat.start(20);
         press(page, "cmdConnect");
-        beat.stop();
-        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
-        QVERIFY(disabledWhileWaiting);
+        QVERIFY(!page->isEnabled());
+        QVERIFY(boxes->shown().empty());
+        QVERIFY(QTest::qWaitFor([&] { return ticks >= 10; }, 20000));
+        QVERIFY(!page->isEnabled());
+
+        // The listener goes: the waiting connection is refused.
+        boxes->expect(gui::vbOK, QStringLiteral("서버에 접속할 수 없었습니다."));
+        listener.reset();
+        QVERIFY(QTest::qWaitFor([&] { return !boxes->shown().empty(); }, 120000));
         QVERIFY(page->isEnabled());
     }
 
