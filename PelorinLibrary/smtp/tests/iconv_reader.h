@@ -3,28 +3,17 @@
 // and decode every byte.
 #pragma once
 
-#include <iconv.h>
-
 #include <optional>
 #include <string>
+
+#include "PelorinLibrary/smtp/tests/local_servers.h"
 
 namespace smtp_test {
 
 // The bytes in the MIME charset `label` as UTF-8; nothing when iconv does not
 // know the label or cannot decode a byte.
 inline std::optional<std::string> iconvDecode(const std::string& label, const std::string& bytes) {
-    iconv_t cd = iconv_open("UTF-8", label.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out(bytes.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (done == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
+    return iconvConvert("UTF-8", label.c_str(), bytes);
 }
 
 inline std::string base64Decode(const std::string& text) {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,20 +81,27 @@ inline std::string sentHeaders(const std::string& from, const std::string& to,
            "Content-Transfer-Encoding: 8bit\r\n\r\n";
 }
 
-// UTF-8 text in code page 949; "" when it cannot be converted.
-inline std::string toCp949(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP949", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
+// The bytes converted by the C library's converter; nothing when it does not
+// know one of the charsets or meets a byte it cannot convert.
+inline std::optional<std::string> iconvConvert(const char* to, const char* from,
+                                               const std::string& bytes) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(bytes.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
     char* outPtr = out.data();
     size_t outLeft = out.size();
     const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     iconv_close(cd);
-    if (done == static_cast<size_t>(-1)) return {};
+    if (done == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
     out.resize(out.size() - outLeft);
     return out;
+}
+
+// UTF-8 text in code page 949; "" when it cannot be converted.
+inline std::string toCp949(const std::string& utf8) {
+    return iconvConvert("CP949", "UTF-8", utf8).value_or("");
 }
 
 // What a shell command prints on its standard output.
