@@ -18,8 +18,20 @@ namespace {
 constexpr int kWaitSlice = 20;
 // Body bytes the reply holds before it stops reading from the connection, so
 // a body the handler has not read yet (or a flood) is not kept whole in memory.
+// Set before the request goes out: until the reply has a limit, the network
+// thread reads the body as fast as it comes, however busy the program is.
 constexpr qint64 kReadBuffer = 256 * 1024;
 }  // namespace
+
+std::optional<qint64> ParseContentLength(const QString& text) {
+    const QString digits = text.trimmed();
+    if (digits.isEmpty()) return -1;
+    // At most 18 digits: every such count fits, and no file is that large.
+    if (digits.size() > 18) return std::nullopt;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    return digits.toLongLong();
+}
 
 InternetTransfer::InternetTransfer(QObject* parent) : QObject(parent) {
     deadlineTimer_.setSingleShot(true);
@@ -56,6 +68,10 @@ void InternetTransfer::Execute(const QString& URL, const QString& Operation) {
     QNetworkRequest request(url);
     // The body arrives as the server sent it, so Content-length counts the bytes handed out.
     request.setRawHeader("Accept-Encoding", "identity");
+    // HTTP/1.1 only: over HTTP/2 the reply takes in the body as fast as the
+    // server sends it, whatever its read buffer, so a body that comes faster
+    // than it is written out would pile up in memory.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     if (RequestTimeout > 0) request.setTransferTimeout(RequestTimeout * 1000);
@@ -72,6 +88,7 @@ void InternetTransfer::Execute(const QString& URL, const QString& Operation) {
     started_.start();
     if (Deadline > 0) deadlineTimer_.start(Deadline * 1000);
     reply_ = isHead_ ? manager_.head(request) : manager_.get(request);
+    reply_->setReadBufferSize(kReadBuffer);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &InternetTransfer::onMetaData);
     connect(reply_, &QNetworkReply::finished, this, &InternetTransfer::onFinished);
     connect(reply_, &QNetworkReply::downloadProgress, this, &InternetTransfer::checkLimits);
@@ -109,22 +126,29 @@ void InternetTransfer::onMetaData() {
         return;
     Q_EMIT StateChanged(icResponseReceived);
     if (!reply_ || cancelled_) return;
-    if (status >= 200 && status < 300 && !isHead_) {
+    if (status < 200 || status >= 300) {
+        // The body of an error page is never handed out: the transfer fails
+        // now, rather than when a body that nobody reads has come whole. (A
+        // redirect's is the network layer's, which follows it.)
+        if (status >= 400 && !reply_->isFinished()) reply_->abort();
+        return;
+    }
+    if (!isHead_) {
         const bool chunked = reply_->rawHeader("Transfer-Encoding").toLower().contains("chunked");
-        const QByteArray length = reply_->rawHeader("Content-Length");
-        if (!chunked && length.isEmpty()) {
-            // Ended by the connection's close only: a cut looks the same.
+        const auto length =
+            ParseContentLength(QString::fromLatin1(reply_->rawHeader("Content-Length")));
+        if (!chunked && (!length || *length < 0)) {
+            // Ended by the connection's close only (a cut looks the same), or
+            // framed by a length that is no count.
             fail(unframed_);
             return;
         }
-        bool ok = false;
-        if (!chunked && MaxBodySize > 0 && length.trimmed().toLongLong(&ok) > MaxBodySize && ok) {
+        if (!chunked && MaxBodySize > 0 && *length > MaxBodySize) {
             fail(tooLarge_);
             return;
         }
-        reply_->setReadBufferSize(kReadBuffer);
     }
-    if (status >= 200 && status < 300 && !completedQueued_) {
+    if (!completedQueued_) {
         completedQueued_ = true;
         QMetaObject::invokeMethod(
             this, [this] { deliver(icResponseCompleted); }, Qt::QueuedConnection);
@@ -176,8 +200,13 @@ QByteArray InternetTransfer::GetChunk(int32_t size) {
     // reads more of the connection only after its own buffer was read empty,
     // so waiting there for a whole chunk would wait for ever behind a rest
     // smaller than the chunk (or behind a chunk larger than its buffer).
+    // Only while less than a chunk is held, though: taken on every call, a
+    // body that comes faster than the handler writes it would pile up here.
+    const auto take = [&] {
+        if (reply_ && held_.size() < size) held_ += reply_->readAll();
+    };
     const auto waiting = [&] {
-        if (reply_) held_ += reply_->readAll();
+        take();
         return reply_ && held_.size() < size && !replyFinished_ && !cancelled_ && !failed();
     };
     QElapsedTimer waited;
@@ -215,7 +244,7 @@ QByteArray InternetTransfer::GetChunk(int32_t size) {
     if (!reply_) return QByteArray();
     if (cancelled_) return QByteArray();
     if (failed()) vb::Err().Raise(kTransferFailed, failureText());
-    held_ += reply_->readAll();
+    take();
     QByteArray chunk = held_.left(size);
     held_.remove(0, chunk.size());
     handedOut_ += chunk.size();

@@ -30,8 +30,14 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 
 class QNetworkReply;
+
+// The byte count a Content-length header announces: -1 when the header is
+// empty or missing; nothing when it is not one plain decimal count that fits
+// 63 bits, which no whole body can have.
+std::optional<qint64> ParseContentLength(const QString& text);
 
 class InternetTransfer : public QObject {
     Q_OBJECT

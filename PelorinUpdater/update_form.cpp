@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -26,17 +27,21 @@ constexpr int32_t kChunkSize = 2048;
 constexpr qint64 kListSizeLimit = 64 * 1024;
 // The list and each file's size are fetched within this many seconds.
 constexpr int32_t kShortDeadline = 30;
-// A file has a minute plus the time its announced size takes at 16 KiB/s.
+// A file has a minute plus the time its size limit takes at 16 KiB/s: at
+// most 4 h 34 min for the largest file, a few minutes for a real one.
 constexpr int32_t kFileDeadlineBase = 60;
 constexpr qint64 kSlowestRate = 16 * 1024;
-// A file whose size the server did not announce may be at most this large.
-constexpr qint64 kUnannouncedFileLimit = qint64(256) * 1024 * 1024;
+// The largest update file taken, announced or not: the product's files are a
+// few MiB. A larger announced size is refused before anything is fetched; a
+// file without one stops at this size.
+constexpr qint64 kFileSizeLimit = qint64(256) * 1024 * 1024;
 const QString kListFailed = QStringLiteral("업데이트할 파일 목록을 다운로드 하지 못했습니다.");
 const QString& kNotSecure = product_server::kNotSecureMessage;
 const QString kCertificateRejected =
     QStringLiteral("업데이트 서버의 인증서를 확인할 수 없어 연결을 끊었습니다.");
 const QString kDigestMismatch =
     QStringLiteral("파일이 목록에 적힌 내용과 달라 설치하지 않았습니다.");
+const QString kSizeFailed = QStringLiteral("총 파일 크기를 측정하는데 실패했습니다");
 
 QString bytesText(qint64 n) {
     return vb::Format(static_cast<double>(n), QStringLiteral("###,###"));
@@ -164,7 +169,7 @@ void UpdateForm::UpdateProgram() {
             return;
         }
         if (!CalTotalFileSize()) {
-            if (!cancelFlag_) setStatus(QStringLiteral("총 파일 크기를 측정하는데 실패했습니다"));
+            if (!cancelFlag_) setStatus(failReason_.isEmpty() ? kSizeFailed : failReason_);
             setIdle();
             return;
         }
@@ -249,6 +254,7 @@ bool UpdateForm::CalTotalFileSize() {
     setStatus(QStringLiteral("다운로드할 파일 용량을 계산중입니다."));
     totalSize_ = 0;
     headSizes_.clear();
+    failReason_.clear();
     for (const UpdateFileEntry& entry : remote_.Files) {
         if (!entry.NeedsUpdate) continue;
         mode_ = Mode::Size;
@@ -263,10 +269,32 @@ bool UpdateForm::CalTotalFileSize() {
         }
         waitForTransfer(true);
         if (downloadError_ || cancelFlag_) return false;
+        if (headSize_ > kFileSizeLimit) {
+            failReason_ = entry.Name + QStringLiteral("파일의 크기(") + bytesText(headSize_) +
+                          QStringLiteral(" bytes)가 너무 커서 받지 않았습니다.");
+            return false;
+        }
         headSizes_[entry.Name] = headSize_;
         totalSize_ += std::max<qint64>(headSize_, 0);
     }
-    return true;
+    return HasRoomFor(totalSize_);
+}
+
+bool UpdateForm::HasRoomFor(qint64 total) {
+    // The files go to the Temp folder, and the install copies them once more
+    // beside their targets; on one file system they need twice their size.
+    const QStorageInfo temp(tempFolder_);
+    const QStorageInfo program(programFolder_);
+    const bool shared = temp.device() == program.device();
+    const qint64 needed = shared ? 2 * total : total;
+    qint64 available = temp.bytesAvailable();
+    if (!shared) available = std::min(available, program.bytesAvailable());
+    if (!temp.isValid() || (!shared && !program.isValid()) || available >= needed) return true;
+    failReason_ =
+        QStringLiteral("디스크 공간이 부족해 업데이트 파일을 받지 않았습니다. (필요한 공간 ") +
+        bytesText(needed) + QStringLiteral(" bytes, 남은 공간 ") +
+        bytesText(std::max<qint64>(available, 0)) + QStringLiteral(" bytes)");
+    return false;
 }
 
 bool UpdateForm::DownLoadFile(const QString& url, const QString& name, const QString& sha256) {
@@ -283,9 +311,8 @@ bool UpdateForm::DownLoadFile(const QString& url, const QString& name, const QSt
     if (!file_.open(QIODevice::WriteOnly)) return false;
     // The file may be as large as its size announced, and no larger.
     const qint64 announced = headSizes_.value(name, -1);
-    Trans->MaxBodySize = announced >= 0 ? announced : kUnannouncedFileLimit;
-    Trans->Deadline = static_cast<int32_t>(
-        kFileDeadlineBase + std::min<qint64>(Trans->MaxBodySize / kSlowestRate, 24 * 3600));
+    Trans->MaxBodySize = announced >= 0 ? std::min(announced, kFileSizeLimit) : kFileSizeLimit;
+    Trans->Deadline = static_cast<int32_t>(kFileDeadlineBase + Trans->MaxBodySize / kSlowestRate);
     try {
         Trans->Execute(url);
         waitForTransfer(false);
@@ -328,8 +355,11 @@ void UpdateForm::Trans_StateChanged(int16_t State) {
                 }
                 break;
             case Mode::Size: {
-                const QString length = Trans->GetHeader(QStringLiteral("Content-length"));
-                headSize_ = length.isEmpty() ? -1 : static_cast<qint64>(vb::Val(length));
+                // A size that is no count fails the measuring.
+                const auto length =
+                    ParseContentLength(Trans->GetHeader(QStringLiteral("Content-length")));
+                if (!length) vb::Err().Raise(vb::kTypeMismatch, QStringLiteral("Content-length"));
+                headSize_ = *length;
                 break;
             }
             case Mode::File:
@@ -344,8 +374,7 @@ void UpdateForm::Trans_StateChanged(int16_t State) {
 }
 
 void UpdateForm::receiveFile() {
-    const QString length = Trans->GetHeader(QStringLiteral("Content-length"));
-    fileSize_ = length.isEmpty() ? -1 : static_cast<qint64>(vb::Val(length));
+    fileSize_ = ParseContentLength(Trans->GetHeader(QStringLiteral("Content-length"))).value_or(-1);
     const qint64 shownSize = std::max<qint64>(fileSize_, 0);
     ui->pbFile->setMaximum(barValue(shownSize));
     ui->pbFile->setValue(0);

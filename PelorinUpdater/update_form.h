@@ -14,7 +14,9 @@
 // finds the new one. The Temp folder is never followed where a link stands
 // in its place or in it.
 // The list and the files are fetched over https only, with the server's
-// certificate checked.
+// certificate checked. A file is taken only up to the size its HEAD announced
+// and never beyond 256 MiB; a larger announced size, or files the disk has no
+// room for, are refused before any file is fetched.
 #pragma once
 
 #include <QCryptographicHash>
@@ -60,6 +62,8 @@ private:
     void UpdateProgram();
     bool DownLoadFileList(const QString& url);
     bool CalTotalFileSize();
+    // False, with the reason, when the disk has no room for files of `total` bytes.
+    bool HasRoomFor(qint64 total);
     bool DownLoadFile(const QString& url, const QString& name, const QString& sha256);
     bool CopyDownloadFile();
     void CheckFileExecute();

@@ -8,6 +8,8 @@ free port, which it prints as its first line, plus a few routes:
                   exists in the folder (at most 20 s, else it drops the
                   connection), then sends the rest
   /silent         accepts the request and never answers
+  /flood          300,000,000 bytes with their Content-Length, as fast as
+                  the client takes them
 """
 import http.server
 import os
@@ -42,11 +44,26 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.close_connection = True
         elif self.path.startswith("/gated/"):
             self.gated(os.path.join(ROOT, self.path[len("/gated/"):]))
+        elif self.path == "/flood":
+            self.flood(300000000)
         elif self.path == "/silent":
             time.sleep(60)
             self.close_connection = True
         else:
             super().do_GET()
+
+    def flood(self, size):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        block = b"f" * 65536
+        try:
+            for sent in range(0, size, len(block)):
+                self.wfile.write(block[: size - sent])
+        except OSError:
+            pass  # the client gave up
+        self.close_connection = True
 
     def gated(self, path):
         with open(path, "rb") as f:

@@ -3,8 +3,10 @@
     https_peer.py ROOT [CERT KEY]
 
 Serves the files under ROOT on 127.0.0.1 at a free port, which it prints as
-its first line; with a certificate and key it speaks TLS. A request path
-named in ROOT/behaviour.json (read at every request) behaves as told:
+its first line; with a certificate and key it speaks TLS. Every request is
+logged to ROOT/requests.log as its method and path. A request path named in
+ROOT/behaviour.json (read at every request) behaves as told; a HEAD behaviour
+and a GET behaviour join with "+" ("head-size:N+endless"):
   "silent"   accepts the request and never answers (GET only)
   "drop"     sends the headers and half the file, then closes the connection
   "gated"    sends half the file, waits until ROOT/gate exists (at most 20 s,
@@ -16,7 +18,10 @@ named in ROOT/behaviour.json (read at every request) behaves as told:
   "short-length"  GET: Content-Length of half the file, and that half
   "chunk-cut"   GET: chunked, half the file, closed without the last chunk
   "chunked"     GET: chunked, the whole file and the last chunk
-  "head-size:N" HEAD: Content-Length N; GET as usual
+  "head-size:N" HEAD: Content-Length N (any text); GET as usual
+  "head-nolength" HEAD: no Content-Length
+  "endless"     GET: chunked, a body that never ends
+  "endless-length:N"  GET: Content-Length N and N bytes (an endless body for a large N)
   "drip:S"      GET: the file's Content-Length, then 300 bytes every S seconds
   "huge:N"      GET: N bytes of "[PELORIN]" CR LF and a version of nines, with
                 their Content-Length ("huge-close:N": without a length, ended by a close)
@@ -32,12 +37,22 @@ import time
 ROOT = sys.argv[1]
 
 
-def behaviour(path):
+def behaviour(path, head=False):
+    """The path's HEAD behaviour (a "head-" one), else its GET behaviour."""
     try:
         with open(os.path.join(ROOT, "behaviour.json"), encoding="utf-8") as f:
-            return json.load(f).get(path)
+            how = json.load(f).get(path)
     except (OSError, ValueError):
         return None
+    for part in (how or "").split("+"):
+        if part and part.startswith("head-") == head:
+            return part
+    return None
+
+
+def log_request(method, path):
+    with open(os.path.join(ROOT, "requests.log"), "a", encoding="utf-8") as f:
+        f.write("%s %s\n" % (method, path))
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -50,6 +65,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        log_request("GET", self.path)
         how = behaviour(self.path)
         if how == "silent":
             time.sleep(60)
@@ -69,15 +85,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.drip(float(how[len("drip:"):]))
         elif how and how.startswith("huge"):
             self.huge(int(how.split(":")[1]), how.startswith("huge-close"))
+        elif how and how.startswith("endless"):
+            self.endless(int(how.split(":")[1]) if ":" in how else None)
         else:
             super().do_GET()
 
     def do_HEAD(self):
-        how = behaviour(self.path)
+        log_request("HEAD", self.path)
+        how = behaviour(self.path, head=True)
         if how and how.startswith("head-size:"):
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
             self.send_header("Content-Length", how[len("head-size:"):])
+            self.end_headers()
+        elif how == "head-nolength":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
             self.end_headers()
         else:
             super().do_HEAD()
@@ -151,6 +174,29 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 piece = block[: min(len(block), size - sent)]
                 self.wfile.write(piece)
                 sent += len(piece)
+        except OSError:
+            pass  # the client gave up
+        self.close_connection = True
+
+    def endless(self, length):
+        """Sends 64 KiB blocks until `length` bytes, or for ever, or until the client leaves."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if length is None:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(length))
+        self.end_headers()
+        block = os.urandom(65536)
+        frame = b"%x\r\n" % len(block) + block + b"\r\n"
+        sent = 0
+        try:
+            while length is None or sent < length:
+                if length is None:
+                    self.wfile.write(frame)
+                else:
+                    self.wfile.write(block[: min(len(block), length - sent)])
+                sent += len(block)
         except OSError:
             pass  # the client gave up
         self.close_connection = True

@@ -306,6 +306,34 @@ TEST_F(PelorinHttpTest, SilentServerEndsAtTheRequestTimeout) {
     EXPECT_FALSE(http.Transfer().StillExecuting());
 }
 
+// The program may be busy elsewhere when a body starts to arrive (its
+// events not run, the reply's headers not yet seen): the body waits in the
+// connection meanwhile, and is not read into memory ahead of the program.
+TEST_F(PelorinHttpTest, BodyWaitsInTheConnectionWhileTheProgramIsBusy) {
+    const auto residentKb = [] {
+        QFile f("/proc/self/status");
+        if (!f.open(QIODevice::ReadOnly)) return qint64(0);
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).simplified().split(' ')[0].toLongLong();
+        return qint64(0);
+    };
+    InternetTransfer trans;
+    QByteArray first;
+    QObject::connect(&trans, &InternetTransfer::StateChanged, [&](int16_t state) {
+        if (state == InternetTransfer::icResponseCompleted) first = trans.GetChunk(2048);
+    });
+    const qint64 before = residentKb();
+    trans.Execute(url("/flood"));
+    QCoreApplication::processEvents();  // the request goes out
+    QThread::sleep(3);                  // busy: the server could send it all meanwhile
+    const qint64 grown = residentKb() - before;
+    EXPECT_LT(grown, 64 * 1024) << grown << " KiB taken in while busy";
+    while (trans.StillExecuting() && first.isEmpty()) gui::DoEvents();
+    EXPECT_EQ(first, QByteArray(2048, 'f'));
+    trans.Cancel();
+}
+
 TEST_F(PelorinHttpTest, SecondExecuteWhileRunningRaises) {
     InternetTransfer trans;
     trans.Execute(url("/page.txt"));

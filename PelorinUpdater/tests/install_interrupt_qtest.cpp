@@ -6,19 +6,18 @@
 // the old ones or wholly the new ones, with nothing of the install left.
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <map>
 #include <memory>
 #include <random>
 
 #include "PelorinCommon/tests/peer_process.h"
 #include "PelorinCommon/tests/test_certificates.h"
+#include "PelorinUpdater/tests/program_snapshot.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 
@@ -44,44 +43,9 @@ QString sha256(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-// Every entry below the folder but the Temp folder and the update manager
-// program placed there: files by their bytes, folders and links by kind. The
-// recorded version comes first.
-using Snapshot = std::map<QString, QByteArray>;
-
-Snapshot snapshot(const QString& folder) {
-    Snapshot s;
-    const auto v =
-        platform::registry::readString(platform::HKEY_CURRENT_USER, kSettingsKey, "Update");
-    s[" Update"] = v ? QByteArray::fromStdString(*v) : QByteArray("<none>");
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = QDir(folder).relativeFilePath(path);
-        if (relative == "Temp" || relative.startsWith("Temp/") || relative == "PLOUpdateManager")
-            continue;
-        const QFileInfo info(path);
-        if (info.isSymLink()) {
-            s[relative] = "<link>";
-        } else if (info.isDir()) {
-            s[relative] = "<folder>";
-        } else {
-            QFile f(path);
-            s[relative] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-        }
-    }
-    return s;
-}
-
-QString describe(const Snapshot& s) {
-    QStringList lines;
-    for (const auto& [name, bytes] : s)
-        lines << name + " = " +
-                     (bytes.size() < 40 ? QString::fromLatin1(bytes)
-                                        : QString("%1 bytes").arg(bytes.size()));
-    return lines.join("\n");
-}
+using testsnapshot::describe;
+using testsnapshot::Snapshot;
+using testsnapshot::snapshot;
 
 struct Run {
     bool killed = false;

@@ -356,8 +356,18 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(form->TempFolder() + "/filter.dat"));
     }
 
-    void chunkedFileWithItsLastChunkIsInstalled() {
-        setBehaviour({{"/pelorin/pelorin20/outlook/update/filter.dat", "chunked"}});
+    // Whole files whose size only their framing tells: chunked, or without a
+    // size announced by HEAD (taken up to the largest size of an update file).
+    void fileFramedWithoutAnAnnouncedSizeIsInstalled_data() {
+        QTest::addColumn<QString>("behaviour");
+        QTest::newRow("chunked with its last chunk") << "chunked";
+        QTest::newRow("no size announced by HEAD") << "head-nolength";
+        QTest::newRow("no size announced, chunked") << "head-nolength+chunked";
+    }
+
+    void fileFramedWithoutAnAnnouncedSizeIsInstalled() {
+        QFETCH(QString, behaviour);
+        setBehaviour({{"/pelorin/pelorin20/outlook/update/filter.dat", behaviour}});
         auto form = makeForm(base(*server_));
         form->cmdStart_Click();
         QCOMPARE(control<QLabel>(*form, "lbTitle")->text(),

@@ -7,7 +7,6 @@
 // Inbox or judged and marked in the spam folder, and the spammer entry's hit
 // counter on disk is at most one batch of verdicts behind.
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -23,6 +22,7 @@
 #include "PelorinOutlook/engine/verdict_batch.h"
 #include "e2e_home.h"
 #include "mailclient/model/store/profile.h"
+#include "platform/testing/small_file_system.h"
 
 using namespace e2e;
 namespace store = mailclient::store;
@@ -140,25 +140,7 @@ private:
     bool held_ = false;
 };
 
-// A small file system mounted for one test (root only).
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString& size) {
-        if (::geteuid() != 0 || !dir_.isValid()) return;
-        const QByteArray options = "size=" + size.toLatin1();
-        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
-                           options.constData()) == 0;
-    }
-    ~SmallFileSystem() {
-        if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    QString path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-};
+using testsupport::SmallFileSystem;
 
 // Writes `file` until the file system is full; returns the bytes written.
 qint64 fillUp(const QString& path) {
