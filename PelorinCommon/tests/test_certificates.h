@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
+
+#include "PelorinCommon/tests/peer_process.h"
 
 namespace testpeer {
 
@@ -91,5 +94,15 @@ public:
 private:
     QSslConfiguration previous_;
 };
+
+// A peer script of PelorinCommon/tests (https_peer.py, nginx_peer.py)
+// serving the files of `root` over https with the test server certificate.
+inline std::unique_ptr<Peer> startHttpsPeer(const QString& script, const QString& root,
+                                            const TestCertificates& certificates) {
+    return std::make_unique<Peer>(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{sourceDir() + QStringLiteral("/PelorinCommon/tests/") + script, root,
+                    certificates.serverCert(), certificates.serverKey()});
+}
 
 }  // namespace testpeer

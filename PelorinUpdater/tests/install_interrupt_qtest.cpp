@@ -4,7 +4,6 @@
 // the next start of the updater or the update manager, the program folder,
 // its local list "update.dat" and the recorded version ("Update") are wholly
 // the old ones or wholly the new ones, with nothing of the install left.
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-#include <random>
 
 #include "PelorinCommon/tests/peer_process.h"
 #include "PelorinCommon/tests/test_certificates.h"
-#include "PelorinUpdater/tests/program_snapshot.h"
+#include "PelorinUpdater/tests/program_folder.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 
@@ -26,26 +24,12 @@ namespace {
 constexpr const char* kSettingsKey = "Software\\Pelorin20\\Outlook";
 constexpr int kWaitMs = 120000;
 
-QByteArray randomBytes(int size, unsigned seed) {
-    QByteArray bytes(size, '\0');
-    std::mt19937 random(seed);
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QString sha256(const QByteArray& bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-using testsnapshot::describe;
-using testsnapshot::Snapshot;
-using testsnapshot::snapshot;
+using testprogram::describe;
+using testprogram::randomBytes;
+using testprogram::sha256;
+using testprogram::Snapshot;
+using testprogram::snapshot;
+using testprogram::writeFile;
 
 struct Run {
     bool killed = false;
@@ -148,11 +132,7 @@ private Q_SLOTS:
         platform::paths::setHome(home_.path().toStdString());
         certificates_ = std::make_unique<testpeer::TestCertificates>();
         QVERIFY2(certificates_->ok(), "openssl could not make the test certificates");
-        server_ = std::make_unique<testpeer::Peer>(
-            "/usr/bin/python3",
-            QStringList{testpeer::sourceDir() + "/PelorinCommon/tests/https_peer.py",
-                        serverRoot_.path(), certificates_->serverCert(),
-                        certificates_->serverKey()});
+        server_ = testpeer::startHttpsPeer("https_peer.py", serverRoot_.path(), *certificates_);
         QVERIFY(server_->port() != 0);
         const QString update = serverRoot_.filePath("pelorin/pelorin20/outlook/update/");
         QVERIFY(writeFile(update + "update.dat",

@@ -5,7 +5,6 @@
 // ends by itself with the reason on its status line, its Temp folder never
 // holds more of a file than was announced (or the largest file taken), its
 // memory stays small, and nothing is installed.
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -16,11 +15,10 @@
 #include <QtTest>
 #include <algorithm>
 #include <memory>
-#include <random>
 
 #include "PelorinCommon/tests/peer_process.h"
 #include "PelorinCommon/tests/test_certificates.h"
-#include "PelorinUpdater/tests/program_snapshot.h"
+#include "PelorinUpdater/tests/program_folder.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/testing/small_file_system.h"
@@ -38,22 +36,9 @@ constexpr qint64 kMemoryLimitKb = 200 * 1024;
 constexpr qint64 kFileSizeLimit = qint64(256) * 1024 * 1024;
 const QString kUpdatePath = QStringLiteral("/pelorin/pelorin20/outlook/update/");
 
-QByteArray randomBytes(int size, unsigned seed) {
-    QByteArray bytes(size, '\0');
-    std::mt19937 random(seed);
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QString sha256(const QByteArray& bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
+using testprogram::randomBytes;
+using testprogram::sha256;
+using testprogram::writeFile;
 
 // A kB figure of /proc/PID/status ("VmRSS", "VmHWM"); 0 once the process is gone.
 qint64 statusKb(qint64 pid, const QByteArray& field) {
@@ -167,11 +152,7 @@ private Q_SLOTS:
         platform::paths::setHome(home_.path().toStdString());
         certificates_ = std::make_unique<testpeer::TestCertificates>();
         QVERIFY2(certificates_->ok(), "openssl could not make the test certificates");
-        server_ = std::make_unique<testpeer::Peer>(
-            "/usr/bin/python3",
-            QStringList{testpeer::sourceDir() + "/PelorinCommon/tests/https_peer.py",
-                        serverRoot_.path(), certificates_->serverCert(),
-                        certificates_->serverKey()});
+        server_ = testpeer::startHttpsPeer("https_peer.py", serverRoot_.path(), *certificates_);
         QVERIFY(server_->port() != 0);
         const QString update = serverRoot_.filePath(kUpdatePath.mid(1));
         QVERIFY(
@@ -219,7 +200,7 @@ private Q_SLOTS:
         QFETCH(qint64, tempBound);
         QTemporaryDir program;
         installOld(program.path());
-        const testsnapshot::Snapshot old = testsnapshot::snapshot(program.path());
+        const testprogram::Snapshot old = testprogram::snapshot(program.path());
         setBehaviour(behaviour);
 
         const Watched w = runUpdater(program.path(), base(), tempBound);
@@ -229,8 +210,8 @@ private Q_SLOTS:
         QVERIFY2(w.peakKb < kMemoryLimitKb, qPrintable(QString("%1 KiB").arg(w.peakKb)));
         QCOMPARE(filesFetched().contains("filter.dat"), fetched);
         if (!fetched) QCOMPARE(filesFetched(), QStringList());
-        const testsnapshot::Snapshot now = testsnapshot::snapshot(program.path());
-        QVERIFY2(now == old, qPrintable(testsnapshot::describe(now)));
+        const testprogram::Snapshot now = testprogram::snapshot(program.path());
+        QVERIFY2(now == old, qPrintable(testprogram::describe(now)));
         QVERIFY(!QFileInfo::exists(program.filePath("Temp")));
     }
 
@@ -240,7 +221,7 @@ private Q_SLOTS:
         testsupport::SmallFileSystem disk(QStringLiteral("8m"));
         if (!disk.mounted()) QSKIP("needs root to mount a small tmpfs for the full disk");
         installOld(disk.path());
-        const testsnapshot::Snapshot old = testsnapshot::snapshot(disk.path());
+        const testprogram::Snapshot old = testprogram::snapshot(disk.path());
         // 5 MB fits once on the 8 MiB disk, but not twice (downloaded and installed).
         setBehaviour("head-size:5000000+endless");
 
@@ -252,8 +233,8 @@ private Q_SLOTS:
                      "10,086,000 bytes, 남은 공간 ")),
                  qPrintable(w.status));
         QCOMPARE(filesFetched(), QStringList());
-        const testsnapshot::Snapshot now = testsnapshot::snapshot(disk.path());
-        QVERIFY2(now == old, qPrintable(testsnapshot::describe(now)));
+        const testprogram::Snapshot now = testprogram::snapshot(disk.path());
+        QVERIFY2(now == old, qPrintable(testprogram::describe(now)));
     }
 
     // A server that offers HTTP/2 sends the body as fast as it can, whatever
@@ -267,16 +248,13 @@ private Q_SLOTS:
         constexpr qint64 kBig = 200 * 1000 * 1000;
         QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(kBig));
         big.close();
-        testpeer::Peer nginx(
-            "/usr/bin/python3",
-            {testpeer::sourceDir() + "/PelorinCommon/tests/nginx_peer.py", root.path(),
-             certificates_->serverCert(), certificates_->serverKey()});
-        QVERIFY2(nginx.port() != 0, "nginx did not start (scripts/install-deps)");
+        const auto nginx = testpeer::startHttpsPeer("nginx_peer.py", root.path(), *certificates_);
+        QVERIFY2(nginx->port() != 0, "nginx did not start (scripts/install-deps)");
         QTemporaryDir program;
         QVERIFY(writeFile(program.filePath("update.dat"), "big.bin/1\r\n"));
 
         const Watched w = runUpdater(
-            program.path(), QStringLiteral("https://127.0.0.1:%1").arg(nginx.port()) + kUpdatePath,
+            program.path(), QStringLiteral("https://127.0.0.1:%1").arg(nginx->port()) + kUpdatePath,
             kBig);
 
         QVERIFY2(w.stopped.isEmpty(), qPrintable("the updater was stopped: " + w.stopped));

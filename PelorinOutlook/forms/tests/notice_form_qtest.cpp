@@ -115,11 +115,7 @@ private Q_SLOTS:
         certificates_ = std::make_unique<testpeer::TestCertificates>();
         QVERIFY2(certificates_->ok(), "openssl could not make the test certificates");
         trust_ = std::make_unique<testpeer::TrustTestAuthority>(certificates_->caPath());
-        server_ = std::make_unique<testpeer::Peer>(
-            "/usr/bin/python3",
-            QStringList{testpeer::sourceDir() + "/PelorinCommon/tests/https_peer.py",
-                        serverRoot_.path(), certificates_->serverCert(),
-                        certificates_->serverKey()});
+        server_ = testpeer::startHttpsPeer("https_peer.py", serverRoot_.path(), *certificates_);
         QVERIFY(server_->port() != 0);
         engine::SetShellOpener([this](const QString& program, const QStringList& arguments) {
             opened_.append({program, arguments});

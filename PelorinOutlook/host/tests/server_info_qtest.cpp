@@ -102,11 +102,7 @@ private Q_SLOTS:
         certificates_ = std::make_unique<testpeer::TestCertificates>();
         QVERIFY2(certificates_->ok(), "openssl could not make the test certificates");
         trust_ = std::make_unique<testpeer::TrustTestAuthority>(certificates_->caPath());
-        server_ = std::make_unique<testpeer::Peer>(
-            "/usr/bin/python3",
-            QStringList{testpeer::sourceDir() + "/PelorinCommon/tests/https_peer.py",
-                        serverRoot_.path(), certificates_->serverCert(),
-                        certificates_->serverKey()});
+        server_ = testpeer::startHttpsPeer("https_peer.py", serverRoot_.path(), *certificates_);
         QVERIFY(server_->port() != 0);
         writeFile(serverRoot_.filePath("pelorin/pelorin20/outlook/notice.html"),
                   cp949("<html><body><h3>펠로린 공지</h3><p>새 온라인 필터가 나왔습니다.</p>"

@@ -1,8 +1,10 @@
-// What an install may change, taken whole, so that a test can tell whether
-// an update left the program folder old or new.
+// Files of a program folder and of an update server for the update tests:
+// made up, written, and taken whole, so that a test can tell whether an
+// update left the program folder old or new.
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,10 +12,29 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <random>
 
 #include "platform/core/registry.h"
 
-namespace testsnapshot {
+namespace testprogram {
+
+inline QByteArray randomBytes(int size, unsigned seed) {
+    QByteArray bytes(size, '\0');
+    std::mt19937 random(seed);
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+// Writes the file, making its folders.
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+inline QString sha256(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
 
 // Every entry below the folder but the Temp folder and the update manager
 // program placed there: files by their bytes, folders and links by kind. The
@@ -54,4 +75,4 @@ inline QString describe(const Snapshot& s) {
     return lines.join("\n");
 }
 
-}  // namespace testsnapshot
+}  // namespace testprogram
