@@ -77,7 +77,7 @@ public:
 
     void take(QWidget* window, const QString& name, const QString& what) {
         if (!window) {
-            std::fprintf(stderr, "no window: %s\n", qPrintable(name));
+            problem(QStringLiteral("no window to take: %1").arg(name));
             return;
         }
         if (!window->isVisible()) window->show();
@@ -149,7 +149,7 @@ private:
                                        : window->grab();
         const QString file = name + QStringLiteral(".png");
         if (!picture.save(folder_ + u'/' + file)) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            problem(QStringLiteral("could not write %1").arg(folder_ + u'/' + file));
             return;
         }
         QString line = QStringLiteral("%1|%2; frame %3,%4 %5x%6")
@@ -164,9 +164,19 @@ private:
         std::fflush(stdout);
     }
 
+public:
+    // What went wrong on this desktop, each said on standard error as it happened.
+    int problems() const { return problems_; }
+    void problem(const QString& what) {
+        ++problems_;
+        std::fprintf(stderr, "%s: %s\n", qPrintable(screen_), qPrintable(what));
+    }
+
+private:
     QString folder_;
     QString screen_;
     bool smallest_;
+    int problems_ = 0;
 };
 
 // Closes a window shown for its pictures: a message box by its default
@@ -216,7 +226,8 @@ int runOnDesktop(int argc, char** argv) {
     mailclient::app::ClientProgram program(options, /*windows=*/true);
     QSignalSpy started(&program, &mailclient::app::ClientProgram::started);
     if (!program.start()) {
-        std::fprintf(stderr, "the client did not start: %s\n", qPrintable(program.startProblem()));
+        camera.problem(
+            QStringLiteral("the mail client did not start: %1").arg(program.startProblem()));
         return 1;
     }
     if (started.isEmpty()) started.wait(60000);
@@ -336,7 +347,6 @@ int runOnDesktop(int argc, char** argv) {
         page->close();
         QTest::qWait(200);
     }
-    gui::UnloadAllForms();
 
     // Windows shown modally: the driver takes their pictures and answers them.
     testsupport::ModalDialogDriver driver;
@@ -397,12 +407,15 @@ int runOnDesktop(int argc, char** argv) {
         entry.run();
         QTest::qWait(100);
     }
-    for (const QString& failure : driver.failures())
-        std::fprintf(stderr, "%s\n", qPrintable(failure));
+    for (const QString& failure : driver.failures()) camera.problem(failure);
 
-    gui::UnloadAllForms();
+    // The add-in's shut-down removes its tray icon and then unloads every
+    // form; unloading them first would leave the icon behind, to be destroyed
+    // with the application after the widgets it needs.
     program.shutdown();
-    return 0;
+    for (int i = 0; i < 300 && !program.isShutDown(); ++i) QTest::qWait(100);
+    if (!program.isShutDown()) camera.problem(QStringLiteral("the mail client did not shut down"));
+    return camera.problems() == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -418,11 +431,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     QStringList index;
-    int failures = 0;
+    QStringList failed;
     for (const QSize screen : {QSize(1024, 768), QSize(1600, 1000)}) {
         testsupport::DesktopSession desktop(screen);
         if (!desktop.problem().isEmpty()) {
-            std::fprintf(stderr, "no desktop: %s\n", qPrintable(desktop.problem()));
+            std::fprintf(stderr, "no desktop of %dx%d: %s\n", screen.width(), screen.height(),
+                         qPrintable(desktop.problem()));
             return 1;
         }
         QProcess child;
@@ -432,18 +446,38 @@ int main(int argc, char** argv) {
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {});
-        if (!child.waitForFinished(600000) || child.exitCode() != 0) ++failures;
+        const QString desktopName =
+            QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        if (!child.waitForFinished(600000)) {
+            child.kill();
+            child.waitForFinished();
+            failed << QStringLiteral(
+                          "on %1 the pictures did not finish in 10 minutes and were "
+                          "stopped")
+                          .arg(desktopName);
+        } else if (child.exitStatus() == QProcess::CrashExit) {
+            failed << QStringLiteral("on %1 the picture program crashed (see the lines above)")
+                          .arg(desktopName);
+        } else if (child.exitCode() != 0) {
+            failed << QStringLiteral("on %1 some windows could not be taken (see the lines above)")
+                          .arg(desktopName);
+        }
         for (const QString& line :
              QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
             if (line.contains(u'|')) index << line;
     }
     index.sort();
     QFile file(folder + QStringLiteral("/index.txt"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file.fileName()),
+                     qPrintable(file.errorString()));
+        return 1;
+    }
     QTextStream out(&file);
     out << "# picture | what it shows (pelorin-window-pictures)\n";
     for (const QString& line : index)
         out << line.section(u'|', 0, 0) << "  " << line.section(u'|', 1) << '\n';
     std::printf("%lld pictures in %s\n", static_cast<long long>(index.size()), qPrintable(folder));
-    return failures == 0 ? 0 : 1;
+    for (const QString& why : failed) std::fprintf(stderr, "%s\n", qPrintable(why));
+    return failed.isEmpty() ? 0 : 1;
 }
