@@ -99,6 +99,7 @@ bool ClientProgram::start() {
     });
     try {
         profileDir_ = mapi::profileDirectory();
+        if (!takeProfileLock()) return false;
         if (options_.demo) {
             const int added = demo::ensureDemoMailbox(profileDir_);
             if (added > 0)
@@ -195,18 +196,50 @@ bool ClientProgram::takeInstanceLock() {
         case InstanceLock::Result::HeldByAnother:
             break;
     }
-    alreadyRunning_ = true;
-    const QString holder = instanceLock_.holder() > 0
-                               ? QStringLiteral(" (프로세스 %1)").arg(instanceLock_.holder())
-                               : QString();
-    startProblem_ =
-        QStringLiteral(
-            "펠로린 메일이 이 홈에서 이미 실행 중입니다%1: %2\n"
-            "두 프로그램이 같은 메일을 나누어 검사하지 않도록 이 프로그램은 끝냅니다. 실행 중인 "
-            "펠로린 메일을 사용하십시오.")
-            .arg(holder, QString::fromStdString(home.string()));
-    status(startProblem_, true);
+    refuseStart(QStringLiteral("펠로린 메일이 이 홈에서 이미 실행 중입니다%1: %2")
+                    .arg(holderText(instanceLock_), QString::fromStdString(home.string())));
     return false;
+}
+
+bool ClientProgram::takeProfileLock() {
+    std::error_code ec;
+    if (options_.demo) std::filesystem::create_directories(profileDir_, ec);
+    const std::filesystem::path file = profileLockFile(profileDir_);
+    const QString profile = QString::fromStdString(file.parent_path().string());
+    // The holder's home, for a user who does not know which client uses it.
+    switch (profileLock_.acquire(file, platform::paths::homeLocation().string())) {
+        case InstanceLock::Result::Taken:
+            return true;
+        case InstanceLock::Result::Unavailable:
+            status(QStringLiteral("메일 프로필 %1에 잠금 파일을 만들 수 없어, 같은 프로필을 쓰는 "
+                                  "다른 펠로린 메일을 막지 못합니다")
+                       .arg(profile),
+                   true);
+            return true;
+        case InstanceLock::Result::HeldByAnother:
+            break;
+    }
+    const QString otherHome = profileLock_.holderNote().empty()
+                                  ? QString()
+                                  : QStringLiteral("\n그 펠로린 메일의 홈: %1")
+                                        .arg(QString::fromStdString(profileLock_.holderNote()));
+    refuseStart(
+        QStringLiteral("다른 홈의 펠로린 메일이 이 메일 프로필을 이미 사용 중입니다%1: %2%3")
+            .arg(holderText(profileLock_), profile, otherHome));
+    return false;
+}
+
+QString ClientProgram::holderText(const InstanceLock& lock) {
+    return lock.holder() > 0 ? QStringLiteral(" (프로세스 %1)").arg(lock.holder()) : QString();
+}
+
+void ClientProgram::refuseStart(const QString& problem) {
+    alreadyRunning_ = true;
+    startProblem_ = problem + QLatin1Char('\n') +
+                    QStringLiteral(
+                        "두 프로그램이 같은 메일을 나누어 검사하지 않도록 이 프로그램은 끝냅니다. "
+                        "실행 중인 펠로린 메일을 사용하십시오.");
+    status(startProblem_, true);
 }
 
 void ClientProgram::showDamageNotices() {

@@ -55,7 +55,7 @@ public:
     std::filesystem::path profileDirectory() const { return profileDir_; }
     // Why start() failed, for the user (empty when it did not).
     const QString& startProblem() const { return startProblem_; }
-    // start() failed because another client runs on the same home.
+    // start() failed because another client runs on the same home or profile.
     bool alreadyRunning() const { return alreadyRunning_; }
     // The exit status of a client that found another one running.
     static constexpr int kExitAlreadyRunning = 3;
@@ -80,6 +80,11 @@ private:
     void reportShown();
     void tearDown();
     bool takeInstanceLock();
+    // The lock on the mail profile's own folder: two homes may name one.
+    bool takeProfileLock();
+    static QString holderText(const InstanceLock& lock);
+    // Another client holds the home or the profile: says so and why this one ends.
+    void refuseStart(const QString& problem);
     // Tells the user of damaged data found (a registry hive, the profile
     // database): on standard error, and in a box when there are windows.
     void showDamageNotices();
@@ -99,6 +104,7 @@ private:
     QString lastStatus_;
     QString startProblem_;
     InstanceLock instanceLock_;
+    InstanceLock profileLock_;
     bool alreadyRunning_ = false;
     bool showingNotices_ = false;
     QTimer quitTimer_;

@@ -5,6 +5,9 @@
 // file aside and goes on with what it could read; a second client ends.
 #include "mailclient/app/addin_interface.h"
 #include "mailclient/app/client_program.h"
+#include "mailclient/mapi/profile_location.h"
+#include "mailclient/model/store/profile.h"
+#include "platform/core/codepage.h"
 #include "platform/core/registry.h"
 #include "platform/gui/message_box_service.h"
 #include "test_home.h"
@@ -17,6 +20,7 @@
 #include <QTest>
 #include <csignal>
 #include <memory>
+#include <optional>
 
 using mailclient::app::testing::TestHome;
 using mailclient::app::testing::waitForLogLine;
@@ -28,6 +32,8 @@ private Q_SLOTS:
     void damagedHiveIsToldAndTheAddInStillLoads();
     void damagedProfileDatabaseIsRebuiltFromTheMailFolders();
     void secondClientOnTheSameHomeEnds();
+    void secondHomeNamingTheSameProfileEnds_data();
+    void secondHomeNamingTheSameProfileEnds();
     void onADisplayEachDamageIsShownInABoxOnce();
 };
 
@@ -195,6 +201,68 @@ void DamagedHomeTest::secondClientOnTheSameHomeEnds() {
     QVERIFY(third->waitForFinished(30000));
     QVERIFY2(third->exitCode() == 0, third->readAllStandardError().constData());
     QCOMPARE(countOf(home.log(), QStringLiteral("OnStartupComplete")), 2);
+}
+
+void DamagedHomeTest::secondHomeNamingTheSameProfileEnds_data() {
+    QTest::addColumn<QString>("spelling");  // how the second home names the first's profile
+    QTest::newRow("the same path") << QStringLiteral("HOME/mail");
+    QTest::newRow("through a symbolic link") << QStringLiteral("LINKS/link");
+    QTest::newRow("through ..") << QStringLiteral("HOME/mail/../mail");
+}
+
+// Two homes whose registries name one mail profile: a client on the second
+// ends, saying which client uses the profile, while the first goes on
+// judging its mail; the profile tool still imports into it meanwhile.
+void DamagedHomeTest::secondHomeNamingTheSameProfileEnds() {
+    QFETCH(QString, spelling);
+    TestHome first;
+    first.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
+    auto firstClient = startClient(first);
+    QVERIFY(firstClient->waitForStarted());
+    QVERIFY(waitForLogLine(first, QStringLiteral("OnStartupComplete"), 20000));
+
+    TestHome second;  // its add-in logs to its own file
+    second.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
+    QTemporaryDir links;
+    QVERIFY(QFile::link(first.profilePath(), links.path() + QStringLiteral("/link")));
+    const QString named = QString(spelling)
+                              .replace(QStringLiteral("HOME"), first.path())
+                              .replace(QStringLiteral("LINKS"), links.path());
+    QVERIFY(platform::registry::writeString(
+        platform::HKEY_CURRENT_USER, mailclient::mapi::kProfileKey, mailclient::mapi::kProfileValue,
+        platform::codepage::utf8ToCp949(named.toStdString())));
+
+    auto secondClient = startClient(second, QStringLiteral("5"));
+    QVERIFY(secondClient->waitForStarted());
+    QVERIFY(secondClient->waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(secondClient->readAllStandardError());
+    QCOMPARE(secondClient->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(secondClient->exitCode() == 3, qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("이 메일 프로필을 이미 사용 중입니다")) &&
+                 errors.contains(QString::number(firstClient->processId())) &&
+                 errors.contains(first.path()),
+             qPrintable(errors));
+    QCOMPARE(countOf(second.log(), QStringLiteral("OnConnection")), 0);
+    QCOMPARE(firstClient->state(), QProcess::Running);
+
+    // The first client still judges what arrives, and the profile tool is
+    // not refused: it imports through the second home's spelling.
+    QTemporaryDir mailDir;
+    const QString mail = mailDir.path() + QStringLiteral("/one.eml");
+    writeFile(mail,
+              "From: a@example.net\nTo: me@pelorin.example\nSubject: imported meanwhile\n"
+              "\nBody.\n");
+    QProcess tool;
+    tool.start(
+        QStringLiteral(PROFILE_TOOL_PATH),
+        {QStringLiteral("import"), named, QString::fromUtf8(mailclient::store::kInboxName), mail});
+    QVERIFY(tool.waitForFinished(30000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+    QVERIFY2(waitForLogLine(first, QStringLiteral("ItemAdd imported meanwhile")),
+             qPrintable(first.log().join(QLatin1Char('\n'))));
+    firstClient->terminate();
+    QVERIFY(firstClient->waitForFinished(30000));
+    QCOMPARE(firstClient->exitCode(), 0);
 }
 
 // With windows, the client shows what it found damaged in a box each, once.
