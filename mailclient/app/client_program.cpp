@@ -95,7 +95,7 @@ bool ClientProgram::start() {
     // Damage found in a registry hive from here on (reading the add-ins'
     // registrations, an add-in's own settings) is told to the user.
     platform::registry::setHiveDamageListener([this] {
-        QMetaObject::invokeMethod(this, &ClientProgram::showDamageNotices, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ClientProgram::showNotices, Qt::QueuedConnection);
     });
     try {
         profileDir_ = mapi::profileDirectory();
@@ -126,6 +126,15 @@ bool ClientProgram::start() {
             [this](std::shared_ptr<model::MAPIFolder> folder, std::shared_ptr<model::Item> item) {
                 mailArrived(folder, item);
             });
+    // Mail that cannot be recorded is told once, on the status line and in a
+    // box; when it is taken the status line says so and the mail follows.
+    connect(mailWatch_, &MailWatch::mailNotRecorded, this, [this](const QString& text) {
+        status(text, true);
+        queuedBoxes_ << text;
+        QMetaObject::invokeMethod(this, &ClientProgram::showNotices, Qt::QueuedConnection);
+    });
+    connect(mailWatch_, &MailWatch::mailRecordedAgain, this,
+            [this](const QString& text) { status(text); });
     mailWatch_->watchAll();
     // Mail moved out of a folder (by an add-in's run, say) leaves its list too.
     connect(&application_->session(), &model::Session::folderContentsChanged, this,
@@ -173,7 +182,7 @@ bool ClientProgram::start() {
 
     application_->startup();
     // Damage found before the listener was set, and the profile's.
-    QMetaObject::invokeMethod(this, &ClientProgram::showDamageNotices, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ClientProgram::showNotices, Qt::QueuedConnection);
     // Posted after Startup, so it runs once the add-ins handled it.
     QMetaObject::invokeMethod(this, &ClientProgram::startupComplete, Qt::QueuedConnection);
     if (options_.quitAfter >= 0) quitTimer_.start(int(options_.quitAfter * 1000));
@@ -242,7 +251,7 @@ void ClientProgram::refuseStart(const QString& problem) {
     status(startProblem_, true);
 }
 
-void ClientProgram::showDamageNotices() {
+void ClientProgram::showNotices() {
     if (showingNotices_) return;  // the box's own events; the loop below takes it
     showingNotices_ = true;
     for (;;) {
@@ -251,13 +260,12 @@ void ClientProgram::showDamageNotices() {
             notices << rebuiltProfileText(rebuilt);
         for (const auto& damage : platform::registry::takeHiveDamage())
             notices << hiveDamageText(damage);
+        for (const QString& notice : notices) status(notice, true);
+        notices << std::exchange(queuedBoxes_, {});  // on the status line already
         if (notices.isEmpty()) break;
-        for (const QString& notice : notices) {
-            status(notice, true);
-            if (windowsMode_ && !stopping_)
-                gui::MsgBox(notice, gui::vbOKOnly + gui::vbExclamation,
-                            QStringLiteral("펠로린 메일"));
-        }
+        if (!windowsMode_ || stopping_) continue;
+        for (const QString& notice : notices)
+            gui::MsgBox(notice, gui::vbOKOnly + gui::vbExclamation, QStringLiteral("펠로린 메일"));
     }
     showingNotices_ = false;
 }

@@ -86,8 +86,10 @@ private:
     // Another client holds the home or the profile: says so and why this one ends.
     void refuseStart(const QString& problem);
     // Tells the user of damaged data found (a registry hive, the profile
-    // database): on standard error, and in a box when there are windows.
-    void showDamageNotices();
+    // database): on standard error and the status line, and in a box when
+    // there are windows, as the boxes queued (mail that cannot be recorded).
+    // Called from the event loop, never inside the model's work.
+    void showNotices();
 
     ClientOptions options_;
     bool windowsMode_;
@@ -107,6 +109,7 @@ private:
     InstanceLock profileLock_;
     bool alreadyRunning_ = false;
     bool showingNotices_ = false;
+    QStringList queuedBoxes_;  // notices told on the status line, their boxes to come
     QTimer quitTimer_;
     QTimer treeRefresh_;       // one re-reading of the folder trees for a burst of changes
     QTimer deferredShutdown_;  // retries a shutdown put off by nested event processing

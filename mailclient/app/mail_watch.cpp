@@ -5,6 +5,9 @@
 #include "mailclient/model/items.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/name_space.h"
+#include "mailclient/model/session.h"
+
+#include <cerrno>
 
 namespace mailclient::app {
 
@@ -13,7 +16,61 @@ constexpr int kMaxDepth = 32;
 }
 
 MailWatch::MailWatch(std::shared_ptr<model::NameSpace> nameSpace, QObject* parent)
-    : QObject(parent), nameSpace_(std::move(nameSpace)) {}
+    : QObject(parent), nameSpace_(std::move(nameSpace)) {
+    model::Session& session = nameSpace_->session();
+    connect(&session, &model::Session::recordingFailed, this, &MailWatch::recordingFailed);
+    connect(&session, &model::Session::recordingRestored, this, &MailWatch::recordingRestored);
+}
+
+void MailWatch::recordingFailed(const QString& folderId, int errorNumber, const QString& detail) {
+    const bool first = unrecorded_.empty();
+    unrecorded_.insert(folderId);
+    // One telling for a spell: a second folder failing for the same reason
+    // (the disk is full for all of them) is not told again.
+    if (!first) return;
+    const QString profile = QString::fromStdString(nameSpace_->session().profile().dir().string());
+    Q_EMIT mailNotRecorded(unrecordedMailText(folderName(folderId), profile, errorNumber, detail));
+}
+
+void MailWatch::recordingRestored(const QString& folderId) {
+    if (unrecorded_.erase(folderId) == 0 || !unrecorded_.empty()) return;
+    Q_EMIT mailRecordedAgain(
+        QStringLiteral("기록하지 못했던 새 메일을 이제 메일 프로필에 기록합니다 (%1)")
+            .arg(folderName(folderId)));
+}
+
+QString MailWatch::folderName(const QString& folderId) const {
+    try {
+        return nameSpace_->GetFolderFromID(folderId)->FolderPath();
+    } catch (const std::exception&) {
+        return folderId;
+    }
+}
+
+QString unrecordedMailText(const QString& folder, const QString& profile, int errorNumber,
+                           const QString& detail) {
+    QString why;
+    switch (errorNumber) {
+        case ENOSPC:
+        case EDQUOT:
+            why = QStringLiteral("디스크에 빈 공간이 없습니다");
+            break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            why = QStringLiteral("메일 프로필에 쓸 권한이 없습니다");
+            break;
+        default:
+            why = QStringLiteral("메일 프로필 데이터베이스에 쓰지 못했습니다 (%1)").arg(detail);
+            break;
+    }
+    return QStringLiteral(
+               "새 메일을 메일 프로필에 기록하지 못했습니다: %1.\n"
+               "폴더: %2\n메일 프로필: %3\n"
+               "메일 파일은 폴더에 그대로 있습니다. 기록할 수 있게 되면(공간을 비우거나 권한을 "
+               "고치면) 바로 목록에 나타나고 검사됩니다.")
+        .arg(why, folder, profile);
+}
 
 void MailWatch::clear() {
     for (auto& items : watched_) items->disconnect(this);

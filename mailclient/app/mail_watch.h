@@ -3,11 +3,15 @@
 // program which folder got what. Keeps the folder collection of every folder
 // (and the list of stores) too, so that the model watches the whole tree for
 // folders made, removed, renamed or moved by anyone (Session's
-// folderTreeChanged).
+// folderTreeChanged). Mail delivered but not recordable in the profile (the
+// disk full, writing refused) is told once, with the reason, until all of it
+// was taken: the model keeps trying and announces it then.
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,13 +37,27 @@ public:
 Q_SIGNALS:
     void mailArrived(std::shared_ptr<mailclient::model::MAPIFolder> folder,
                      std::shared_ptr<mailclient::model::Item> item);
+    // The first folder whose new mail cannot be recorded; `text` says why
+    // and what happens to the mail.
+    void mailNotRecorded(const QString& text);
+    // The last such folder was read again: its mail follows as mailArrived.
+    void mailRecordedAgain(const QString& text);
 
 private:
     void watchTree(const std::shared_ptr<model::MAPIFolder>& folder, int depth);
+    void recordingFailed(const QString& folderId, int errorNumber, const QString& detail);
+    void recordingRestored(const QString& folderId);
+    QString folderName(const QString& folderId) const;
 
     std::shared_ptr<model::NameSpace> nameSpace_;
     std::vector<std::shared_ptr<model::Items>> watched_;
     std::vector<std::shared_ptr<model::Folders>> folderLists_;
+    std::set<QString> unrecorded_;  // folders whose new mail waits to be recorded
 };
+
+// Why new mail in `folder` is not recorded in the profile at `profile`, and
+// that it is taken once it can be.
+QString unrecordedMailText(const QString& folder, const QString& profile, int errorNumber,
+                           const QString& detail);
 
 }  // namespace mailclient::app

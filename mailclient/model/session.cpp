@@ -386,6 +386,7 @@ void Session::rescan(const std::string& folderId) {
     if (live.empty()) {
         unwatchItemDirs(watch);
         watches_.erase(it);
+        recordingRestoredFor(folderId);
         return;
     }
     std::vector<store::MessageInfo> messages;
@@ -394,13 +395,20 @@ void Session::rescan(const std::string& folderId) {
     } catch (const store::StoreError& e) {
         // A folder that went away leaves its collections silent; any other
         // failure would leave new mail unannounced until the next change.
-        if (e.kind() != store::StoreErrorKind::NotFound) retryLater(folderId);
-        return;
-    } catch (const std::exception&) {
+        if (e.kind() == store::StoreErrorKind::NotFound) {
+            recordingRestoredFor(folderId);
+            return;
+        }
         retryLater(folderId);
+        recordingFailedFor(folderId, e.errorNumber(), e.what());
+        return;
+    } catch (const std::exception& e) {
+        retryLater(folderId);
+        recordingFailedFor(folderId, 0, e.what());
         return;
     }
     retryDelayMs_ = kFirstRetryMs;
+    recordingRestoredFor(folderId);
     bool changed = false;
     std::unordered_set<std::string> present;
     std::vector<store::MessageInfo> added;
@@ -434,6 +442,16 @@ void Session::retryLater(const std::string& folderId) {
     if (retryTimer_.isActive()) return;
     retryTimer_.start(retryDelayMs_);
     retryDelayMs_ = std::min(2 * retryDelayMs_, kLongestRetryMs);
+}
+
+void Session::recordingFailedFor(const std::string& folderId, int errorNumber, const char* detail) {
+    if (!unrecorded_.insert(folderId).second) return;
+    Q_EMIT recordingFailed(QString::fromStdString(folderId), errorNumber,
+                           QString::fromUtf8(detail));
+}
+
+void Session::recordingRestoredFor(const std::string& folderId) {
+    if (unrecorded_.erase(folderId) > 0) Q_EMIT recordingRestored(QString::fromStdString(folderId));
 }
 
 void Session::checkFolders(const std::string& parentId) {

@@ -90,6 +90,14 @@ Q_SIGNALS:
     // Folders were made, removed, renamed or moved under a watched folder
     // (by the model or by another program): views of the tree read it again.
     void folderTreeChanged();
+    // Mail in a watched folder could not be recorded in the profile (the
+    // disk full, writing refused): raised once, when the folder's reading
+    // first fails; it is tried again until it works. `errorNumber` is the
+    // system's error behind it (ENOSPC, EACCES; 0 when unknown).
+    void recordingFailed(const QString& folderId, int errorNumber, const QString& detail);
+    // A folder that raised recordingFailed was read (its mail is announced
+    // next) or is no longer watched.
+    void recordingRestored(const QString& folderId);
 
 private:
     struct Watch {
@@ -141,7 +149,11 @@ private:
     // Folders whose reading failed (the database busy, the disk full) are
     // read again after a pause that doubles after each failure in a row.
     void retryLater(const std::string& folderId);
+    // A folder's reading failed, or worked again (tells of each change once).
+    void recordingFailedFor(const std::string& folderId, int errorNumber, const char* detail);
+    void recordingRestoredFor(const std::string& folderId);
     std::set<std::string> failed_;
+    std::set<std::string> unrecorded_;  // folders told of by recordingFailed
     QTimer retryTimer_;
     int retryDelayMs_ = kFirstRetryMs;
     static constexpr int kFirstRetryMs = 1000;

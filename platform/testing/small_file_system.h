@@ -1,5 +1,5 @@
 // A small file system mounted for one test, for a full disk (root only: a
-// test without it skips).
+// test without it skips), and a way to fill it up.
 #pragma once
 
 #include <sys/mount.h>
@@ -33,5 +33,16 @@ private:
     QTemporaryDir dir_;
     bool mounted_ = false;
 };
+
+// Writes the file at `path` until its file system is full; returns the bytes written.
+inline qint64 fillUp(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return 0;
+    const QByteArray block(4096, 'x');
+    qint64 written = 0;
+    while (file.write(block) == block.size() && file.flush()) written += block.size();
+    file.close();
+    return written;
+}
 
 }  // namespace testsupport

@@ -25,6 +25,8 @@
 #include "platform/testing/small_file_system.h"
 
 using namespace e2e;
+using testsupport::fillUp;
+using testsupport::SmallFileSystem;
 namespace store = mailclient::store;
 
 namespace {
@@ -139,19 +141,6 @@ private:
     sqlite3* db_ = nullptr;
     bool held_ = false;
 };
-
-using testsupport::SmallFileSystem;
-
-// Writes `file` until the file system is full; returns the bytes written.
-qint64 fillUp(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return 0;
-    const QByteArray block(4096, 'x');
-    qint64 written = 0;
-    while (file.write(block) == block.size() && file.flush()) written += block.size();
-    file.close();
-    return written;
-}
 
 // A spam mail as the delivery script writes it.
 QByteArray spamMail(const QString& prefix, int n) {

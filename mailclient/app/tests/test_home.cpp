@@ -2,6 +2,7 @@
 
 #include "mailclient/app/addin_interface.h"
 #include "mailclient/app/demo/demo_mailbox.h"
+#include "mailclient/mapi/profile_location.h"
 #include "mailclient/model/store/profile.h"
 #include "platform/core/codepage.h"
 #include "platform/core/paths.h"
@@ -45,7 +46,26 @@ QStringList TestHome::log() const {
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+void TestHome::useProfileAt(const QString& dir) {
+    store::createDefaultProfile(dir.toStdString(), store::kDefaultStoreName);
+    platform::registry::writeString(platform::HKEY_CURRENT_USER, mapi::kProfileKey,
+                                    mapi::kProfileValue,
+                                    platform::codepage::utf8ToCp949(dir.toStdString()));
+    profile_ = dir;
+}
+
 QString TestHome::deliverToInbox(const QString& subject) const {
+    const QString tmp = writeToInboxTmp(subject);
+    return tmp.isEmpty() ? QString() : moveIntoNew(tmp);
+}
+
+QString TestHome::moveIntoNew(const QString& tmpFile) {
+    QString target = tmpFile;
+    target.replace(target.lastIndexOf(QStringLiteral("/tmp/")), 5, QStringLiteral("/new/"));
+    return QFile::rename(tmpFile, target) ? target : QString();
+}
+
+QString TestHome::writeToInboxTmp(const QString& subject) const {
     const QString inbox = profilePath() + QStringLiteral("/") +
                           QString::fromUtf8(store::kDefaultStoreName) + QStringLiteral("/") +
                           QString::fromUtf8(store::kInboxName);
@@ -62,11 +82,10 @@ QString TestHome::deliverToInbox(const QString& subject) const {
         "?=\nDate: Mon, 02 Nov 2026 10:00:00 +0900\nMIME-Version: 1.0\n"
         "Content-Type: text/plain; charset=UTF-8\n\nDelivered from outside.\n";
     QFile tmp(inbox + QStringLiteral("/tmp/") + name);
-    if (!tmp.open(QIODevice::WriteOnly) || tmp.write(bytes) != bytes.size()) return {};
+    if (!tmp.open(QIODevice::WriteOnly) || tmp.write(bytes) != bytes.size() || !tmp.flush())
+        return {};
     tmp.close();
-    const QString target = inbox + QStringLiteral("/new/") + name;
-    if (!QFile::rename(tmp.fileName(), target)) return {};
-    return target;
+    return tmp.fileName();
 }
 
 bool waitForLogLine(const TestHome& home, const QString& prefix, int timeoutMs) {

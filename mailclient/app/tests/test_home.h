@@ -14,7 +14,12 @@ public:
     // `demo` fills the profile with the demo mailbox, else the default folders only.
     explicit TestHome(bool demo = false);
     QString path() const { return dir_.path(); }
-    QString profilePath() const { return dir_.path() + QStringLiteral("/mail"); }
+    QString profilePath() const {
+        return profile_.isEmpty() ? dir_.path() + QStringLiteral("/mail") : profile_;
+    }
+    // Makes a profile of the default folders at `dir` and names it in the
+    // home's registry: the client opens that one instead of the home's own.
+    void useProfileAt(const QString& dir);
     QString logPath() const { return dir_.path() + QStringLiteral("/addin.log"); }
 
     void registerAddIn(const QString& progId, const QString& library, uint32_t loadBehavior = 3,
@@ -24,9 +29,14 @@ public:
     // Delivers a mail into the Inbox the way a delivery agent does: written
     // into tmp/, then renamed into new/. Returns the file's path in new/.
     QString deliverToInbox(const QString& subject) const;
+    // The two steps apart: the file written into tmp/ (its path; empty when
+    // it could not be written), and renamed into new/ (its path there).
+    QString writeToInboxTmp(const QString& subject) const;
+    static QString moveIntoNew(const QString& tmpFile);
 
 private:
     QTemporaryDir dir_;
+    QString profile_;
 };
 
 // Waits (running the event loop) until the log has a line starting with

@@ -3,17 +3,40 @@
 #include "mailclient/model/store/store_error.h"
 
 #include <sqlite3.h>
+#include <cerrno>
 
 namespace mailclient::store {
+
+namespace {
+
+// The system's error behind the connection's last failure: a full disk and a
+// refused write are told to the user by name.
+int systemErrorOf(sqlite3* db) {
+    if (!db) return 0;
+    switch (sqlite3_errcode(db)) {
+        case SQLITE_FULL:
+            return ENOSPC;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return EACCES;
+        default:
+            return sqlite3_system_errno(db);
+    }
+}
+
+}  // namespace
 
 SqliteDb::SqliteDb(const std::filesystem::path& file) {
     if (sqlite3_open_v2(file.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        const int error = systemErrorOf(db_);
         sqlite3_close(db_);
         db_ = nullptr;
-        throw StoreError(StoreErrorKind::Io, "cannot open " + file.string() + ": " + message);
+        throw StoreError(StoreErrorKind::Io, "cannot open " + file.string() + ": " + message,
+                         error);
     }
     // Another process (the profile tool, the mail-access library) may hold
     // the database for a moment.
@@ -60,7 +83,7 @@ void SqliteDb::giveBack(const char* sql, sqlite3_stmt* stmt) {
 }
 
 void SqliteDb::fail(const std::string& what) const {
-    throw StoreError(StoreErrorKind::Io, what + ": " + sqlite3_errmsg(db_));
+    throw StoreError(StoreErrorKind::Io, what + ": " + sqlite3_errmsg(db_), systemErrorOf(db_));
 }
 
 void SqliteDb::exec(const char* sql) {
@@ -68,7 +91,8 @@ void SqliteDb::exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : "unknown error";
         sqlite3_free(error);
-        throw StoreError(StoreErrorKind::Io, std::string("database: ") + message);
+        throw StoreError(StoreErrorKind::Io, std::string("database: ") + message,
+                         systemErrorOf(db_));
     }
 }
 

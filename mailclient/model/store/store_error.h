@@ -17,12 +17,17 @@ enum class StoreErrorKind {
 
 class StoreError : public std::runtime_error {
 public:
-    StoreError(StoreErrorKind kind, const std::string& what)
-        : std::runtime_error(what), kind_(kind) {}
+    // `errorNumber`: the system's error (errno) behind an Io failure where it
+    // is known (ENOSPC for a full disk, EACCES where writing is not allowed),
+    // so that callers can tell the user why; 0 when unknown.
+    StoreError(StoreErrorKind kind, const std::string& what, int errorNumber = 0)
+        : std::runtime_error(what), kind_(kind), errorNumber_(errorNumber) {}
     StoreErrorKind kind() const { return kind_; }
+    int errorNumber() const { return errorNumber_; }
 
 private:
     StoreErrorKind kind_;
+    int errorNumber_;
 };
 
 }  // namespace mailclient::store
