@@ -104,7 +104,10 @@ void MailInfoForm::ShowMailInfo(const std::shared_ptr<mailclient::model::Item>& 
         ui->cmdRepair->setEnabled(processing.undoable);
     });
     vb::SkipErrors([&] {
-        ui->tbSubject->setCursorPosition(0);
+        // Each field shows the start of its text (the name, not the end of
+        // the address) when it is longer than the field.
+        for (QLineEdit* field : {ui->tbSubject, ui->tbFrom, ui->tbTo, ui->tbFilter, ui->tbComment})
+            field->setCursorPosition(0);
         show();
         raise();
         activateWindow();

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 
 namespace mailclient::app {
@@ -76,7 +77,8 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<model::Explorer> explorer,
         folderActions_, &FolderActions::foldersChanged, this,
         [this](std::shared_ptr<model::MAPIFolder> fallback) { Q_EMIT foldersChanged(fallback); });
 
-    statusBar()->showMessage(QStringLiteral("준비"));
+    statusBar()->installEventFilter(this);
+    showStatus(QStringLiteral("준비"));
     toolbars_ = new CommandBarToolbars(this, commandBarsOf(*explorer_));
 
     connect(folderTree_, &FolderTree::folderChosen, this,
@@ -101,7 +103,27 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<model::Explorer> explorer,
 ExplorerWindow::~ExplorerWindow() = default;
 
 void ExplorerWindow::showStatus(const QString& text) {
-    statusBar()->showMessage(text);
+    status_ = text;
+    fitStatus();
+}
+
+void ExplorerWindow::fitStatus() {
+    // The bar draws one line and cuts the rest off unseen: a notice of
+    // several lines (a damaged registry) is shortened visibly instead.
+    QString line = status_;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QStatusBar* bar = statusBar();
+    // The bar keeps a few pixels of margin on each side, and the size grip.
+    const int room = bar->contentsRect().width() -
+                     2 * bar->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) - 24;
+    const QString shown = bar->fontMetrics().elidedText(line, Qt::ElideRight, std::max(room, 40));
+    bar->showMessage(shown);
+    bar->setToolTip(shown == status_ ? QString() : status_);
+}
+
+bool ExplorerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == statusBar() && event->type() == QEvent::Resize) fitStatus();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void ExplorerWindow::folderChanged(const std::string& folderId) {

@@ -39,6 +39,8 @@ public:
     QAction* newWindowAction() const { return newWindowAction_; }
     FolderActions* folderActions() const { return folderActions_; }
 
+    // The status line shows `text` on one line, shortened with "…" to the
+    // bar's width; when shortened, the bar's tool tip holds the whole text.
     void showStatus(const QString& text);
     // Mail appeared in or left the folder. The list and the counts follow a
     // moment later, once for a burst (a batch run moving mail announces each one).
@@ -56,12 +58,14 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void switchFolder(const std::shared_ptr<model::MAPIFolder>& folder);
     void selectionChanged(const std::vector<std::shared_ptr<model::Item>>& items);
     void updateTitle();
+    void fitStatus();  // the status text to the bar's width, again after each resize
 
     std::shared_ptr<model::Explorer> explorer_;
     std::shared_ptr<model::NameSpace> nameSpace_;
@@ -71,6 +75,7 @@ private:
     CommandBarToolbars* toolbars_;
     FolderActions* folderActions_;
     QAction* newWindowAction_;
+    QString status_;
     bool closing_ = false;
     std::set<std::string> changedFolders_;
     bool refreshQueued_ = false;

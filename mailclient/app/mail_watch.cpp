@@ -41,7 +41,7 @@ void MailWatch::recordingRestored(const QString& folderId) {
 
 QString MailWatch::folderName(const QString& folderId) const {
     try {
-        return nameSpace_->GetFolderFromID(folderId)->FolderPath();
+        return nameSpace_->GetFolderFromID(folderId)->Name();
     } catch (const std::exception&) {
         return folderId;
     }

@@ -20,9 +20,11 @@ QString keyName(const std::string& cp949) {
 
 QString hiveDamageText(const platform::registry::HiveDamage& damage) {
     QStringList lines;
-    lines << QStringLiteral(
-                 "설정 파일(레지스트리 %1)이 손상되어 읽을 수 있는 설정만 읽었습니다: %2")
-                 .arg(QString::fromStdString(damage.hive), fromPath(damage.file));
+    // Paths stand on lines of their own, with nothing glued to them: a box
+    // wraps them only where they are longer than a line, after a '/'.
+    lines << QStringLiteral("설정 파일(레지스트리 %1)이 손상되어 읽을 수 있는 설정만 읽었습니다:")
+                 .arg(QString::fromStdString(damage.hive))
+          << fromPath(damage.file);
     if (damage.unreadableLines > 0) {
         QStringList keys;
         for (const std::string& key : damage.damagedKeys) keys << keyName(key);
@@ -44,19 +46,20 @@ QString hiveDamageText(const platform::registry::HiveDamage& damage) {
     if (damage.keptAs.empty())
         lines << QStringLiteral("손상된 파일은 옮기지 못해 그대로 두었습니다.");
     else
-        lines << QStringLiteral("손상된 파일은 %1에 보관했습니다.").arg(fromPath(damage.keptAs));
+        lines << QStringLiteral("손상된 파일은 다음 이름으로 보관했습니다:")
+              << fromPath(damage.keptAs);
     return lines.join(QLatin1Char('\n'));
 }
 
 QString rebuiltProfileText(const store::RebuiltProfile& rebuilt) {
     return QStringLiteral(
-               "메일 프로필이 손상되었습니다: %1\n"
+               "메일 프로필이 손상되었습니다:\n%1\n"
                "메일은 메일 폴더의 파일에 그대로 있어, 폴더 %2개와 메일 %3통의 목록을 다시 "
                "만들었습니다.\n"
                "데이터베이스에만 있던 정보(메일의 검사 표시와 사용자 속성, 연락처 폴더 밖의 폴더 "
                "종류)는 "
                "잃었으므로 받은 편지함의 메일은 다시 검사됩니다.\n"
-               "손상된 데이터베이스는 %4에 보관했습니다.")
+               "손상된 데이터베이스는 다음 이름으로 보관했습니다:\n%4")
         .arg(QString::fromStdString(rebuilt.dir.string()))
         .arg(rebuilt.folders)
         .arg(rebuilt.messages)

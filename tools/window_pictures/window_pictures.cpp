@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QWindow>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -51,7 +52,9 @@
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/explorer_window.h"
 #include "mailclient/app/folder_picker_dialog.h"
+#include "mailclient/app/mail_watch.h"
 #include "mailclient/app/reading_window.h"
+#include "mailclient/app/start_up_notices.h"
 #include "mailclient/model/application.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/items.h"
@@ -198,6 +201,31 @@ void closeShown(QWidget* window) {
     window->hide();
 }
 
+// The damage the client tells of, with the long paths of a user's home.
+const QString kUserHome = QStringLiteral("/home/hong.gildong/.local/share/pelorin");
+
+platform::registry::HiveDamage sampleHiveDamage() {
+    platform::registry::HiveDamage damage;
+    damage.hive = "HKCU";
+    damage.file = kUserHome.toStdString() + "/registry/HKCU.reg";
+    damage.keptAs = damage.file + ".corrupt-20261212-131000";
+    damage.unreadableLines = 3;
+    damage.damagedKeys = {"Software\\Pelorin20\\Outlook\\Options",
+                          "Software\\Pelorin\\MailClient\\Addins\\PelorinOutlook.Connect"};
+    damage.cut = true;
+    damage.lastKey = "Software\\Pelorin20\\Outlook\\Server";
+    return damage;
+}
+
+mailclient::store::RebuiltProfile sampleRebuiltProfile() {
+    mailclient::store::RebuiltProfile rebuilt;
+    rebuilt.dir = (kUserHome + QStringLiteral("/mail")).toStdString();
+    rebuilt.keptAs = rebuilt.dir / "profile.db.damaged-20261212-131000";
+    rebuilt.folders = 6;
+    rebuilt.messages = 1284;
+    return rebuilt;
+}
+
 struct Shown {
     QString name;
     QString what;
@@ -240,6 +268,14 @@ int runOnDesktop(int argc, char** argv) {
     const std::vector<Shown> shown = {
         {QStringLiteral("client-explorer"), QStringLiteral("mail client: explorer window"),
          [&] { return static_cast<QWidget*>(program.windows().front()); }},
+        {QStringLiteral("client-explorer-damage-status"),
+         QStringLiteral("mail client: explorer window telling of a damaged registry on its "
+                        "status line (the whole text in its tool tip)"),
+         [&] {
+             auto* window = program.windows().front();
+             window->showStatus(mailclient::app::hiveDamageText(sampleHiveDamage()));
+             return static_cast<QWidget*>(window);
+         }},
         {QStringLiteral("client-reading"), QStringLiteral("mail client: reading window"),
          [&]() -> QWidget* {
              auto items = inbox->Items();
@@ -379,6 +415,26 @@ int runOnDesktop(int argc, char** argv) {
          [] {
              gui::MsgBox(QStringLiteral("업데이트 정보를 가져오지 못했습니다."), gui::vbCritical,
                          pelorin::kMessageBoxTitle);
+         }},
+        {QStringLiteral("client-box-registry-damage"),
+         QStringLiteral("mail client: a damaged registry hive (message box)"),
+         [] {
+             gui::MsgBox(mailclient::app::hiveDamageText(sampleHiveDamage()),
+                         gui::vbOKOnly + gui::vbExclamation, QStringLiteral("펠로린 메일"));
+         }},
+        {QStringLiteral("client-box-profile-damage"),
+         QStringLiteral("mail client: a damaged profile database (message box)"),
+         [] {
+             gui::MsgBox(mailclient::app::rebuiltProfileText(sampleRebuiltProfile()),
+                         gui::vbOKOnly + gui::vbExclamation, QStringLiteral("펠로린 메일"));
+         }},
+        {QStringLiteral("client-box-mail-not-recorded"),
+         QStringLiteral("mail client: new mail not recorded, the disk full (message box)"),
+         [] {
+             gui::MsgBox(mailclient::app::unrecordedMailText(QStringLiteral("받은 편지함"),
+                                                             kUserHome + QStringLiteral("/mail"),
+                                                             ENOSPC, QString()),
+                         gui::vbOKOnly + gui::vbExclamation, QStringLiteral("펠로린 메일"));
          }},
         {QStringLiteral("client-folder-picker"), QStringLiteral("mail client: folder picker"),
          [&] {

@@ -150,6 +150,32 @@ private Q_SLOTS:
         QCOMPARE(textOf(next, "lbProcess"), QStringLiteral("처리없음"));
     }
 
+    // Texts longer than their fields show their start (the sender's name,
+    // not the end of the address), also when the dialog was already open.
+    void longFieldsShowTheirStart() {
+        auto* form = gui::Load<MailInfoForm>();
+        form->ShowMailInfo(profile_->deliver(formtest::FormProfile::message("short")));
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto mail = profile_->deliver(formtest::FormProfile::message(
+            "Limited time offer: the lowest prices of the year on everything you need",
+            "Special Offers Department of Bad Offers <spammer@bad-offers.example>"));
+        markJudged(mail, QStringLiteral("스패머"),
+                   QStringLiteral("spammer@bad-offers.example, special-offers@bad-offers.example"));
+        form->ShowMailInfo(mail);
+        QCoreApplication::processEvents();
+        for (const char* name : {"tbSubject", "tbFrom", "tbComment"}) {
+            auto* field = form->findChild<QLineEdit*>(name);
+            QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) > field->width(), name);
+            QVERIFY2(field->cursorPosition() == 0, name);
+            // The cursor, at the text's start, is at the field's left edge.
+            QVERIFY2(
+                field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < field->width() / 4,
+                name);
+        }
+        QVERIFY(textOf(form, "tbFrom").startsWith(QStringLiteral("Special Offers")));
+        QVERIFY(!testsupport::GrabPicture(form, QStringLiteral("mail_info_form_long")).isEmpty());
+    }
+
     void oldestClientHasNoUndoButton() {
         engine::IsOutlook2000 = vb::True;
         auto mail = profile_->deliver(formtest::FormProfile::message("old client"));

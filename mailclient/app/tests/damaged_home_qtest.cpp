@@ -5,19 +5,28 @@
 // file aside and goes on with what it could read; a second client ends.
 #include "mailclient/app/addin_interface.h"
 #include "mailclient/app/client_program.h"
+#include "mailclient/app/explorer_window.h"
 #include "mailclient/mapi/profile_location.h"
 #include "mailclient/model/store/profile.h"
 #include "platform/core/codepage.h"
 #include "platform/core/registry.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/testing/modal_dialog_driver.h"
+#include "platform/testing/pictures.h"
 #include "test_home.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
+#include <QTextLayout>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -35,6 +44,8 @@ private Q_SLOTS:
     void secondHomeNamingTheSameProfileEnds_data();
     void secondHomeNamingTheSameProfileEnds();
     void onADisplayEachDamageIsShownInABoxOnce();
+    void damageBoxesKeepPathsWholeAndTheStatusLineHasAll_data();
+    void damageBoxesKeepPathsWholeAndTheStatusLineHasAll();
 };
 
 namespace {
@@ -66,6 +77,53 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 QStringList filesStartingWith(const QString& dir, const QString& prefix) {
     return QDir(dir).entryList({prefix + QLatin1Char('*')}, QDir::Files);
+}
+
+// Where the label starts each line it shows of `text` (offsets in `text`).
+QList<qsizetype> lineStarts(const QLabel& label, const QString& text) {
+    QList<qsizetype> starts;
+    const int width = label.contentsRect().width();
+    qsizetype offset = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, label.font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            starts << offset + line.textStart();
+        }
+        layout.endLayout();
+        offset += paragraph.size() + 1;
+    }
+    return starts;
+}
+
+// The box shows its text whole, and each path in it on one line when it
+// fits on one; a longer path breaks only after a '/'. Returns what is wrong.
+QString pathWrappingProblems(QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return QStringLiteral("no label");
+    const QString text = label->text();
+    QString problems;
+    if (text != box->text()) problems += QStringLiteral("the label lacks some text\n");
+    if (label->heightForWidth(label->width()) > label->height())
+        problems += QStringLiteral("the label is cut off below\n");
+    const QList<qsizetype> starts = lineStarts(*label, text);
+    const int width = label->contentsRect().width();
+    static const QRegularExpression path(QStringLiteral("/[^\\s]+"));
+    for (auto match = path.globalMatch(text); match.hasNext();) {
+        const auto m = match.next();
+        const bool fits = label->fontMetrics().horizontalAdvance(m.captured()) <= width;
+        for (qsizetype start : starts)
+            if (start > m.capturedStart() && start < m.capturedEnd() &&
+                (fits || text[start - 1] != QLatin1Char('/')))
+                problems += QStringLiteral("%1 is broken before \"%2\" (%3 px a line)\n")
+                                .arg(m.captured(), text.mid(start, 12))
+                                .arg(width);
+    }
+    return problems;
 }
 
 int countOf(const QStringList& log, const QString& prefix) {
@@ -291,6 +349,73 @@ void DamagedHomeTest::onADisplayEachDamageIsShownInABoxOnce() {
     QCOMPARE(boxes.shown().size(), std::size_t(2));
     QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join(QLatin1Char('\n'))));
     QCOMPARE(countOf(home.log(), QStringLiteral("OnConnection TestAddIn.Connect")), 1);
+    program.shutdown();
+}
+
+void DamagedHomeTest::damageBoxesKeepPathsWholeAndTheStatusLineHasAll_data() {
+    QTest::addColumn<QString>("folders");  // between the temporary folder and the home
+    QTest::newRow("a short home") << QString();
+    QTest::newRow("a home deep in a user's folders")
+        << QStringLiteral("/hong.gildong/.local/share/pelorin_homes_for_testing");
+}
+
+// With windows, the damage boxes show their whole text with each path on a
+// line of its own (broken after a '/' only when longer than a line); the
+// status line shows the last of them shortened, its tool tip the whole text.
+void DamagedHomeTest::damageBoxesKeepPathsWholeAndTheStatusLineHasAll() {
+    QFETCH(QString, folders);
+    // Names without a hyphen before letters, where a line may break as well
+    // as after a '/': the test holds for any random part of the names.
+    QTemporaryDir top(QDir::tempPath() + QStringLiteral("/pelorin.XXXXXX"));
+    QVERIFY(QDir().mkpath(top.path() + folders));
+    TestHome home(false, top.path() + folders);
+    home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
+    using namespace platform;
+    QVERIFY(registry::writeDword(HKEY_CURRENT_USER, kOptions, "Option_Filter_Use", 1));
+    const QString hive = home.path() + QStringLiteral("/registry/HKCU.reg");
+    QByteArray bytes = readFile(hive);
+    bytes.replace("\"Option_Filter_Use\"=dword:00000001", "\"Option_Filter_Use\"=dwo");
+    writeFile(hive, bytes);
+    writeFile(home.profilePath() + QStringLiteral("/profile.db"), QByteArray(8192, '#'));
+
+    testsupport::ModalDialogDriver driver;
+    QStringList shown;
+    for (int i = 0; i < 2; ++i)
+        driver.answerNext<QMessageBox>([&, i](QMessageBox* box) {
+            testsupport::GrabPicture(box, QStringLiteral("client-damage-box-%1-%2")
+                                              .arg(i)
+                                              .arg(QTest::currentDataTag())
+                                              .replace(QLatin1Char(' '), QLatin1Char('-')));
+            const QString problems = pathWrappingProblems(box);
+            if (!problems.isEmpty()) shown << QStringLiteral("PROBLEM ") + problems;
+            shown << box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+    mailclient::app::ClientOptions options;
+    options.home = home.path();
+    mailclient::app::ClientProgram program(options, /*windows=*/true);
+    QSignalSpy started(&program, &mailclient::app::ClientProgram::started);
+    QVERIFY(program.start());
+    QVERIFY(started.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(driver.answered(), 2, 10000);
+    QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join(QLatin1Char('\n'))));
+    const QString all = shown.join(QLatin1Char('\n'));
+    QVERIFY2(!all.contains(QStringLiteral("PROBLEM ")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("메일 프로필이 손상되었습니다")) &&
+                 all.contains(QStringLiteral("설정 파일(레지스트리 HKCU)이 손상되어")),
+             qPrintable(all));
+
+    // The status line: one line that fits the bar, the whole notice in its tool tip.
+    auto* window = program.windows().front();
+    QStatusBar* bar = window->statusBar();
+    const QString hiveNotice = shown.last();
+    window->showStatus(hiveNotice);
+    QVERIFY2(bar->currentMessage().endsWith(QChar(0x2026)), qPrintable(bar->currentMessage()));
+    QVERIFY(bar->fontMetrics().horizontalAdvance(bar->currentMessage()) <= bar->width());
+    QCOMPARE(bar->toolTip(), hiveNotice);
+    window->showStatus(QStringLiteral("준비"));
+    QCOMPARE(bar->currentMessage(), QStringLiteral("준비"));
+    QVERIFY(bar->toolTip().isEmpty());
     program.shutdown();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/registry.h"
 
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,7 +18,10 @@
 
 namespace mailclient::app::testing {
 
-TestHome::TestHome(bool demo) {
+TestHome::TestHome(bool demo, const QString& parent)
+    : dir_(parent.isEmpty() ? QDir::tempPath() + QLatin1Char('/') +
+                                  QCoreApplication::applicationName() + QStringLiteral("-XXXXXX")
+                            : parent + QStringLiteral("/home.XXXXXX")) {
     platform::paths::setHome(dir_.path().toStdString());
     qputenv("PELORIN_HOME", dir_.path().toLocal8Bit());
     qunsetenv("PELORIN_MAIL_PROFILE");

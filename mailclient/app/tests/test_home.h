@@ -11,8 +11,10 @@ namespace mailclient::app::testing {
 
 class TestHome {
 public:
-    // `demo` fills the profile with the demo mailbox, else the default folders only.
-    explicit TestHome(bool demo = false);
+    // `demo` fills the profile with the demo mailbox, else the default folders
+    // only. The home is made in `parent` (an existing folder) when given, as
+    // "home.XXXXXX".
+    explicit TestHome(bool demo = false, const QString& parent = {});
     QString path() const { return dir_.path(); }
     QString profilePath() const {
         return profile_.isEmpty() ? dir_.path() + QStringLiteral("/mail") : profile_;
