@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 
+using mailclient::app::testing::countOf;
 using mailclient::app::testing::TestHome;
 using mailclient::app::testing::waitForLogLine;
 
@@ -79,6 +80,19 @@ QStringList filesStartingWith(const QString& dir, const QString& prefix) {
     return QDir(dir).entryList({prefix + QLatin1Char('*')}, QDir::Files);
 }
 
+// A home with the test add-in, a torn line in its registry hive and garbage
+// for its profile database.
+void damageHiveAndProfile(TestHome& home) {
+    home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
+    using namespace platform;
+    QVERIFY(registry::writeDword(HKEY_CURRENT_USER, kOptions, "Option_Filter_Use", 1));
+    const QString hive = home.path() + QStringLiteral("/registry/HKCU.reg");
+    QByteArray bytes = readFile(hive);
+    bytes.replace("\"Option_Filter_Use\"=dword:00000001", "\"Option_Filter_Use\"=dwo");
+    writeFile(hive, bytes);
+    writeFile(home.profilePath() + QStringLiteral("/profile.db"), QByteArray(8192, '#'));
+}
+
 // Where the label starts each line it shows of `text` (offsets in `text`).
 QList<qsizetype> lineStarts(const QLabel& label, const QString& text) {
     QList<qsizetype> starts;
@@ -124,12 +138,6 @@ QString pathWrappingProblems(QMessageBox* box) {
                                 .arg(width);
     }
     return problems;
-}
-
-int countOf(const QStringList& log, const QString& prefix) {
-    int n = 0;
-    for (const QString& line : log) n += line.startsWith(prefix) ? 1 : 0;
-    return n;
 }
 
 }  // namespace
@@ -326,14 +334,8 @@ void DamagedHomeTest::secondHomeNamingTheSameProfileEnds() {
 // With windows, the client shows what it found damaged in a box each, once.
 void DamagedHomeTest::onADisplayEachDamageIsShownInABoxOnce() {
     TestHome home;
-    home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
-    using namespace platform;
-    QVERIFY(registry::writeDword(HKEY_CURRENT_USER, kOptions, "Option_Filter_Use", 1));
-    const QString hive = home.path() + QStringLiteral("/registry/HKCU.reg");
-    QByteArray bytes = readFile(hive);
-    bytes.replace("\"Option_Filter_Use\"=dword:00000001", "\"Option_Filter_Use\"=dwo");
-    writeFile(hive, bytes);
-    writeFile(home.profilePath() + QStringLiteral("/profile.db"), QByteArray(8192, '#'));
+    damageHiveAndProfile(home);
+    if (QTest::currentTestFailed()) return;
 
     gui::ScriptedMessageBoxes boxes;
     boxes.expect(gui::vbOK, QStringLiteral("메일 프로필이 손상되었습니다"));
@@ -369,14 +371,8 @@ void DamagedHomeTest::damageBoxesKeepPathsWholeAndTheStatusLineHasAll() {
     QTemporaryDir top(QDir::tempPath() + QStringLiteral("/pelorin.XXXXXX"));
     QVERIFY(QDir().mkpath(top.path() + folders));
     TestHome home(false, top.path() + folders);
-    home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
-    using namespace platform;
-    QVERIFY(registry::writeDword(HKEY_CURRENT_USER, kOptions, "Option_Filter_Use", 1));
-    const QString hive = home.path() + QStringLiteral("/registry/HKCU.reg");
-    QByteArray bytes = readFile(hive);
-    bytes.replace("\"Option_Filter_Use\"=dword:00000001", "\"Option_Filter_Use\"=dwo");
-    writeFile(hive, bytes);
-    writeFile(home.profilePath() + QStringLiteral("/profile.db"), QByteArray(8192, '#'));
+    damageHiveAndProfile(home);
+    if (QTest::currentTestFailed()) return;
 
     testsupport::ModalDialogDriver driver;
     QStringList shown;

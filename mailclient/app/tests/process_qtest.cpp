@@ -16,6 +16,7 @@
 #include <QTest>
 #include <csignal>
 
+using mailclient::app::testing::countOf;
 using mailclient::app::testing::TestHome;
 using mailclient::app::testing::waitForLogLine;
 
@@ -40,12 +41,6 @@ int indexOf(const QStringList& log, const QString& prefix) {
     for (int i = 0; i < log.size(); ++i)
         if (log[i].startsWith(prefix)) return i;
     return -1;
-}
-
-int countOf(const QStringList& log, const QString& prefix) {
-    int n = 0;
-    for (const QString& line : log) n += line.startsWith(prefix) ? 1 : 0;
-    return n;
 }
 
 }  // namespace

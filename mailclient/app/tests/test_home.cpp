@@ -92,6 +92,12 @@ QString TestHome::writeToInboxTmp(const QString& subject) const {
     return tmp.fileName();
 }
 
+int countOf(const QStringList& log, const QString& prefix) {
+    int n = 0;
+    for (const QString& line : log) n += line.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
 bool waitForLogLine(const TestHome& home, const QString& prefix, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {

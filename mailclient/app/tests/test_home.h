@@ -41,6 +41,9 @@ private:
     QString profile_;
 };
 
+// The number of the log's lines that start with `prefix`.
+int countOf(const QStringList& log, const QString& prefix);
+
 // Waits (running the event loop) until the log has a line starting with
 // `prefix`; false after `timeoutMs`.
 bool waitForLogLine(const TestHome& home, const QString& prefix, int timeoutMs = 10000);

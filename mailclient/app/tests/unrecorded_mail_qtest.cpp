@@ -21,6 +21,7 @@
 #include <QTest>
 #include <memory>
 
+using mailclient::app::testing::countOf;
 using mailclient::app::testing::TestHome;
 using mailclient::app::testing::waitForLogLine;
 using testsupport::SmallFileSystem;
@@ -85,12 +86,6 @@ bool everyMailReachedTheAddIn(const TestHome& home) {
         if (!waitForLogLine(home, QStringLiteral("ItemAdd 꽉 찬 디스크 %1").arg(n), 30000))
             return false;
     return true;
-}
-
-int countOf(const QStringList& log, const QString& prefix) {
-    int count = 0;
-    for (const QString& line : log) count += line.startsWith(prefix) ? 1 : 0;
-    return count;
 }
 
 }  // namespace
