@@ -23,6 +23,7 @@
 #include "mailclient/model/session.h"
 #include "platform/core/paths.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/gui/modal_dialog.h"
 #include "platform/gui/nested_events.h"
 #include "platform/vb/vb.h"
 
@@ -403,8 +404,11 @@ void ClientProgram::shutdown() {
     // that work, which then goes on with them. The teardown waits until the
     // work has returned to the main event loop.
     if (gui::insideNestedEvents()) {
-        // ...and that work's waits for a server end now instead of at their deadline.
+        // ...and that work's waits for a server end now instead of at their
+        // deadline; a window waiting for the user (a first-run question, a
+        // message box) is closed as cancelled, and no new one is shown.
         gui::setQuitPending(true);
+        gui::CloseModalWindows();
         deferredShutdown_.start();
         return;
     }
@@ -417,6 +421,9 @@ void ClientProgram::tearDown() {
     quitTimer_.stop();
     deferredShutdown_.stop();
     treeRefresh_.stop();
+    // The nested work has returned: what the add-ins tell at their
+    // shut-down (a save that failed) is shown again.
+    gui::setQuitPending(false);
     if (!application_) {
         finished_ = true;
         Q_EMIT finished();
@@ -442,7 +449,6 @@ void ClientProgram::tearDown() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     host_.unloadAll();
-    gui::setQuitPending(false);
     finished_ = true;
     status(QStringLiteral("끝났습니다"));
     Q_EMIT finished();

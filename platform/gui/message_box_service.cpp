@@ -94,6 +94,13 @@ public:
             LogUnanswered(box.title, box.prompt, answerName(answer));
             return answer;
         }
+        // A program asked to quit shows no more questions: each is refused,
+        // as closing it would, never answered with a default that acts.
+        if (quitPending()) {
+            const int answer = detail::refusalAnswerOf(box.style);
+            LogUnanswered(box.title, box.prompt, answerName(answer));
+            return answer;
+        }
         QMessageBox dialog(parent);
         // A box without a title of its own carries the product's name, as
         // the system titles it with the program's (never a bare program file name).

@@ -1,11 +1,13 @@
 #include "platform/gui/modal_dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
 
 #include "platform/gui/headless.h"
+#include "platform/gui/nested_events.h"
 
 namespace gui {
 namespace {
@@ -42,7 +44,25 @@ int ShowModal(QDialog* dialog, int headlessResult) {
         dialog->setResult(headlessResult);
         return headlessResult;
     }
+    if (quitPending()) {
+        dialog->setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
     return dialog->exec();
+}
+
+void CloseModalWindows() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    // The innermost first: each one's own event loop returns in turn.
+    for (int guard = 0; guard < 100; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal) modal->hide();
+    }
 }
 
 }  // namespace gui
