@@ -4,6 +4,7 @@
 
 #include "PelorinLibrary/header/header_text.h"
 #include "PelorinLibrary/header/line_reader.h"
+#include "platform/core/mail_header_limit.h"
 
 namespace pelorin {
 namespace {
@@ -20,13 +21,20 @@ void AppendCut(std::string& value, std::string_view text) {
 template <typename Reader>
 int64_t ParseHeaderSection(Reader& reader, int64_t start, int64_t end, HeaderInfo& record) {
     if (start < 0 || start >= end) return -1;
+    // A header section that has not ended within the limit is taken as far
+    // as its whole lines within it: nothing beyond is read, so a file or
+    // buffer without an empty line costs no more than the limit. Reading one
+    // byte past it tells a line that ends at the limit from one cut there.
+    const auto limit = static_cast<int64_t>(platform::kMailHeaderLimit);
+    const int64_t last = end - start > limit ? start + limit : end;
+    const int64_t readEnd = last < end ? last + 1 : end;
     std::string line, name, value;
     bool pending = false;
     int64_t offset = start;
     int64_t result = -1;
     for (;;) {
-        int64_t next = reader.ReadLine(offset, end, line);
-        if (next < 0) break;
+        int64_t next = reader.ReadLine(offset, readEnd, line);
+        if (next < 0 || next > last) break;
         offset = next;
         if (line.empty()) {
             result = next;

@@ -14,7 +14,9 @@ namespace pelorin {
 // the offset after the empty line (where the body begins), or -1 when the
 // input ran out first (or start equals end). Continuation lines are joined
 // to their header without a separator; lines without a colon in their first
-// 91 bytes are skipped; a value is cut to 2047 bytes after unfolding.
+// 91 bytes are skipped; a value is cut to 2047 bytes after unfolding. A
+// section that has not ended within platform::kMailHeaderLimit bytes gives
+// its whole lines within the limit and -1, nothing after them read.
 int64_t ParseMailText(std::FILE* file, int64_t start, int64_t end, HeaderInfo& record);
 int64_t ParseMailText(std::string_view buffer, int64_t start, int64_t end, HeaderInfo& record);
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "PelorinLibrary/header/header_text.h"
+#include "platform/core/mail_header_limit.h"
 #include "platform/core/stale_files.h"
 
 namespace pelorin {
@@ -223,6 +224,15 @@ void ReadHeaderFrom(int fd, std::string* header) {
     off_t offset = 0;
     for (;;) {
         const std::size_t before = header->size();
+        if (before >= platform::kMailHeaderLimit) {
+            // A header that never ends: its whole lines within the limit, and
+            // nothing more of the file.
+            header->resize(platform::kMailHeaderLimit);
+            const std::size_t lastLf = header->rfind('\n');
+            header->resize(lastLf == std::string::npos ? 0 : lastLf + 1);
+            break;
+        }
+        block = std::min(block, platform::kMailHeaderLimit + 3 - before);
         header->resize(before + block);
         ssize_t got;
         do {

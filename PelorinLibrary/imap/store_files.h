@@ -42,6 +42,8 @@ std::string TakeMessageFileName(const std::string& dir);
 
 // The file's first bytes up to and including the CR LF CR LF that ends its
 // header (the whole file when there is none); false when it cannot be read.
+// A header that has not ended within platform::kMailHeaderLimit bytes is cut
+// to its whole lines within the limit.
 bool ReadMessageHeader(const std::string& path, std::string* header);
 // The same from an open file, read from its start whatever its position.
 void ReadHeaderFrom(int fd, std::string* header);

@@ -74,10 +74,12 @@ int32_t MapiSession::open(const std::string& entryId) {
     const bool contactFolder = folderType == store::kContactItems;
     // A mail's texts and recipients all come from its header: the body is
     // not read. Files that don't start with a header block ended by an empty
-    // line are read and judged whole.
+    // line are read and judged whole, but for one whose header never ends:
+    // its lines up to the limit are all there is to read of it.
     if (!contactFolder) {
-        std::string head = store::maildir::readHeaderBlock(message->path);
-        if (isHeaderBlock(head)) return remember(OpenedItem::fromHeaderBlock(head));
+        bool cut = false;
+        std::string head = store::maildir::readHeaderBlock(message->path, &cut);
+        if (cut || isHeaderBlock(head)) return remember(OpenedItem::fromHeaderBlock(head));
     }
     std::string bytes = store::maildir::readFile(message->path);
     bool contact = contactFolder || looksLikeVCard(bytes);

@@ -30,10 +30,12 @@ store::MimeMessage& MailItem::mime() const {
     // Unsaved changes stay; otherwise follow the file when another program
     // replaced it (a rename keeps the bytes, so only the time matters).
     if (!mime_ || (!dirty_ && time != loadedTime_)) {
-        std::string bytes = fromStore([&] { return store::maildir::readFile(path); });
+        bool cut = false;
+        std::string bytes = fromStore([&] { return store::maildir::readMessage(path, &cut); });
         mime_.emplace(fromStore([&] { return store::MimeMessage::parseOwned(std::move(bytes)); }));
         loadedPath_ = path;
         loadedTime_ = time;
+        loadedCut_ = cut;
     }
     return *mime_;
 }
@@ -122,7 +124,8 @@ const std::string* MailItem::plainBody(std::size_t maxBytes) const {
     if (mime_ && file.modified == loadedTime_) return nullptr;  // parsed already
     if (!plainBody_ || file.path != plainPath_ || file.modified != plainTime_ ||
         plainLimit_ != maxBytes) {
-        std::string bytes = fromStore([&] { return store::maildir::readFile(file.path); });
+        bool cut = false;
+        std::string bytes = fromStore([&] { return store::maildir::readMessage(file.path, &cut); });
         plainBody_ = store::MimeMessage::plainBodyOf(bytes, maxBytes);
         plainPath_ = file.path;
         plainTime_ = file.modified;
@@ -133,6 +136,7 @@ const std::string* MailItem::plainBody(std::size_t maxBytes) const {
                 fromStore([&] { return store::MimeMessage::parseOwned(std::move(bytes)); }));
             loadedPath_ = file.path;
             loadedTime_ = file.modified;
+            loadedCut_ = cut;
             return nullptr;
         }
     }
@@ -223,6 +227,11 @@ std::shared_ptr<model::Attachments> MailItem::Attachments() {
 
 void MailItem::Save() {
     if (!dirty_ || !mime_) return;
+    // Only the header of a mail whose header never ends was read: written
+    // back, it would replace the whole file.
+    if (loadedCut_)
+        raise(kOperationFailed,
+              QStringLiteral("머리글이 끝나지 않는 손상된 메일이라 바꿀 수 없습니다."));
     std::string bytes = mime_->serialize();
     fromStore([&] { session_->profile().replaceMessage(entryId_, bytes); });
     dirty_ = false;

@@ -83,6 +83,9 @@ private:
     mutable std::optional<store::MimeMessage> mime_;
     mutable std::filesystem::path loadedPath_;
     mutable std::filesystem::file_time_type loadedTime_;
+    // The loaded message is a header cut at its limit, without the rest of
+    // the file (store::maildir::readMessage): it is never saved over the file.
+    mutable bool loadedCut_ = false;
     bool dirty_ = false;
     std::weak_ptr<model::Attachments> attachments_;
 };

@@ -8,6 +8,7 @@
 
 #include "PelorinLibrary/exports.h"
 #include "PelorinLibrary/header/header_table.h"
+#include "platform/testing/memory_cap.h"
 
 namespace {
 
@@ -94,6 +95,22 @@ TEST_F(HeaderExports, FilesThatCannotBeRead) {
     EXPECT_EQ(handle, 1);
     EXPECT_EQ(GetHeader_DataSize(handle, "subject"), 0);
     EXPECT_EQ(MakeHeaderInfo(Write("body-only", "no header here\r\n").c_str()), 2);
+}
+
+// A mail file whose header never ends (a sparse file of gigabytes without an
+// empty line) gives a record of the header lines within the limit, which the
+// exports read as any other; the cap makes a whole read fail here (no handle)
+// instead of exhausting the machine.
+TEST_F(HeaderExports, AHeaderThatNeverEndsGivesTheRecordOfItsLinesWithinTheLimit) {
+    const std::string path = Write("endless.eml", std::string(kMail, std::strlen(kMail) - 8));
+    fs::resize_file(path, uintmax_t(6) << 30);
+    testsupport::MemoryCap cap(std::size_t(256) << 20);
+    const int32_t handle = MakeHeaderInfo(path.c_str());
+    ASSERT_GE(handle, 1);
+    EXPECT_EQ(GetHeader_DataSize(handle, "fromname"), 12);
+    char buffer[16] = {};
+    EXPECT_EQ(GetHeader_Data(handle, "subject", buffer, sizeof buffer), 10);
+    EXPECT_STREQ(buffer, "0123456789");
 }
 
 TEST_F(HeaderExports, TableHolds499RecordsAndReusesTheLowestSlot) {

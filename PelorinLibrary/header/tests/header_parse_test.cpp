@@ -1,12 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "PelorinLibrary/header/address_split.h"
 #include "PelorinLibrary/header/header_info.h"
 #include "PelorinLibrary/header/parse_mail_text.h"
 #include "platform/core/codepage.h"
+#include "platform/core/mail_header_limit.h"
+#include "platform/testing/memory_cap.h"
 
 namespace {
 
@@ -222,6 +229,64 @@ TEST(ParseMailText, FileAndBufferGiveTheSameRecord) {
     EXPECT_EQ(fromFile.headerLines, fromBuffer.headerLines);
     EXPECT_EQ(fromFile.fromName, "A");
     EXPECT_EQ(fromFile.subject, "s");
+}
+
+// A header section that never ends is read up to the limit only, from a file
+// and from memory alike: the record holds the whole lines within the limit,
+// and the result says the input ran out. A sparse file of gigabytes without
+// a line end is mapped as the buffer too; the cap makes a whole read fail
+// here instead of exhausting the machine. A section that ends right at the
+// limit is read whole, as before.
+TEST(ParseMailText, AHeaderThatNeverEndsIsReadUpToTheLimitOnly) {
+    constexpr auto kLimit = static_cast<int64_t>(platform::kMailHeaderLimit);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("header-limit-" + std::to_string(getpid()));
+    std::string lines;
+    while (static_cast<int64_t>(lines.size()) < kLimit - 2) lines += "X-Line: value\r\n";
+    lines.resize(static_cast<std::size_t>(kLimit - 2));
+    lines.back() = '\n';  // the last line is cut short, and still a line
+    struct Case {
+        const char* what;
+        std::string start;  // the input's first bytes
+        int64_t size;       // zeros after them up to this size
+        int64_t result;
+        std::size_t linesRead;
+        const char* subject;
+    };
+    const std::string head = "From: A <a@b.c>\r\nSubject: s\r\n";
+    const std::size_t lineCount =
+        static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+    const Case cases[] = {
+        {"sparse gigabytes without a line end", head, int64_t(4) << 30, -1, 2, "s"},
+        {"lines that never end", lines + lines + lines, 0, -1, lineCount, ""},
+        {"a section that ends at the limit", lines + "\r\nbody", 0, kLimit, lineCount, ""},
+    };
+    testsupport::MemoryCap cap(std::size_t(256) << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.start;
+        const int64_t size = c.size ? c.size : static_cast<int64_t>(c.start.size());
+        std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        void* mapped =
+            ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        ASSERT_NE(mapped, MAP_FAILED);
+        std::FILE* file = ::fdopen(fd, "rb");
+        HeaderInfo fromFile, fromBuffer;
+        EXPECT_EQ(pelorin::ParseMailText(file, 0, size, fromFile), c.result);
+        EXPECT_EQ(pelorin::ParseMailText(std::string_view(static_cast<const char*>(mapped),
+                                                          static_cast<std::size_t>(size)),
+                                         0, size, fromBuffer),
+                  c.result);
+        ::munmap(mapped, static_cast<std::size_t>(size));
+        std::fclose(file);
+        EXPECT_EQ(fromFile.headerLines.size(), c.linesRead);
+        EXPECT_EQ(fromFile.headerLines, fromBuffer.headerLines);
+        EXPECT_EQ(fromFile.headers, fromBuffer.headers);
+        EXPECT_EQ(fromFile.subject, c.subject);
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The mailbox store against hand-made folders and index files.
+// The mailbox store against hand-made folders, index files and message files.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +7,9 @@
 
 #include "PelorinLibrary/imap/folder_store.h"
 #include "PelorinLibrary/imap/mail_store.h"
+#include "PelorinLibrary/imap/store_files.h"
 #include "PelorinLibrary/imap/tests/imap_test_support.h"
+#include "platform/testing/memory_cap.h"
 
 using namespace imap_test;
 using pelorin::FolderStore;
@@ -373,4 +375,22 @@ TEST(MailStore, FlagsOfManyMessagesLandOnTheirOwnRecords) {
     }
     expected += record("000006", "mesg00000006.msg", 0x30);
     EXPECT_EQ(readFile(box / "mail.vsm"), expected);
+}
+
+// The header of a stored message that never ends (a sparse file of gigabytes
+// without an empty line) is read up to the limit only, cut to its whole
+// lines; the cap makes a whole read fail here instead of exhausting the
+// machine. A header that ends is read up to its end, as before.
+TEST(MessageFiles, AHeaderThatNeverEndsIsReadUpToTheLimitOnly) {
+    TempDir dir;
+    const fs::path path = dir.path() / "mesg00000001.msg";
+    writeFile(path, "From: a@b.c\r\nSubject: s\r\n");
+    fs::resize_file(path, uintmax_t(6) << 30);
+    testsupport::MemoryCap cap(std::size_t(256) << 20);
+    std::string header;
+    ASSERT_TRUE(pelorin::ReadMessageHeader(path.string(), &header));
+    EXPECT_EQ(header, "From: a@b.c\r\nSubject: s\r\n");
+    writeFile(path, "From: a@b.c\r\n\r\nbody\r\n");
+    ASSERT_TRUE(pelorin::ReadMessageHeader(path.string(), &header));
+    EXPECT_EQ(header, "From: a@b.c\r\n\r\n");
 }

@@ -23,6 +23,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
+#include "platform/testing/memory_cap.h"
 
 namespace {
 
@@ -34,32 +35,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-
-// Caps this process's data at what it uses now and 1 GiB more while it lives
-// (not under AddressSanitizer, whose shadow memory counts as data).
-class MemoryCap {
-public:
-    MemoryCap() {
-#if !defined(__SANITIZE_ADDRESS__)
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_DATA, &previous_) != 0) return;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (!line.startsWith("VmData:")) continue;
-            const rlim_t used = line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
-            rlimit cap = previous_;
-            cap.rlim_cur = std::min<rlim_t>(previous_.rlim_max, used + (rlim_t(1) << 30));
-            set_ = ::setrlimit(RLIMIT_DATA, &cap) == 0;
-        }
-#endif
-    }
-    ~MemoryCap() {
-        if (set_) ::setrlimit(RLIMIT_DATA, &previous_);
-    }
-
-private:
-    rlimit previous_{};
-    bool set_ = false;
-};
 
 // Pixels of the pure red that every local picture and style sheet of the
 // tests paints.
@@ -171,7 +146,8 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QString, local);
         testsupport::LocalAccessWatch watch;
-        MemoryCap cap;  // a page that reads a device fails here instead of exhausting the machine
+        // A page that reads a device fails here instead of exhausting the machine.
+        testsupport::MemoryCap cap(std::size_t(1) << 30);
         if (local.isEmpty()) {
         } else if (local.endsWith('|')) {
             local.chop(1);

@@ -16,17 +16,6 @@ namespace {
 
 constexpr int kWaitMs = 120000;
 
-std::unique_ptr<QProcess> startClient(const Home& home) {
-    auto client = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PELORIN_HOME"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    client->setProcessEnvironment(environment);
-    client->start(QStringLiteral(CLIENT_PATH),
-                  {QStringLiteral("--home"), home.path(), QStringLiteral("--headless")});
-    return client;
-}
-
 }  // namespace
 
 class DamagedProfileTest : public QObject {
@@ -38,7 +27,7 @@ private Q_SLOTS:
 void DamagedProfileTest::newMailIsJudgedAfterTheIndexIsMadeAgain() {
     Home home;
     home.deliver(2, kSpammer, QStringLiteral("광고"), QStringLiteral("before"));
-    auto client = startClient(home);
+    auto client = startClientProcess(home);
     QVERIFY(client->waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(home.checkedCount(), 2, kWaitMs);
     client->terminate();
@@ -53,7 +42,9 @@ void DamagedProfileTest::newMailIsJudgedAfterTheIndexIsMadeAgain() {
     database.write(garbage);
     database.close();
 
-    client = startClient(home);
+    ClientStart keepingErrors;
+    keepingErrors.keepErrors = true;
+    client = startClientProcess(home, keepingErrors);
     QVERIFY(client->waitForStarted());
     home.deliver(3, kSpammer, QStringLiteral("광고"), QStringLiteral("after"));
     home.deliver(1, QStringLiteral("a@b.example"), QStringLiteral("안부"),

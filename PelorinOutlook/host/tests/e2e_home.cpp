@@ -46,6 +46,26 @@ QString messageId(const QString& prefix, int n) {
     return QStringLiteral("<%1-%2@e2e.pelorin>").arg(prefix).arg(n);
 }
 
+std::unique_ptr<QProcess> startClientProcess(const Home& home, const ClientStart& how) {
+    auto client = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PELORIN_HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    client->setProcessEnvironment(environment);
+    if (!how.keepErrors) client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (how.childSetUp) client->setChildProcessModifier(how.childSetUp);
+    client->start(QStringLiteral(CLIENT_PATH),
+                  QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("--headless")} +
+                      how.extraArguments);
+    return client;
+}
+
+bool stopClientProcess(QProcess& client) {
+    client.terminate();
+    return client.waitForFinished(120000) && client.exitStatus() == QProcess::NormalExit &&
+           client.exitCode() == 0;
+}
+
 Home::Home() : Home(QString()) {}
 
 Home::Home(const QString& parent)
@@ -141,7 +161,10 @@ std::map<QString, QStringList> Home::messageLocations() const {
         const QString file = it.next();
         const QString parent = QFileInfo(QFileInfo(file).path()).fileName();
         if (parent != QLatin1String("cur") && parent != QLatin1String("new")) continue;
-        const auto match = idLine.match(QString::fromUtf8(readAll(file)));
+        // The header is at the start; a huge mail is not read whole.
+        QFile mail(file);
+        const QByteArray head = mail.open(QIODevice::ReadOnly) ? mail.read(65536) : QByteArray();
+        const auto match = idLine.match(QString::fromUtf8(head));
         if (!match.hasMatch()) continue;
         where[match.captured(1)] << QFileInfo(QFileInfo(file).path()).path();
     }

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
+#include <memory>
 
 class QProcess;
 
@@ -62,5 +64,19 @@ private:
 
 // A mail's Message-ID as the script writes it.
 QString messageId(const QString& prefix, int n);
+
+// How the mail-client program is started on a home, headless, as its own
+// process.
+struct ClientStart {
+    QStringList extraArguments;
+    // Runs in the child before the program does (resource limits).
+    std::function<void()> childSetUp;
+    // Its standard error is kept for the test to read, not passed on.
+    bool keepErrors = false;
+};
+std::unique_ptr<QProcess> startClientProcess(const Home& home, const ClientStart& how = {});
+// Stops it as a session's end does (SIGTERM): true when it quit by itself
+// with status 0.
+bool stopClientProcess(QProcess& client);
 
 }  // namespace e2e

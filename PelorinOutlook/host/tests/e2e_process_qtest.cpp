@@ -33,26 +33,6 @@ namespace {
 
 constexpr int kWaitMs = 120000;
 
-std::unique_ptr<QProcess> startClient(const Home& home, const QStringList& extra = {}) {
-    auto client = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PELORIN_HOME"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    client->setProcessEnvironment(environment);
-    client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    client->start(
-        QStringLiteral(CLIENT_PATH),
-        QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("--headless")} + extra);
-    return client;
-}
-
-// Stops the client the way a user's session end does (SIGTERM).
-bool stopClient(QProcess& client) {
-    client.terminate();
-    return client.waitForFinished(kWaitMs) && client.exitStatus() == QProcess::NormalExit &&
-           client.exitCode() == 0;
-}
-
 // The product's server over https on 127.0.0.1, its certificate signed by a
 // test authority that the home trusts as the user's own root. Each request
 // is answered by `answer` with its socket.
@@ -129,10 +109,10 @@ void ProcessTest::mailDeliveredWhileDownIsJudgedByTheStartupScan() {
         QCOMPARE(marked, 1);
     }
 
-    auto client = startClient(home);
+    auto client = startClientProcess(home);
     QVERIFY(client->waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(home.checkedCount(), 4, kWaitMs);
-    QVERIFY(stopClient(*client));
+    QVERIFY(stopClientProcess(*client));
 
     auto where = home.messageLocations();
     QCOMPARE(where[messageId(QStringLiteral("marked"), 1)], QStringList{home.inbox()});
@@ -147,7 +127,7 @@ void ProcessTest::mailDeliveredWhileDownIsJudgedByTheStartupScan() {
 void ProcessTest::killedMidBurstLosesNothingAndJudgesEveryMailAfterARestart() {
     Home home;
     constexpr int kBurst = 300;
-    auto client = startClient(home);
+    auto client = startClientProcess(home);
     QVERIFY(client->waitForStarted());
     std::unique_ptr<QProcess> delivery(
         home.startDelivery(kBurst, kSpammer, QStringLiteral("광고"), QStringLiteral("kill"), 1.0));
@@ -158,7 +138,7 @@ void ProcessTest::killedMidBurstLosesNothingAndJudgesEveryMailAfterARestart() {
     const int judgedBeforeKill = home.checkedCount();
     QVERIFY2(judgedBeforeKill < kBurst, "the kill came after the whole burst was judged");
 
-    client = startClient(home);
+    client = startClientProcess(home);
     QVERIFY(client->waitForStarted());
     // Every mail reaches the spam folder, once: the scan judged what the
     // killed run left in the Inbox.
@@ -171,7 +151,7 @@ void ProcessTest::killedMidBurstLosesNothingAndJudgesEveryMailAfterARestart() {
         return true;
     };
     QVERIFY(QTest::qWaitFor(allInSpamFolder, kWaitMs));
-    QVERIFY(stopClient(*client));
+    QVERIFY(stopClientProcess(*client));
 
     const auto where = home.messageLocations();
     for (int n = 1; n <= kBurst; ++n)
@@ -213,7 +193,7 @@ void ProcessTest::quitDuringTheAddInsStartupWaitsForItAndSavesEverything() {
     });
     QVERIFY(server.listening());
 
-    client = startClient(home, arguments);
+    client = startClientProcess(home, {arguments});
     QVERIFY(client->waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return client->state() == QProcess::NotRunning; }, kWaitMs));
     QCOMPARE(client->exitStatus(), QProcess::NormalExit);
@@ -263,7 +243,7 @@ void ProcessTest::quitWhileTheServerAnswersSlowlyEndsTheFetchAtOnce() {
     });
     QVERIFY(server.listening());
 
-    client = startClient(home, arguments);
+    client = startClientProcess(home, {arguments});
     QVERIFY(client->waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return client->state() == QProcess::NotRunning; }, kWaitMs));
     QVERIFY(server.asked);

@@ -33,24 +33,6 @@ namespace {
 
 constexpr int kWaitMs = 120000;
 
-std::unique_ptr<QProcess> startClient(const Home& home) {
-    auto client = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PELORIN_HOME"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    client->setProcessEnvironment(environment);
-    client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    client->start(QStringLiteral(CLIENT_PATH),
-                  {QStringLiteral("--home"), home.path(), QStringLiteral("--headless")});
-    return client;
-}
-
-bool stopClient(QProcess& client) {
-    client.terminate();
-    return client.waitForFinished(kWaitMs) && client.exitStatus() == QProcess::NormalExit &&
-           client.exitCode() == 0;
-}
-
 void killClient(QProcess& client) {
     ::kill(pid_t(client.processId()), SIGKILL);
     client.waitForFinished(kWaitMs);
@@ -196,7 +178,7 @@ private Q_SLOTS:
 
 void VerdictFailuresTest::spamArrivingAfterTheSpamFolderWasRemovedGoesIntoANewOne() {
     Home home;
-    auto client = startClient(home);
+    auto client = startClientProcess(home);
     QVERIFY(client->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(spamFolderMade(home), kWaitMs);
 
@@ -207,7 +189,7 @@ void VerdictFailuresTest::spamArrivingAfterTheSpamFolderWasRemovedGoesIntoANewOn
         QVERIFY2(QTest::qWaitFor([&] { return allJudgedAsSpam(home, prefix, 6); }, kWaitMs),
                  qPrintable(locations(home)));
     }
-    QVERIFY(stopClient(*client));
+    QVERIFY(stopClientProcess(*client));
     const ProfileState state = readProfile(home);
     QVERIFY2(state.faults.isEmpty(), qPrintable(state.faults.join(QLatin1Char('\n'))));
     QCOMPARE(state.judgedInSpamFolder, 6);  // the first six went with the removed folder
@@ -216,7 +198,7 @@ void VerdictFailuresTest::spamArrivingAfterTheSpamFolderWasRemovedGoesIntoANewOn
 
 void VerdictFailuresTest::mailArrivingWhileTheDatabaseIsLockedIsJudgedOnceItIsFree() {
     Home home;
-    auto client = startClient(home);
+    auto client = startClientProcess(home);
     QVERIFY(client->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(spamFolderMade(home), kWaitMs);
 
@@ -252,7 +234,7 @@ void VerdictFailuresTest::mailArrivingWhileTheDatabaseIsLockedIsJudgedOnceItIsFr
     QVERIFY2(QTest::qWaitFor(
                  [&] { return allJudgedAsSpam(home, QStringLiteral("stream"), kStream); }, kWaitMs),
              qPrintable(locations(home)));
-    QVERIFY(stopClient(*client));
+    QVERIFY(stopClientProcess(*client));
     const ProfileState state = readProfile(home);
     QVERIFY2(state.faults.isEmpty(), qPrintable(state.faults.join(QLatin1Char('\n'))));
     QCOMPARE(state.judgedInSpamFolder, kStream + burst.count());
@@ -264,7 +246,7 @@ void VerdictFailuresTest::spamArrivingOnANearlyFullDiskIsJudgedOnceThereIsRoom()
     SmallFileSystem disk(QStringLiteral("24m"));
     if (!disk.mounted()) QSKIP("needs root to mount a small tmpfs for the full disk");
     Home home(disk.path());
-    auto client = startClient(home);
+    auto client = startClientProcess(home);
     QVERIFY(client->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(spamFolderMade(home), kWaitMs);
 
@@ -286,7 +268,7 @@ void VerdictFailuresTest::spamArrivingOnANearlyFullDiskIsJudgedOnceThereIsRoom()
     QVERIFY2(QTest::qWaitFor([&] { return allJudgedAsSpam(home, QStringLiteral("full"), kMails); },
                              kWaitMs),
              qPrintable(locations(home)));
-    QVERIFY(stopClient(*client));
+    QVERIFY(stopClientProcess(*client));
     const ProfileState state = readProfile(home);
     QVERIFY2(state.faults.isEmpty(), qPrintable(state.faults.join(QLatin1Char('\n'))));
     QCOMPARE(state.judgedInSpamFolder, kMails);
@@ -311,7 +293,7 @@ void VerdictFailuresTest::
             home.startDelivery(kMailsPerRound, kSpammer, QStringLiteral("광고"), prefix, 0, false));
         QVERIFY(delivery->waitForFinished(kWaitMs));
         delivered += kMailsPerRound;
-        auto client = startClient(home);
+        auto client = startClientProcess(home);
         QVERIFY(client->waitForStarted());
         const int killAt = judged + 1 + int(random.bounded(kMailsPerRound));
         QVERIFY(QTest::qWaitFor([&] { return home.checkedCount() >= killAt; }, kWaitMs));
@@ -345,7 +327,7 @@ void VerdictFailuresTest::
 
     // Started once more, the client judges what the kills left, and counts
     // every hit when it quits.
-    auto client = startClient(home);
+    auto client = startClientProcess(home);
     QVERIFY(client->waitForStarted());
     QVERIFY2(QTest::qWaitFor(
                  [&] {
@@ -357,7 +339,7 @@ void VerdictFailuresTest::
                  },
                  kWaitMs),
              qPrintable(locations(home)));
-    QVERIFY(stopClient(*client));
+    QVERIFY(stopClientProcess(*client));
     const ProfileState state = readProfile(home);
     QVERIFY2(state.faults.isEmpty(), qPrintable(state.faults.join(QLatin1Char('\n'))));
     QCOMPARE(state.judgedInSpamFolder, delivered);

@@ -53,7 +53,14 @@ std::string_view withoutMboxFromLine(std::string_view bytes);
 
 // Reads a whole file; throws StoreError(NotFound) when it is missing.
 std::string readFile(const fs::path& path);
-// Reads the header block of a message (up to and including the first empty line).
-std::string readHeaderBlock(const fs::path& path);
+// Reads the header block of a message (up to and including the first empty
+// line; a file without one is all header). A block that has not ended within
+// platform::kMailHeaderLimit bytes is cut: the whole lines within the limit
+// are given, `cut` is set, and nothing after the limit is read.
+std::string readHeaderBlock(const fs::path& path, bool* cut = nullptr);
+// Reads a whole message file; but for one whose header block is cut, only
+// that block followed by an empty line (the header without the body, which
+// is never read), with `cut` set.
+std::string readMessage(const fs::path& path, bool* cut = nullptr);
 
 }  // namespace mailclient::store::maildir

@@ -85,7 +85,10 @@ bool isMeetingRequest(const std::filesystem::path& file, std::string& headerBloc
     headerBlock.clear();
     try {
         // The header block tells most mail apart without reading the rest.
-        headerBlock = maildir::readHeaderBlock(file);
+        bool cut = false;
+        headerBlock = maildir::readHeaderBlock(file, &cut);
+        // A header that never ends leaves no body to hold an invitation.
+        if (cut) return false;
         if (!containsNoCase(headerBlock, "multipart/") && !mentionsCalendar(headerBlock))
             return false;
         return isMeetingRequestMessage(maildir::readFile(file));

@@ -1,7 +1,10 @@
-// Which files of a folder's new/ and cur/ are its messages, and in what
-// order mail found there for the first time is listed.
+// Which files of a folder's new/ and cur/ are its messages, in what order
+// mail found there for the first time is listed, and how much of a message
+// file is read for its header.
 #include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/profile.h"
+#include "platform/core/mail_header_limit.h"
+#include "platform/testing/memory_cap.h"
 #include "test_profile.h"
 
 #include <gtest/gtest.h>
@@ -88,4 +91,56 @@ TEST(MessageFiles, HeaderBlockEndsAtTheFirstEmptyLineWhereverTheReadsSplitIt) {
     }
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "Subject: no end\r\nTo: a@b";
     EXPECT_EQ(maildir::readHeaderBlock(file), "Subject: no end\r\nTo: a@b");
+}
+
+// A header that has not ended within the limit is cut to its whole lines
+// within it, and nothing after the limit is read: a sparse file of gigabytes
+// without an empty line costs no more memory than that (the cap makes a
+// whole read fail here instead of exhausting the machine). A header that
+// ends within the limit is read as before, and so is the whole message.
+TEST(MessageFiles, AHeaderThatNeverEndsIsReadUpToItsLimitOnly) {
+    constexpr std::size_t kLimit = platform::kMailHeaderLimit;
+    TempDir temp;
+    const fs::path file = temp.path() / "mail";
+    std::string lines;  // whole header lines beyond the limit
+    while (lines.size() < 2 * kLimit) lines += "X-Field: value\r\n";
+    std::string endsAtLimit = lines.substr(0, kLimit - 5);
+    endsAtLimit.resize(endsAtLimit.rfind('\n') + 1);
+    endsAtLimit += std::string(kLimit - 2 - endsAtLimit.size(), 'v') + "\n\n";
+    const std::string body(3 * kLimit, 'b');
+    struct Case {
+        const char* name;
+        std::string start;     // the file's first bytes
+        uintmax_t sparseSize;  // zeros up to this size after them (0: none)
+        std::string block;     // what readHeaderBlock gives
+        bool cut;
+    };
+    const Case cases[] = {
+        {"sparse file without a line end after two lines", "Subject: a\nTo: b@c\n", 4ull << 30,
+         "Subject: a\nTo: b@c\n", true},
+        {"sparse file without any line end", "", 4ull << 30, "", true},
+        {"header lines without end", lines, 0, lines.substr(0, lines.rfind('\n', kLimit - 1) + 1),
+         true},
+        {"header that ends on its last byte", endsAtLimit + body, 0, endsAtLimit, false},
+        {"header that ends one byte later", "x" + endsAtLimit + body, 0,
+         ("x" + endsAtLimit).substr(0, ("x" + endsAtLimit).rfind('\n', kLimit - 1) + 1), true},
+        {"short file without an empty line", "Subject: a\nTo: b@c", 0, "Subject: a\nTo: b@c",
+         false},
+    };
+    testsupport::MemoryCap cap(std::size_t(256) << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.start;
+        if (c.sparseSize) fs::resize_file(file, c.sparseSize);
+        bool cut = !c.cut;
+        EXPECT_EQ(maildir::readHeaderBlock(file, &cut), c.block);
+        EXPECT_EQ(cut, c.cut);
+        cut = !c.cut;
+        const std::string message = maildir::readMessage(file, &cut);
+        EXPECT_EQ(cut, c.cut);
+        if (c.cut)
+            EXPECT_EQ(message, c.block + "\n");  // the header alone, ended
+        else
+            EXPECT_EQ(message, c.start);
+    }
 }

@@ -16,6 +16,7 @@
 #include "mailclient/model/user_properties.h"
 #include "model_fixture.h"
 #include "platform/core/paths.h"
+#include "platform/testing/memory_cap.h"
 #include "test_profile.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,29 @@ TEST_F(ModelTest, ProcessingAMailSurvivesAReopenedProfile) {
     EXPECT_EQ(third->Attachments()->Item(1)->DisplayName(), "스팸메일원본(주의하세요)");
     EXPECT_EQ(third->Attachments()->Item(1)->FileName(), "SpamMail.msg");
     EXPECT_EQ(third->HTMLBody(), "");
+}
+
+// A mail whose header never ends (a sparse file of gigabytes without an
+// empty line) reads as its header lines within the limit with an empty body;
+// a change to it is refused rather than written over the whole file. The cap
+// makes a whole read fail here instead of exhausting the machine.
+TEST_F(ModelTest, AMailWhoseHeaderNeverEndsReadsAsItsHeaderAndIsNeverSavedOver) {
+    auto item = deliver(inbox, "Subject: first\n\nbody\n");
+    const auto path = app->session().profile().message(item->EntryID().toStdString()).path;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "From: Kim <kim@example.com>\nSubject: endless\nContent-Type: multipart/mixed; "
+           "boundary=b\n";
+    constexpr uintmax_t kSize = uintmax_t(6) << 30;
+    std::filesystem::resize_file(path, kSize);
+    testsupport::MemoryCap cap(std::size_t(256) << 20);
+    EXPECT_EQ(item->Subject(), "endless");
+    EXPECT_EQ(item->SenderEmailAddress(), "kim@example.com");
+    EXPECT_EQ(item->Body(), "");
+    EXPECT_EQ(item->HTMLBody(), "");
+    EXPECT_EQ(item->Attachments()->Count(), 0);
+    item->setSubject("changed");
+    EXPECT_THROW(item->Save(), vb::Error);
+    EXPECT_EQ(std::filesystem::file_size(path), kSize);
 }
 
 TEST_F(ModelTest, ContactsAndLateBoundMembers) {
