@@ -10,6 +10,7 @@
 #include "PelorinOutlook/engine/hit_count_saves.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
+#include "PelorinOutlook/engine/unjudged_mail_notice.h"
 #include "PelorinOutlook/engine/verdict_batch.h"
 #include "PelorinOutlook/engine/verdict_steps.h"
 #include "mailclient/model/item.h"
@@ -54,16 +55,17 @@ FolderPtr parentOf(const ItemPtr& item) {
 
 // Moves the item to `target` (nothing: leaves it in its folder) and marks
 // it in one step of the store; the moved item replaces it, or the reader's
-// item when the move gave none. False, with the item as it was, when the
-// step failed.
+// item when the move gave none. False, with the item as it was and why in
+// `failure`, when the step failed.
 bool moveMarked(ItemPtr& item, VerdictReader& reader, const FolderPtr& target,
-                const mailclient::model::ItemMarks& marks) {
+                const mailclient::model::ItemMarks& marks, QString& failure) {
     try {
         ItemPtr moved = item->MoveMarked(target ? target : parentOf(item), marks);
         item = moved ? moved : reader.Item();
         return true;
     } catch (const std::exception& e) {
         vb::recordError(e);
+        failure = vb::Err().Description;
         return false;
     }
 }
@@ -72,7 +74,7 @@ bool moveMarked(ItemPtr& item, VerdictReader& reader, const FolderPtr& target,
 // program) or was never made gets the spam folders made again, as at
 // start-up, and is moved into the new one; pass mail whose folder has gone
 // is marked where it is.
-bool moveAndMark(ItemPtr& item, VerdictReader& reader, const CheckResult& result,
+bool moveAndMark(ItemPtr& item, VerdictReader& reader, CheckResult& result,
                  const mailclient::model::ItemMarks& marks) {
     const bool spam = result.verdict == VerdictSpam;
     FolderPtr target;
@@ -80,7 +82,7 @@ bool moveAndMark(ItemPtr& item, VerdictReader& reader, const CheckResult& result
         target = result.targetFolder ? result.targetFolder : DefaultSpamFolder;
     else if (result.verdict == VerdictPass)
         target = result.targetFolder;
-    if (!(spam && !target) && moveMarked(item, reader, target, marks)) return true;
+    if (!(spam && !target) && moveMarked(item, reader, target, marks, result.failure)) return true;
     if (target && folderExists(target)) return false;
     if (spam) {
         FolderPtr* slot = spamFolderSlot(target);
@@ -90,7 +92,7 @@ bool moveAndMark(ItemPtr& item, VerdictReader& reader, const CheckResult& result
     } else {
         target.reset();
     }
-    return moveMarked(item, reader, target, marks);
+    return moveMarked(item, reader, target, marks, result.failure);
 }
 
 }  // namespace
@@ -152,16 +154,18 @@ std::optional<FolderPtr> FirstTarget(const CheckResult& result) {
     return FolderPtr();
 }
 
-bool MoveAndMark(ItemPtr& item, VerdictReader& reader, const CheckResult& result,
+bool MoveAndMark(ItemPtr& item, VerdictReader& reader, CheckResult& result,
                  const mailclient::model::ItemMarks& marks) {
     return item && moveAndMark(item, reader, result, marks);
 }
 
 void FinishVerdict(VerdictReader& reader, ItemPtr& item, CheckResult& result, bool moved) {
     if (!moved) {
+        NoteMailUnjudged(result.failure);
         result.targetFolder.reset();
         return;
     }
+    NoteMailJudged();
     result.applied = true;
     if (result.countHit) {
         vb::SkipErrors([&] { result.countHit(); });

@@ -48,6 +48,9 @@ struct CheckResult {
     // Set by ApplyFilterResult: the open VerdictBatch keeps the verdict and
     // applies it later.
     bool kept = false;
+    // Set when the verdict could not reach the mail: why (the description of
+    // the error the move met).
+    QString failure;
 };
 
 // A CheckResult with its start values: the target is the default spam folder.

@@ -102,11 +102,13 @@ void VerdictBatch::Apply() {
     }
     std::vector<std::exception_ptr> errors;
     bool storeFailed = false;
+    QString storeFailure;
     try {
         errors = mailclient::model::Item::MoveMarkedTogether(moves);
     } catch (const std::exception& e) {
         vb::recordError(e);
         storeFailed = true;
+        storeFailure = vb::Err().Description;
     }
 
     // In the order the mails were judged: the counts, the processing and the
@@ -115,7 +117,7 @@ void VerdictBatch::Apply() {
         KeptVerdict& kept = *batch[k];
         bool moved = false;
         if (storeFailed) {
-            moved = false;
+            kept.result.failure = storeFailure;
         } else if (stepOf[k] && !errors[*stepOf[k]]) {
             moved = true;
         } else {
@@ -124,6 +126,7 @@ void VerdictBatch::Apply() {
                     std::rethrow_exception(errors[*stepOf[k]]);
                 } catch (const std::exception& e) {
                     vb::recordError(e);
+                    kept.result.failure = vb::Err().Description;
                 }
             }
             // Alone, as ApplyFilterResult does it.

@@ -24,11 +24,13 @@ mailclient::model::ItemMarks MarksOf(const CheckResult& result);
 std::optional<FolderPtr> FirstTarget(const CheckResult& result);
 // Moves and marks the item in one step; when that fails for a folder that has
 // gone, makes the spam folders again (spam) or marks it where it lies (pass)
-// and tries once more. False, the item as it was, when it could not.
-bool MoveAndMark(ItemPtr& item, VerdictReader& reader, const CheckResult& result,
+// and tries once more. False, the item as it was and why in result.failure,
+// when it could not.
+bool MoveAndMark(ItemPtr& item, VerdictReader& reader, CheckResult& result,
                  const mailclient::model::ItemMarks& marks);
 // After the move (moved true): counts the hit and the verdict, processes spam
-// and adds the result row. Without it: the mail is left unjudged.
+// and adds the result row. Without it: the mail is left unjudged (and the
+// user told when that keeps happening, unjudged_mail_notice.h).
 void FinishVerdict(VerdictReader& reader, ItemPtr& item, CheckResult& result, bool moved);
 
 }  // namespace engine::verdict_steps

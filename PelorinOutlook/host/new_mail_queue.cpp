@@ -11,6 +11,7 @@
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
+#include "PelorinOutlook/engine/unjudged_mail_notice.h"
 #include "PelorinOutlook/engine/verdict_batch.h"
 #include "PelorinOutlook/forms/main_form.h"
 #include "PelorinOutlook/forms/new_mail_form.h"
@@ -66,6 +67,7 @@ bool checkOne(PLMapiMessage& reader, const ItemPtr& item) {
         }
     } catch (const std::exception& e) {
         vb::recordError(e);
+        engine::NoteMailUnjudged(vb::Err().Description);
     }
     reader.ReleaseMailInfo();
     return settled;
@@ -82,6 +84,9 @@ constexpr int kLongestRetryMs = 30000;
 constexpr int kFailuresToStop = 3;
 std::unique_ptr<QTimer> retryTimer;
 int retryDelayMs = kFirstRetryMs;
+// Set while the scan that the retry timer started runs: when it leaves mail
+// unjudged again, the user is told why (once, engine::NoteRetryFailed).
+bool retrying = false;
 
 // The failures of one run.
 struct RunFailures {
@@ -110,7 +115,11 @@ void retryLater() {
     if (!retryTimer) {
         retryTimer = std::make_unique<QTimer>();
         retryTimer->setSingleShot(true);
-        QObject::connect(retryTimer.get(), &QTimer::timeout, [] { ScanWatchedFolders(); });
+        QObject::connect(retryTimer.get(), &QTimer::timeout, [] {
+            retrying = true;
+            ScanWatchedFolders();
+            retrying = false;
+        });
     }
     if (retryTimer->isActive()) return;
     retryTimer->start(retryDelayMs);
@@ -244,6 +253,7 @@ void ScanWatchedFolders() {
                 }
             } catch (const std::exception& ex) {
                 vb::recordError(ex);
+                engine::NoteMailUnjudged(vb::Err().Description);
                 failures.any = true;
             }
             if (engine::ShuttingDown != vb::False || engine::NewMailWatch == vb::False) break;
@@ -262,10 +272,13 @@ void ScanWatchedFolders() {
         vb::recordError(ex);
     }
     busy = false;
-    if (failures.any)
+    if (failures.any) {
+        const bool wasRetry = retrying;
         retryLater();
-    else
+        if (wasRetry) engine::NoteRetryFailed();
+    } else {
         retryDelayMs = kFirstRetryMs;
+    }
 }
 
 int QueuedMailCount() {

@@ -2,6 +2,7 @@
 
 #include "mailclient/model/store/store_error.h"
 
+#include <cerrno>
 #include <string_view>
 
 namespace mailclient::model {
@@ -15,6 +16,27 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 // The part of a store message after "<prefix>", e.g. a folder's name.
 QString detailAfter(std::string_view text, std::string_view prefix) {
     return QString::fromUtf8(text.substr(std::min(prefix.size(), text.size())));
+}
+
+// Why the disk refused, when the store knows (a full disk is the user's to
+// mend, and the most common).
+QString describeIo(int cause) {
+    switch (cause) {
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("디스크 공간이 부족합니다.");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("메일 폴더나 프로필 데이터베이스에 쓸 권한이 없습니다.");
+        case EROFS:
+            return QStringLiteral("메일 폴더가 있는 디스크가 읽기 전용이라 쓸 수 없습니다.");
+        case EBUSY:
+            return QStringLiteral("다른 프로그램이 프로필 데이터베이스를 쓰고 있습니다.");
+        default:
+            return QStringLiteral(
+                "디스크의 메일 파일이나 프로필 데이터베이스를 읽거나 쓰지 "
+                "못했습니다.");
+    }
 }
 
 // The store speaks English to its logs; callers show descriptions to users
@@ -44,9 +66,7 @@ QString describe(const store::StoreError& e) {
                 return QStringLiteral("메일 형식이 아닙니다.");
             return QStringLiteral("요청을 처리할 수 없습니다.");
         case store::StoreErrorKind::Io:
-            return QStringLiteral(
-                "디스크의 메일 파일이나 프로필 데이터베이스를 읽거나 쓰지 "
-                "못했습니다.");
+            return describeIo(e.errorNumber());
     }
     return QStringLiteral("작업을 하지 못했습니다.");
 }

@@ -13,24 +13,27 @@ namespace testsupport {
 
 class SmallFileSystem {
 public:
-    // `size` as tmpfs takes it ("8m").
-    explicit SmallFileSystem(const QString& size) {
+    // `size` as tmpfs takes it ("8m"); mounted on a directory of its own, or
+    // on the directory `at` (one folder of a home, say).
+    explicit SmallFileSystem(const QString& size, const QString& at = QString())
+        : path_(at.isEmpty() ? dir_.path() : at) {
         if (::geteuid() != 0 || !dir_.isValid()) return;
         const QByteArray options = "size=" + size.toLatin1();
-        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
+        mounted_ = ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", 0,
                            options.constData()) == 0;
     }
     ~SmallFileSystem() {
-        if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+        if (mounted_) ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
     }
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
     bool mounted() const { return mounted_; }
-    QString path() const { return dir_.path(); }
+    QString path() const { return path_; }
 
 private:
     QTemporaryDir dir_;
+    QString path_;
     bool mounted_ = false;
 };
 

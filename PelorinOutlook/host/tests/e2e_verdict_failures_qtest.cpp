@@ -5,7 +5,9 @@
 // end every spam mail is judged and in the spam folder, none lost, none left
 // marked in the Inbox; after every kill each mail is either unjudged in the
 // Inbox or judged and marked in the spam folder, and the spammer entry's hit
-// counter on disk is at most one batch of verdicts behind.
+// counter on disk is at most one batch of verdicts behind. Verdicts that keep
+// failing (the spam folder's disk full) are told to the user once, with the
+// cause, and again only after a verdict has reached its mail.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/hit_count_saves.h"
+#include "PelorinOutlook/engine/unjudged_mail_notice.h"
 #include "PelorinOutlook/engine/verdict_batch.h"
 #include "e2e_home.h"
 #include "mailclient/model/store/profile.h"
@@ -124,6 +127,27 @@ private:
     bool held_ = false;
 };
 
+// How many times the client's standard error has told that new mail stays
+// unjudged (a box answered by itself, as there is no display), and the
+// boxes' texts.
+class UnjudgedNotices {
+public:
+    explicit UnjudgedNotices(QProcess& client) : client_(client) {}
+    int count() {
+        errors_ += QString::fromUtf8(client_.readAllStandardError());
+        return int(errors_.count(engine::UnjudgedMailText(QString()).split(vb::vbCrLf).first()));
+    }
+    bool told(const QString& cause) {
+        count();
+        return errors_.contains(engine::UnjudgedMailText(cause));
+    }
+    const QString& errors() const { return errors_; }
+
+private:
+    QProcess& client_;
+    QString errors_;
+};
+
 // A spam mail as the delivery script writes it.
 QByteArray spamMail(const QString& prefix, int n) {
     const QString subject = QStringLiteral("광고 %1").arg(n);
@@ -174,6 +198,7 @@ private Q_SLOTS:
     void mailArrivingWhileTheDatabaseIsLockedIsJudgedOnceItIsFree();
     void spamArrivingOnANearlyFullDiskIsJudgedOnceThereIsRoom();
     void killsWhileJudgingLeaveEveryMailUnjudgedOrMarkedAndCountsAtMostABatchBehind();
+    void verdictsThatKeepFailingAreToldOnceUntilOneSucceeds();
 };
 
 void VerdictFailuresTest::spamArrivingAfterTheSpamFolderWasRemovedGoesIntoANewOne() {
@@ -344,6 +369,51 @@ void VerdictFailuresTest::
     QVERIFY2(state.faults.isEmpty(), qPrintable(state.faults.join(QLatin1Char('\n'))));
     QCOMPARE(state.judgedInSpamFolder, delivered);
     QCOMPARE(home.spammerCountOnDisk(), counted + delivered - judged);
+}
+
+void VerdictFailuresTest::verdictsThatKeepFailingAreToldOnceUntilOneSucceeds() {
+    Home home;
+    // The spam folder lies on a small file system of its own, which the test
+    // fills: the moves into it fail for want of room while the Inbox and the
+    // profile database have all they need.
+    const QString spam = home.folder(kSpamFolder);
+    QVERIFY(QDir().mkpath(spam));
+    SmallFileSystem disk(QStringLiteral("1m"), spam);
+    if (!disk.mounted()) QSKIP("needs root to mount a small tmpfs for the full spam folder");
+    for (const char* sub : {"cur", "new", "tmp"})
+        QVERIFY(QDir(spam).mkpath(QString::fromLatin1(sub)));
+    ClientStart keepingErrors;
+    keepingErrors.keepErrors = true;
+    auto client = startClientProcess(home, keepingErrors);
+    QVERIFY(client->waitForStarted());
+    UnjudgedNotices notices(*client);
+    const QString filler = spam + QStringLiteral("/filler");
+    const QString cause = QStringLiteral("디스크 공간이 부족합니다.");
+
+    for (int round = 1; round <= 2; ++round) {
+        const QString prefix = QStringLiteral("refused%1").arg(round);
+        QVERIFY(fillUp(filler) > 0);
+        home.deliver(10, kSpammer, QStringLiteral("광고"), prefix);
+        // The verdicts fail, and fail again at the first retry: the user is
+        // told once why.
+        QVERIFY2(QTest::qWaitFor([&] { return notices.count() == round; }, kWaitMs),
+                 qPrintable(notices.errors()));
+        QVERIFY2(notices.told(cause), qPrintable(notices.errors()));
+        // Not again while the retries keep failing.
+        QTest::qWait(12000);
+        QCOMPARE(notices.count(), round);
+        QCOMPARE(home.checkedCount(), 10 * (round - 1));
+        // There is room again: the mails are judged at the next retry. After
+        // a verdict that succeeded, new failures are told again (next round).
+        QVERIFY(QFile::remove(filler));
+        QVERIFY2(QTest::qWaitFor([&] { return allJudgedAsSpam(home, prefix, 10); }, kWaitMs),
+                 qPrintable(locations(home)));
+        QCOMPARE(notices.count(), round);
+    }
+    QVERIFY(stopClientProcess(*client));
+    const ProfileState state = readProfile(home);
+    QVERIFY2(state.faults.isEmpty(), qPrintable(state.faults.join(QLatin1Char('\n'))));
+    QCOMPARE(state.judgedInSpamFolder, 20);
 }
 
 QTEST_MAIN(VerdictFailuresTest)

@@ -60,7 +60,8 @@ void ensureMaildir(const fs::path& dir) {
         fs::create_directories(dir / sub, ec);
         if (ec)
             throw StoreError(StoreErrorKind::Io,
-                             "cannot create " + (dir / sub).string() + ": " + ec.message());
+                             "cannot create " + (dir / sub).string() + ": " + ec.message(),
+                             ec.value());
     }
 }
 
@@ -90,7 +91,7 @@ int removeStaleTemporaries(const fs::path& dir) {
 namespace {
 
 [[noreturn]] void failIo(const std::string& what, int err) {
-    throw StoreError(StoreErrorKind::Io, what + ": " + std::strerror(err));
+    throw StoreError(StoreErrorKind::Io, what + ": " + std::strerror(err), err);
 }
 
 void flushFd(int fd, const fs::path& path) {

@@ -56,7 +56,8 @@ std::vector<MessageInfo> MessageBatch::commit() {
                         ::rename(pending_[j].info.path.c_str(), pending_[j].temp.c_str());
                     throw StoreError(
                         StoreErrorKind::Io,
-                        "cannot rename into " + p.info.path.string() + ": " + std::strerror(err));
+                        "cannot rename into " + p.info.path.string() + ": " + std::strerror(err),
+                        err);
                 }
                 dirs.insert(p.info.path.parent_path());
             }

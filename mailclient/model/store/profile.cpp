@@ -366,7 +366,7 @@ struct Profile::Impl {
 Profile::Profile(const fs::path& dir) : dir_(fs::absolute(dir)) {
     std::error_code ec;
     fs::create_directories(dir_, ec);
-    if (ec) throw StoreError(StoreErrorKind::Io, "cannot create " + dir_.string());
+    if (ec) throw StoreError(StoreErrorKind::Io, "cannot create " + dir_.string(), ec.value());
     // A database made here is made under the directory's lock: another
     // process must not take its first, empty moment for a damaged file.
     std::optional<damage::DirectoryLock> creating;
@@ -504,7 +504,8 @@ void Profile::removeFolder(const std::string& folderId) {
         throw StoreError(StoreErrorKind::InvalidInput, "a store's top folder can't be removed");
     std::error_code ec;
     fs::remove_all(dir_ / fs::path(row->first), ec);
-    if (ec) throw StoreError(StoreErrorKind::Io, "cannot remove folder: " + ec.message());
+    if (ec)
+        throw StoreError(StoreErrorKind::Io, "cannot remove folder: " + ec.message(), ec.value());
     Transaction t(impl_->db);
     impl_->forgetFolderTree(row->first);
     t.commit();
@@ -532,7 +533,7 @@ FolderInfo Profile::moveFolder(const std::string& folderId, const std::string& n
                      "WHERE path=?1 OR substr(path, 1, length(?1) + 1) = ?1 || '/'");
     update.bind(1, oldPath).bind(2, newPath).run();
     fs::rename(dir_ / fs::path(oldPath), target, ec);
-    if (ec) throw StoreError(StoreErrorKind::Io, "cannot move folder: " + ec.message());
+    if (ec) throw StoreError(StoreErrorKind::Io, "cannot move folder: " + ec.message(), ec.value());
     t.commit();
     return folder(folderId);
 }
@@ -805,9 +806,11 @@ std::vector<Profile::MoveOutcome> Profile::moveMessages(const std::vector<Marked
         const fs::path& from = outcomes[step.index].before.path;
         try {
             if (std::rename(from.c_str(), step.destination.c_str()) != 0) {
-                if (errno != EXDEV)
+                const int err = errno;
+                if (err != EXDEV)
                     throw StoreError(StoreErrorKind::Io,
-                                     "cannot move " + from.string() + ": " + std::strerror(errno));
+                                     "cannot move " + from.string() + ": " + std::strerror(err),
+                                     err);
                 // Another file system: copy safely, then drop the original.
                 maildir::writeAtomically(step.destination.parent_path().parent_path(),
                                          step.destination, maildir::readFile(from));
@@ -851,7 +854,7 @@ void Profile::deleteMessage(const std::string& entryId) {
     MessageInfo m = message(entryId);
     std::error_code ec;
     fs::remove(m.path, ec);
-    if (ec) throw StoreError(StoreErrorKind::Io, "cannot delete " + m.path.string());
+    if (ec) throw StoreError(StoreErrorKind::Io, "cannot delete " + m.path.string(), ec.value());
     Transaction t(impl_->db);
     impl_->forgetMessage(entryId);
     t.commit();
@@ -867,7 +870,7 @@ MessageInfo Profile::setSeen(const std::string& entryId, bool seen) {
     fs::path destination = folderDir / "cur" / newName;
     impl_->located.erase(entryId);
     if (std::rename(m.path.c_str(), destination.c_str()) != 0)
-        throw StoreError(StoreErrorKind::Io, "cannot mark " + m.path.string());
+        throw StoreError(StoreErrorKind::Io, "cannot mark " + m.path.string(), errno);
     Statement u(impl_->db, "UPDATE messages SET file=? WHERE entry_id=?");
     u.bind(1, "cur/" + newName).bind(2, entryId).run();
     m.path = destination;

@@ -16,6 +16,9 @@ int systemErrorOf(sqlite3* db) {
     switch (sqlite3_errcode(db)) {
         case SQLITE_FULL:
             return ENOSPC;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return EBUSY;  // held by another program past the busy timeout
         case SQLITE_READONLY:
         case SQLITE_PERM:
         case SQLITE_AUTH:

@@ -17,6 +17,7 @@
 #include "model_fixture.h"
 #include "platform/core/paths.h"
 #include "platform/testing/memory_cap.h"
+#include "platform/testing/small_file_system.h"
 #include "test_profile.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,39 @@ TEST_F(ModelTest, ErrorDescriptionsAreInKorean) {
                 << what << ": " << e.description().toStdString();
             EXPECT_FALSE(e.description().contains(englishWords))
                 << what << ": " << e.description().toStdString();
+        }
+    }
+}
+
+// A disk that is full is named as the cause of a failing write, whether the
+// profile database or a mail file met it (a small tmpfs, so root only).
+TEST_F(ModelTest, AFullDiskIsNamedAsTheCauseOfAFailingWrite) {
+    testsupport::SmallFileSystem disk(QStringLiteral("2m"));
+    if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const std::filesystem::path small = disk.path().toStdString();
+    store::createDefaultProfile(small / "mail", store::kDefaultStoreName);
+    auto onSmall = Application::create(small / "mail");
+    auto smallNs = onSmall->GetNamespace("MAPI");
+    auto smallInbox = smallNs->GetDefaultFolder(olFolderInbox);
+    auto info = onSmall->session().profile().addMessage(smallInbox->entryId(),
+                                                        sampleMessage("가득 찬 디스크"), false);
+    auto mail = smallNs->GetItemFromID(QString::fromStdString(info.entryId));
+    mail->Subject();
+    ASSERT_GT(testsupport::fillUp(disk.path() + QStringLiteral("/filler")), 0);
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"the database", [&] { mail->setMileage("PL"); }},
+        {"a mail file",
+         [&] {
+             mail->setSubject(QString(8192, QChar(u'가')));
+             mail->Save();
+         }},
+    };
+    for (const auto& [what, write] : writes) {
+        try {
+            write();
+            ADD_FAILURE() << what << ": no error";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.description().toStdString(), "디스크 공간이 부족합니다.") << what;
         }
     }
 }
