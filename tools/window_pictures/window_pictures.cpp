@@ -125,6 +125,9 @@ public:
                      .arg(what)
                      .arg(window->width())
                      .arg(window->height()));
+        // Back at its opening size for a window taken again later (the explorer).
+        window->resize(before);
+        settle(window);
     }
 
 private:
