@@ -23,6 +23,7 @@
 #include "platform/gui/list_view.h"
 #include "platform/gui/message_box_service.h"
 #include "platform/gui/twips.h"
+#include "platform/gui/window_placement.h"
 #include "platform/vb/skip_errors.h"
 #include "platform/vb/vb.h"
 #include "ui_filter_wizard_form.h"
@@ -559,7 +560,7 @@ bool FilterWizardForm::eventFilter(QObject* watched, QEvent* event) {
 void FilterWizardForm::lbDetailHelp_Click() {
     // Where PelorinUtil's ShowPrivateHelp shows it: 500 twips right of and
     // below the dialog's corner.
-    const QPoint corner = frameGeometry().topLeft();
+    const QPoint corner = gui::WindowFrame(this).topLeft();
     PrivateHelpForm::ShowAt(float(corner.x() * gui::TwipsPerPixelX() + 500),
                             float(corner.y() * gui::TwipsPerPixelY() + 500));
 }

@@ -7,6 +7,7 @@
 #include "PelorinOutlook/lists/email_list_module.h"
 #include "PelorinOutlook/settings/email_list_tab.h"
 #include "platform/gui/twips.h"
+#include "platform/gui/window_placement.h"
 #include "ui_email_filter_form.h"
 
 namespace settings {
@@ -51,7 +52,8 @@ void EmailFilterForm::ShowPage(int16_t page) {
 
 void EmailFilterForm::ShowDetailHelp() {
     if (!host::Util) return;
-    const QPoint at = pos();
+    // The page's corner as the window system has it (pos() can lack the frame).
+    const QPoint at = gui::WindowFrame(this).topLeft();
     host::Util->ShowFriendHelp(float(at.x() * gui::TwipsPerPixelX() + 500),
                                float(at.y() * gui::TwipsPerPixelY() + 500));
 }

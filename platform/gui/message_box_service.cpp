@@ -8,6 +8,7 @@
 #include "platform/gui/headless.h"
 #include "platform/gui/message_box_buttons.h"
 #include "platform/gui/nested_events.h"
+#include "platform/gui/window_placement.h"
 
 namespace gui {
 namespace detail {
@@ -102,6 +103,7 @@ public:
             return answer;
         }
         QMessageBox dialog(parent);
+        StandOverActiveWindow(&dialog);  // a box naming no window: over the one in use
         // A box without a title of its own carries the product's name, as
         // the system titles it with the program's (never a bare program file name).
         dialog.setWindowTitle(box.title.isEmpty() ? QStringLiteral("펠로린") : box.title);

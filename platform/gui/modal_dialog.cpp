@@ -8,6 +8,7 @@
 
 #include "platform/gui/headless.h"
 #include "platform/gui/nested_events.h"
+#include "platform/gui/window_placement.h"
 
 namespace gui {
 namespace {
@@ -48,6 +49,7 @@ int ShowModal(QDialog* dialog, int headlessResult) {
         dialog->setResult(QDialog::Rejected);
         return QDialog::Rejected;
     }
+    StandOverActiveWindow(dialog);  // a dialog naming no window: over the one in use
     return dialog->exec();
 }
 

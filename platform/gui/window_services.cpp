@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/gui/korean_translations.h"
 #include "platform/gui/window_placement.h"
@@ -17,9 +18,14 @@
 namespace gui {
 namespace {
 
-// Window kinds that are placed (menus, tool tips and pop-ups place themselves).
+// Windows the window manager frames are placed. Menus, tool tips and pop-ups
+// place themselves; a window that bypasses the window manager (the tray
+// icon's, which the tray embeds and whose position is then inside the tray's
+// socket) or lies inside another program's window is left where it is put.
 bool isPlacedWindow(const QWidget* widget) {
-    if (!widget->isWindow()) return false;
+    if (!widget->isWindow() || widget->windowFlags().testFlag(Qt::BypassWindowManagerHint))
+        return false;
+    if (const QWindow* handle = widget->windowHandle(); handle && handle->parent()) return false;
     switch (widget->windowType()) {
         case Qt::Window:
         case Qt::Dialog:
@@ -76,12 +82,19 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type != QEvent::Show && type != QEvent::Paint && type != QEvent::Move &&
-            type != QEvent::Resize)
+            type != QEvent::Resize && type != QEvent::Hide)
             return false;
         if (!watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (!isPlacedWindow(widget)) return false;
-        if (type == QEvent::Show) {
+        if (type == QEvent::Hide) {
+            // Placed over its owner by us, not by the program: over its
+            // owner again the next time, wherever that is then.
+            if (widget->property(kPlacedOverOwner).toBool()) {
+                widget->setAttribute(Qt::WA_Moved, false);
+                widget->setProperty(kPlacedOverOwner, QVariant());
+            }
+        } else if (type == QEvent::Show) {
             KeepInsideScreen(widget);
             widget->setProperty(kFramePending, true);
             widget->setProperty(kShownAt, clock().elapsed());

@@ -139,12 +139,21 @@ bool DesktopSession::startProcess(const QString& program, const QStringList& arg
     return true;
 }
 
+QByteArray DesktopSession::runTool(const QString& program, const QStringList& arguments) const {
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(kStartMs)) {
+        tool.kill();
+        tool.waitForFinished(kStartMs);
+        return {};
+    }
+    return tool.readAllStandardOutput();
+}
+
 QString DesktopSession::rootProperty(const QString& name) const {
-    QProcess xprop;
-    xprop.setProcessEnvironment(environment());
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), name});
-    if (!xprop.waitForFinished(kStartMs)) return {};
-    return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    return QString::fromLocal8Bit(
+        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), name}));
 }
 
 }  // namespace testsupport

@@ -29,6 +29,9 @@ public:
     QRect workArea() const { return workArea_; }
     // The system environment with this display and Qt's X11 platform.
     QProcessEnvironment environment() const;
+    // Runs an X tool (xwininfo, xprop, xdotool, import) on this display and
+    // returns its standard output (empty when it failed or took over 10 s).
+    QByteArray runTool(const QString& program, const QStringList& arguments) const;
 
 private:
     bool startServer(QSize screen);

@@ -1,5 +1,9 @@
 #include "platform/testing/window_frames.h"
 
+#include <QMap>
+#include <QMargins>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -19,6 +23,39 @@ QRect SettledFrame(QWidget* window, const QRect& area) {
     const auto frame = [&] { return window->windowHandle()->frameGeometry(); };
     (void)QTest::qWaitFor([&] { return area.contains(frame()); }, 10000);
     return frame();
+}
+
+QRect FrameOnDisplay(const QWidget* window) {
+    // The window's own handle: a widget's winId() can name a native window
+    // made before Qt made the one it shows.
+    const QWindow* handle = window->windowHandle();
+    const WId id = handle ? handle->winId() : window->winId();
+    const auto ask = [&](const QString& tool, const QStringList& arguments) {
+        QProcess process;
+        process.start(tool, QStringList{QStringLiteral("-id"), QString::number(id)} + arguments);
+        return process.waitForFinished(10000)
+                   ? QString::fromLocal8Bit(process.readAllStandardOutput())
+                   : QString();
+    };
+    static const QRegularExpression number(
+        QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
+    QMap<QString, int> client;
+    for (auto m = number.globalMatch(ask(QStringLiteral("xwininfo"), {})); m.hasNext();) {
+        const auto match = m.next();
+        client.insert(match.captured(1), match.captured(2).toInt());
+    }
+    if (client.size() != 4) return {};
+    // The window manager's frame around it: left, right, top, bottom.
+    static const QRegularExpression extents(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+    const auto m =
+        extents.match(ask(QStringLiteral("xprop"), {QStringLiteral("_NET_FRAME_EXTENTS")}));
+    const QMargins frame = m.hasMatch() ? QMargins(m.captured(1).toInt(), m.captured(3).toInt(),
+                                                   m.captured(2).toInt(), m.captured(4).toInt())
+                                        : QMargins();
+    return QRect(client.value(QStringLiteral("Absolute upper-left X")),
+                 client.value(QStringLiteral("Absolute upper-left Y")),
+                 client.value(QStringLiteral("Width")), client.value(QStringLiteral("Height")))
+        .marginsAdded(frame);
 }
 
 void ReportFrame(const QString& name, QWidget* window, const QRect& area) {

@@ -18,6 +18,11 @@ void WaitUntilFramed(QWidget* window);
 // it to lie inside `area`: a busy machine puts a window right late.
 QRect SettledFrame(QWidget* window, const QRect& area);
 
+// The window's frame as the X server and the window manager have it, asked
+// of them (xwininfo, xprop): Qt's copy can lag behind, as when an early
+// notice put a window at 0,0 where it never was. Empty when not known.
+QRect FrameOnDisplay(const QWidget* window);
+
 // Prints "name|frame|area" for the window, its frame settled.
 void ReportFrame(const QString& name, QWidget* window, const QRect& area);
 

@@ -1,13 +1,17 @@
 // Every window opens inside the screen's available area (the screen less the
 // panel with the tray), framed by a real window manager: a window larger than
 // the area, one placed below or beside the screen (as a stored position of an
-// earlier run on a larger screen places it), a dialog over it, a message box.
+// earlier run on a larger screen places it), a dialog over it, a message box;
+// a dialog opens centred over its window each time; windows the window
+// manager does not frame (menus, tool tips, a window bypassing it) are left
+// where they are put.
 // The windows are shown by this program run again as a child on a private
 // desktop of each size; the child reports their frames.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -25,6 +29,7 @@
 namespace {
 
 using testsupport::ParseRect;
+using testsupport::RectText;
 using testsupport::ReportFrame;
 using testsupport::WaitUntilFramed;
 
@@ -111,6 +116,66 @@ int runProbe(int argc, char** argv) {
         // A window left outside is reported only when it stays there.
         ReportFrame(name, window, area);
     }
+
+    // Windows with a place of their own: "name|frame|area|the frame wanted",
+    // the frames as the X server has them.
+    const auto reportWanted = [&](const QString& name, QWidget* window, const QRect& wanted) {
+        std::printf("%s|%s|%s|%s\n", name.toUtf8().constData(),
+                    RectText(testsupport::FrameOnDisplay(window)).toUtf8().constData(),
+                    RectText(area).toUtf8().constData(), RectText(wanted).toUtf8().constData());
+        std::fflush(stdout);
+    };
+    // A dialog is centred over its window each time it is shown, wherever
+    // the window has gone meanwhile.
+    QWidget* owner = sized(new QWidget, 400, 300);
+    owner->setWindowTitle(QStringLiteral("owner"));
+    owner->move(area.topLeft() + QPoint(20, 20));
+    owner->show();
+    WaitUntilFramed(owner);
+    auto* dialog = new QDialog(owner);
+    sized(dialog, 300, 150);
+    for (const QPoint& ownerAt :
+         {area.topLeft() + QPoint(20, 20), area.bottomRight() - QPoint(420, 320)}) {
+        const QRect before = testsupport::FrameOnDisplay(owner);
+        owner->move(ownerAt);
+        if (before.topLeft() != ownerAt)
+            (void)QTest::qWaitFor([&] { return testsupport::FrameOnDisplay(owner) != before; },
+                                  5000);
+        dialog->show();
+        WaitUntilFramed(dialog);
+        testsupport::SettledFrame(dialog, area);
+        QRect wanted(QPoint(), testsupport::FrameOnDisplay(dialog).size());
+        wanted.moveCenter(testsupport::FrameOnDisplay(owner).center());
+        reportWanted(QStringLiteral("dialog shown again over its moved window (%1,%2)")
+                         .arg(ownerAt.x())
+                         .arg(ownerAt.y()),
+                     dialog, wanted);
+        dialog->hide();
+    }
+    // Windows the window manager does not frame are left where they are
+    // put, partly off the screen too: a window bypassing it (as the tray
+    // icon's, whose place becomes one inside the tray), a pop-up menu and a
+    // tool tip, which place themselves.
+    const auto shownUnframed = [&](const QString& name, QWidget* window, const QRect& wanted) {
+        (void)QTest::qWaitForWindowExposed(window, 5000);
+        QTest::qWait(300);
+        reportWanted(name, window, wanted);
+        window->hide();
+    };
+    const QRect offTheCorner(area.right() - 10, area.bottom() - 10, 22, 22);
+    auto* bypassing =
+        new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    bypassing->setGeometry(offTheCorner);
+    bypassing->show();
+    shownUnframed(QStringLiteral("window bypassing the window manager"), bypassing, offTheCorner);
+    auto* menu = new QMenu;
+    for (int n = 0; n < 8; ++n) menu->addAction(QStringLiteral("메뉴 항목 %1").arg(n));
+    menu->popup(area.bottomRight() - QPoint(10, 10));
+    shownUnframed(QStringLiteral("pop-up menu"), menu, menu->geometry());
+    auto* tip = new QLabel(QStringLiteral("도움말 풍선"), nullptr, Qt::ToolTip);
+    tip->setGeometry(offTheCorner.adjusted(0, 0, 60, 0));
+    tip->show();
+    shownUnframed(QStringLiteral("tool tip"), tip, offTheCorner.adjusted(0, 0, 60, 0));
     return 0;
 }
 
@@ -165,17 +230,25 @@ private Q_SLOTS:
         QStringList outside;
         for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList parts = line.split(u'|');
-            if (parts.size() != 3) continue;
+            if (parts.size() != 3 && parts.size() != 4) continue;
             ++windows;
             const QRect frame = ParseRect(parts[1]);
             const QRect area = ParseRect(parts[2]);
             // Qt's area is the window manager's: the panel is left out.
             QCOMPARE(area, desktop.workArea());
-            if (!area.contains(frame))
+            if (parts.size() == 4) {
+                // Frames' margins and a centre's rounding: a few pixels.
+                const QRect wanted = ParseRect(parts[3]);
+                const QPoint off = frame.topLeft() - wanted.topLeft();
+                if (std::abs(off.x()) > 4 || std::abs(off.y()) > 4 || frame.size() != wanted.size())
+                    outside << QStringLiteral("%1: frame %2, wanted %3")
+                                   .arg(parts[0], parts[1], parts[3]);
+            } else if (!area.contains(frame)) {
                 outside
                     << QStringLiteral("%1: frame %2 outside %3").arg(parts[0], parts[1], parts[2]);
+            }
         }
-        QVERIFY2(windows == 9, qPrintable(out + errors));
+        QVERIFY2(windows == 14, qPrintable(out + errors));
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
     }
 };
