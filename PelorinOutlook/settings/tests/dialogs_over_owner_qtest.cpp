@@ -161,6 +161,8 @@ int runProbe(int argc, char** argv) {
                 opening.close(dialog);
             });
             opening.open(page);
+            // The server test answers once its call has come back.
+            (void)QTest::qWaitFor([&] { return driver.answered() > 0; }, 60000);
             if (!driver.failures().isEmpty())
                 std::fprintf(stderr, "%s: %s\n", name.toUtf8().constData(),
                              driver.failures().join(u'\n').toUtf8().constData());
