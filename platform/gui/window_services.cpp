@@ -44,6 +44,8 @@ constexpr char kShownAt[] = "gui_shownAt";
 // that takes it out of the screen then is put right again, and so is a
 // growth that leaves it room inside.
 constexpr qint64 kSettlingMs = 3000;
+constexpr char kRecheckPending[] = "gui_recheckPending";
+constexpr int kRecheckMs = 250;
 
 QElapsedTimer& clock() {
     static QElapsedTimer timer;
@@ -109,12 +111,27 @@ public:
             widget->setProperty(kFramePending, QVariant());
             KeepInsideScreen(widget);
         } else if (type == QEvent::Move && settling(widget) && outsideScreen(widget)) {
-            KeepInsideScreen(widget);
+            putRightSoon(widget, false);
         } else if (type == QEvent::Resize && settling(widget) && outsideScreen(widget) &&
                    fitsScreen(widget)) {
-            KeepInsideScreen(widget);
+            putRightSoon(widget, true);
         }
         return false;
+    }
+
+private:
+    // The window system sometimes tells a window's place too early (0,0,
+    // its place inside the window manager's frame) and its real place a
+    // moment later: a window that seems to have left the screen is looked
+    // at again shortly after, and put right only if it is still outside.
+    static void putRightSoon(QWidget* widget, bool grown) {
+        if (widget->property(kRecheckPending).toBool()) return;
+        widget->setProperty(kRecheckPending, true);
+        QTimer::singleShot(kRecheckMs, widget, [widget, grown] {
+            widget->setProperty(kRecheckPending, QVariant());
+            if (widget->isVisible() && outsideScreen(widget) && (!grown || fitsScreen(widget)))
+                KeepInsideScreen(widget);
+        });
     }
 };
 

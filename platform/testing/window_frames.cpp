@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -56,6 +57,17 @@ QRect FrameOnDisplay(const QWidget* window) {
                  client.value(QStringLiteral("Absolute upper-left Y")),
                  client.value(QStringLiteral("Width")), client.value(QStringLiteral("Height")))
         .marginsAdded(frame);
+}
+
+bool NearlyAt(const QRect& frame, const QRect& wanted) {
+    const QPoint off = frame.topLeft() - wanted.topLeft();
+    return std::abs(off.x()) <= 4 && std::abs(off.y()) <= 4 && frame.size() == wanted.size();
+}
+
+QRect SettledFrameOnDisplay(const QWidget* window, const QRect& wanted) {
+    QRect frame;
+    (void)QTest::qWaitFor([&] { return NearlyAt(frame = FrameOnDisplay(window), wanted); }, 10000);
+    return frame;
 }
 
 void ReportFrame(const QString& name, QWidget* window, const QRect& area) {

@@ -23,6 +23,14 @@ QRect SettledFrame(QWidget* window, const QRect& area);
 // notice put a window at 0,0 where it never was. Empty when not known.
 QRect FrameOnDisplay(const QWidget* window);
 
+// Whether a frame lies where wanted, give or take the few pixels by which
+// frames' margins and a centre's rounding may differ.
+bool NearlyAt(const QRect& frame, const QRect& wanted);
+
+// FrameOnDisplay once it lies nearly at `wanted`, waiting up to 10 s (a busy
+// window manager places a window shown again late), else as it is then.
+QRect SettledFrameOnDisplay(const QWidget* window, const QRect& wanted);
+
 // Prints "name|frame|area" for the window, its frame settled.
 void ReportFrame(const QString& name, QWidget* window, const QRect& area);
 

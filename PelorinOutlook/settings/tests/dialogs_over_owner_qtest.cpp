@@ -139,19 +139,19 @@ int runProbe(int argc, char** argv) {
                 testsupport::SettledFrame(dialog, area);
                 // Both frames as the X server has them: Qt's copy of a
                 // pop-up's place is sometimes an early 0,0.
-                const QRect frame = testsupport::FrameOnDisplay(dialog);
                 const QRect owner = testsupport::FrameOnDisplay(page);
-                QRect wanted(QPoint(), frame.size());
+                QRect wanted(QPoint(), testsupport::FrameOnDisplay(dialog).size());
                 if (opening.helpAtCorner)  // 500 twips right of and below the page's corner
                     wanted.moveTopLeft(owner.topLeft() +
                                        QPoint(gui::TwipsToPixelsX(500), gui::TwipsToPixelsY(500)));
                 else
                     wanted.moveCenter(owner.center());
-                std::printf("%s|%s|%s|%s|%s\n", name.toUtf8().constData(),
-                            RectText(frame).toUtf8().constData(),
-                            RectText(gui::FrameInsideArea(wanted, area)).toUtf8().constData(),
-                            RectText(owner).toUtf8().constData(),
-                            RectText(area).toUtf8().constData());
+                wanted = gui::FrameInsideArea(wanted, area);
+                const QRect frame = testsupport::SettledFrameOnDisplay(dialog, wanted);
+                std::printf(
+                    "%s|%s|%s|%s|%s\n", name.toUtf8().constData(),
+                    RectText(frame).toUtf8().constData(), RectText(wanted).toUtf8().constData(),
+                    RectText(owner).toUtf8().constData(), RectText(area).toUtf8().constData());
                 std::fflush(stdout);
                 testsupport::GrabDesktopPicture(QStringLiteral("dialog-over-page-%1")
                                                     .arg(name)
@@ -203,9 +203,7 @@ private Q_SLOTS:
             const QRect wanted = ParseRect(parts[2]);
             const QRect area = ParseRect(parts[4]);
             QCOMPARE(area, desktop.workArea());  // the tray's panel is left out
-            // The frames' margins may differ by a pixel or two.
-            const QPoint off = dialog.topLeft() - wanted.topLeft();
-            if (std::abs(off.x()) > 4 || std::abs(off.y()) > 4 || !area.contains(dialog))
+            if (!testsupport::NearlyAt(dialog, wanted) || !area.contains(dialog))
                 wrong << QStringLiteral("%1: frame %2, wanted %3 (page %4)")
                              .arg(parts[0], parts[1], parts[2], parts[3]);
         }

@@ -120,9 +120,10 @@ int runProbe(int argc, char** argv) {
     // Windows with a place of their own: "name|frame|area|the frame wanted",
     // the frames as the X server has them.
     const auto reportWanted = [&](const QString& name, QWidget* window, const QRect& wanted) {
-        std::printf("%s|%s|%s|%s\n", name.toUtf8().constData(),
-                    RectText(testsupport::FrameOnDisplay(window)).toUtf8().constData(),
-                    RectText(area).toUtf8().constData(), RectText(wanted).toUtf8().constData());
+        std::printf(
+            "%s|%s|%s|%s\n", name.toUtf8().constData(),
+            RectText(testsupport::SettledFrameOnDisplay(window, wanted)).toUtf8().constData(),
+            RectText(area).toUtf8().constData(), RectText(wanted).toUtf8().constData());
         std::fflush(stdout);
     };
     // A dialog is centred over its window each time it is shown, wherever
@@ -135,7 +136,7 @@ int runProbe(int argc, char** argv) {
     auto* dialog = new QDialog(owner);
     sized(dialog, 300, 150);
     for (const QPoint& ownerAt :
-         {area.topLeft() + QPoint(20, 20), area.bottomRight() - QPoint(420, 320)}) {
+         {area.topLeft() + QPoint(20, 20), area.bottomRight() - QPoint(440, 350)}) {
         const QRect before = testsupport::FrameOnDisplay(owner);
         owner->move(ownerAt);
         if (before.topLeft() != ownerAt)
@@ -237,10 +238,7 @@ private Q_SLOTS:
             // Qt's area is the window manager's: the panel is left out.
             QCOMPARE(area, desktop.workArea());
             if (parts.size() == 4) {
-                // Frames' margins and a centre's rounding: a few pixels.
-                const QRect wanted = ParseRect(parts[3]);
-                const QPoint off = frame.topLeft() - wanted.topLeft();
-                if (std::abs(off.x()) > 4 || std::abs(off.y()) > 4 || frame.size() != wanted.size())
+                if (!testsupport::NearlyAt(frame, ParseRect(parts[3])))
                     outside << QStringLiteral("%1: frame %2, wanted %3")
                                    .arg(parts[0], parts[1], parts[3]);
             } else if (!area.contains(frame)) {
