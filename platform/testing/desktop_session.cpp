@@ -1,6 +1,7 @@
 #include "platform/testing/desktop_session.h"
 
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -149,6 +150,24 @@ QByteArray DesktopSession::runTool(const QString& program, const QStringList& ar
         return {};
     }
     return tool.readAllStandardOutput();
+}
+
+DesktopSession::ProbeRun DesktopSession::runProbe(const char* variable, int timeoutMs) const {
+    QProcess child;
+    QProcessEnvironment env = environment();
+    env.insert(QString::fromLatin1(variable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ProbeRun run;
+    run.finished = child.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished(kStartMs);
+    }
+    run.exitCode = child.exitCode();
+    run.out = QString::fromUtf8(child.readAllStandardOutput());
+    run.errors = QString::fromUtf8(child.readAllStandardError());
+    return run;
 }
 
 QString DesktopSession::rootProperty(const QString& name) const {

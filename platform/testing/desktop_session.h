@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,15 @@ public:
     // Runs an X tool (xwininfo, xprop, xdotool, import) on this display and
     // returns its standard output (empty when it failed or took over 10 s).
     QByteArray runTool(const QString& program, const QStringList& arguments) const;
+
+    // What a probe run printed: the test program run again on this display
+    // with `variable` set, showing its windows and printing one line each.
+    struct ProbeRun {
+        bool finished = false;
+        int exitCode = -1;
+        QString out, errors;
+    };
+    ProbeRun runProbe(const char* variable, int timeoutMs) const;
 
 private:
     bool startServer(QSize screen);

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTcpServer>
@@ -184,15 +183,11 @@ private Q_SLOTS:
     void dialogsOpenOverTheirPage() {
         testsupport::DesktopSession desktop(QSize(1024, 768));
         if (!desktop.problem().isEmpty()) QSKIP(qPrintable(desktop.problem()));
-        QProcess child;
-        QProcessEnvironment env = desktop.environment();
-        env.insert(QString::fromLatin1(kProbeVariable), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(240000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        const QString errors = QString::fromUtf8(child.readAllStandardError());
-        QCOMPARE(child.exitCode(), 0);
+        const auto probe = desktop.runProbe(kProbeVariable, 240000);
+        QVERIFY2(probe.finished, qPrintable(probe.out + probe.errors));
+        QCOMPARE(probe.exitCode, 0);
+        const QString& out = probe.out;
+        const QString& errors = probe.errors;
         int dialogs = 0;
         QStringList wrong;
         for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {

@@ -13,7 +13,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -218,15 +217,11 @@ private Q_SLOTS:
         QFETCH(QSize, screen);
         testsupport::DesktopSession desktop(screen);
         if (!desktop.problem().isEmpty()) QSKIP(qPrintable(desktop.problem()));
-        QProcess child;
-        QProcessEnvironment env = desktop.environment();
-        env.insert(QString::fromLatin1(kProbeVariable), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(120000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        const QString errors = QString::fromUtf8(child.readAllStandardError());
-        QCOMPARE(child.exitCode(), 0);
+        const auto probe = desktop.runProbe(kProbeVariable, 120000);
+        QVERIFY2(probe.finished, qPrintable(probe.out + probe.errors));
+        QCOMPARE(probe.exitCode, 0);
+        const QString& out = probe.out;
+        const QString& errors = probe.errors;
         int windows = 0;
         QStringList outside;
         for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
