@@ -1,6 +1,7 @@
 #include "PelorinOutlook/actions/selection_actions.h"
 
 #include "PelorinCommon/pl_mapi_message.h"
+#include "PelorinOutlook/actions/list_saves.h"
 #include "PelorinOutlook/actions/sender_actions.h"
 #include "PelorinOutlook/forms/mail_info_form.h"
 #include "PelorinOutlook/forms/send_mail_form.h"
@@ -14,20 +15,24 @@ namespace actions {
 namespace model = mailclient::model;
 
 // The toolbar's actions show no error of their own: under the go-on guard the
-// first error ends the action and stays in Err.
+// first error ends the action and stays in Err. The lists are written once,
+// when the action ends (also after an error: what was done stands).
 void AddSelectedSendersToFriendList(const Selection& selection) {
+    ListSaves saves;
     vb::SkipErrors([&] {
         for (const auto& item : selection) AddSenderToFriendList(item);
     });
 }
 
 void AddSelectedSendersToSpammerList(const Selection& selection) {
+    ListSaves saves;
     vb::SkipErrors([&] {
         for (const auto& item : selection) AddSenderToSpammerList(item);
     });
 }
 
 void BlockSelectedSubjects(const Selection& selection) {
+    ListSaves saves;
     vb::SkipErrors([&] {
         for (auto it = selection.rbegin(); it != selection.rend(); ++it)
             if (*it && (*it)->Class() == model::olMail) AddSubjectToSpamFilter(*it);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "PelorinCommon/pl_mapi_message.h"
+#include "PelorinOutlook/actions/list_saves.h"
 #include "PelorinOutlook/actions/sender_entry.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/spam_folders.h"
@@ -61,6 +62,7 @@ struct SenderRoad {
 // The entry the user confirmed in the dialog, or nothing after Cancel.
 template <class Dialog>
 bool askForEntry(const PLMapiMessage& reader, QString* entry) {
+    ListSaves::WriteNow();  // what earlier mails changed, before the wait
     auto* dialog = gui::Load<Dialog>();
     dialog->SetEmailInfo(reader.FromEmail, reader.FromName);
     gui::ShowModal(dialog, QDialog::Rejected);
@@ -73,6 +75,7 @@ bool askForEntry(const PLMapiMessage& reader, QString* entry) {
 template <class Dialog>
 int16_t addSender(const ItemPtr& item, const SenderRoad& road) {
     if (!isMail(item)) return vb::False;
+    ListSaves saves;  // first: the lists are written after the message is closed
     PLMapiMessage reader;
     ReleaseOnExit release{reader};
     reader.GetMailInfo(item);
@@ -119,6 +122,7 @@ int16_t AddSenderToSpammerList(const ItemPtr& item) {
 
 int16_t AddSubjectToSpamFilter(const ItemPtr& item) {
     if (!isMail(item)) return vb::False;
+    ListSaves saves;  // first: the lists are written after the message is closed
     PLMapiMessage reader;
     ReleaseOnExit release{reader};
     reader.GetMailInfo(item);
@@ -126,6 +130,7 @@ int16_t AddSubjectToSpamFilter(const ItemPtr& item) {
     int16_t answer = vb::True;
     QString subject;
     if (engine::Option_ToBlock_Ask != vb::False) {
+        ListSaves::WriteNow();  // what earlier mails changed, before the wait
         auto* dialog = gui::Load<forms::ToBlockFilter>();
         answer = dialog->ShowToSpamMail(std::dynamic_pointer_cast<model::MailItem>(item),
                                         item->Subject(), reader.FromEmail);

@@ -1,8 +1,9 @@
 // The actions on one mail that the user starts from the toolbar or the check
 // log: make its sender a friend, make its sender a spammer, block its
 // subject. Each reads the sender through the message reader, may ask in a
-// dialog (unless the user chose not to be asked), changes the user's lists in
-// memory (they reach their files at shut-down) and moves the mail.
+// dialog (unless the user chose not to be asked), changes the user's lists,
+// moves the mail, and writes the lists it changed (list_saves.h: at the end
+// of the whole action when a caller runs it over several mails).
 //
 // Each returns False (0) for an item that is not a mail and leaves it alone;
 // otherwise True (-1), also when the user cancelled the friend or spammer

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 
+#include "PelorinOutlook/actions/list_saves.h"
 #include "PelorinOutlook/actions/sender_actions.h"
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/spam_folders.h"
@@ -114,6 +115,8 @@ void FilterResultForm::cmdSpammer_Click() {
 void FilterResultForm::addSelectedSenders(bool toFriends) {
     bool added = false;
     try {
+        // The list is written once for all rows, before the result is told.
+        actions::ListSaves saves;
         for (QTreeWidgetItem* row : gui::listview::SelectedRows(ui->ResultListView)) {
             const auto mail = mailOfRow(row);
             if ((toFriends ? actions::AddSenderToFriendList(mail)

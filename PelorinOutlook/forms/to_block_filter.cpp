@@ -94,11 +94,16 @@ void ToBlockFilter::cmdOK_Click() {
     engine::Option_ToBlock_Email = DataModule::GetCheckValue(ui->cbEmail);
     m_Subject = leftCharacters(ui->tbSubject->text(), kSubjectLength);
     if (DataModule::GetCheckValue(ui->cbSpecial) == vb::True) {
-        if (engine::VbBool* rule = switchOf(ui->cbSpecial->property("Tag").toString().toInt()))
+        if (engine::VbBool* rule = switchOf(ui->cbSpecial->property("Tag").toString().toInt())) {
             *rule = vb::True;
+            engine::SaveSpecialFilterOptions();
+        }
     }
     engine::Option_ToBlock_Ask =
         DataModule::GetCheckValue(ui->cbDontAsk) == vb::True ? vb::False : vb::True;
+    // The choices are written at once, as the sender dialogs write theirs: a
+    // crash does not bring back a question the user turned off.
+    engine::SaveUIOptions();
     accept();
 }
 

@@ -3,12 +3,15 @@
 // name), what they refuse, where the mail ends, the dialogs driven as a user
 // would, and the "don't ask again" choices kept in the registry.
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 
 #include "PelorinCommon/pl_mapi_message.h"
+#include "PelorinCommon/save_failures.h"
 #include "PelorinControl/pl_image_button.h"
 #include "PelorinOutlook/actions/selection_actions.h"
 #include "PelorinOutlook/actions/sender_actions.h"
@@ -391,6 +394,43 @@ private Q_SLOTS:
             ActionProfile::entriesOf(profile.emails),
             (QStringList{QStringLiteral("F:b@two.example"), QStringLiteral("F:a@one.example")}));
         actions::AddSelectedSendersToFriendList({});
+        verifyNoSurprises();
+    }
+
+    // The lists are written when the action ends, once for all its mails; the
+    // saves that fail are told in one box per action, each with its cause.
+    void listsAreWrittenAtOnceAndFailuresToldInOneBox() {
+        engine::Option_ToSpammer_Ask = vb::False;
+        engine::Option_ToBlock_Ask = vb::False;
+        engine::Option_ToBlock_Subject = vb::True;
+        engine::Option_ToBlock_Email = vb::True;
+        auto one = profile.deliver(actiontest::mailFrom("A <a@one.example>", "first subject"));
+        auto two = profile.deliver(actiontest::mailFrom("B <b@two.example>", "second subject"));
+        actions::AddSelectedSendersToSpammerList({one, two});
+        PelorinEmail reread;
+        reread.InitPelorinEmail(profile.filePath("email.dat"));
+        reread.LoadEmailFile();
+        QCOMPARE(
+            ActionProfile::entriesOf(reread),
+            (QStringList{QStringLiteral("S:a@one.example"), QStringLiteral("S:b@two.example")}));
+
+        // Neither list can be written where its file is.
+        const QString emailFile = profile.filePath("email.dat");
+        const QString filterFile = profile.filePath("filter.dat");
+        QFile::remove(emailFile);
+        QFile::remove(filterFile);
+        QVERIFY(QDir().mkdir(emailFile) && QDir().mkdir(filterFile));
+        auto three = profile.deliver(actiontest::mailFrom("C <c@three.example>", "third"));
+        auto four = profile.deliver(actiontest::mailFrom("D <d@four.example>", "fourth"));
+        boxes->expect(gui::vbOK, pelorin::FileSaveFailureText(emailFile, EISDIR));
+        actions::AddSelectedSendersToSpammerList({three, four});
+        boxes->expect(gui::vbOK, pelorin::FileSaveFailureText(emailFile, EISDIR) +
+                                     QStringLiteral("\r\n\r\n") +
+                                     pelorin::FileSaveFailureText(filterFile, EISDIR));
+        auto five = profile.deliver(actiontest::mailFrom("E <e@five.example>", "fifth"));
+        auto six = profile.deliver(actiontest::mailFrom("F <f@six.example>", "sixth"));
+        actions::BlockSelectedSubjects({five, six});
+        QCOMPARE(boxes->shown().size(), std::size_t(2));
         verifyNoSurprises();
     }
 };
