@@ -8,6 +8,7 @@
 #include "mailclient/model/session.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace mailclient::app {
 
@@ -22,20 +23,30 @@ MailWatch::MailWatch(std::shared_ptr<model::NameSpace> nameSpace, QObject* paren
     connect(&session, &model::Session::recordingRestored, this, &MailWatch::recordingRestored);
 }
 
-void MailWatch::recordingFailed(const QString& folderId, int errorNumber, const QString& detail) {
+void MailWatch::recordingFailed(const QString& folderId, int errorNumber, const QString& detail,
+                                bool folderUnreadable) {
     const bool first = unrecorded_.empty();
-    unrecorded_.insert(folderId);
+    unrecorded_.emplace(folderId, folderUnreadable);
     // One telling for a spell: a second folder failing for the same reason
     // (the disk is full for all of them) is not told again.
     if (!first) return;
     const QString profile = QString::fromStdString(nameSpace_->session().profile().dir().string());
-    Q_EMIT mailNotRecorded(unrecordedMailText(folderName(folderId), profile, errorNumber, detail));
+    const QString folder = folderName(folderId);
+    Q_EMIT mailNotRecorded(folderUnreadable
+                               ? unreadFolderText(folder, profile, errorNumber)
+                               : unrecordedMailText(folder, profile, errorNumber, detail));
 }
 
 void MailWatch::recordingRestored(const QString& folderId) {
-    if (unrecorded_.erase(folderId) == 0 || !unrecorded_.empty()) return;
+    const auto failed = unrecorded_.find(folderId);
+    if (failed == unrecorded_.end()) return;
+    const bool unreadable = failed->second;
+    unrecorded_.erase(failed);
+    if (!unrecorded_.empty()) return;
     Q_EMIT mailRecordedAgain(
-        QStringLiteral("기록하지 못했던 새 메일을 이제 메일 프로필에 기록합니다 (%1)")
+        (unreadable
+             ? QStringLiteral("메일 폴더를 다시 읽을 수 있습니다 (%1)")
+             : QStringLiteral("기록하지 못했던 새 메일을 이제 메일 프로필에 기록합니다 (%1)"))
             .arg(folderName(folderId)));
 }
 
@@ -69,6 +80,31 @@ QString unrecordedMailText(const QString& folder, const QString& profile, int er
                "폴더: %2\n메일 프로필: %3\n"
                "메일 파일은 폴더에 그대로 있습니다. 기록할 수 있게 되면(공간을 비우거나 권한을 "
                "고치면) 바로 목록에 나타나고 검사됩니다.")
+        .arg(why, folder, profile);
+}
+
+QString unreadFolderText(const QString& folder, const QString& profile, int errorNumber) {
+    QString why;
+    switch (errorNumber) {
+        case EACCES:
+        case EPERM:
+            why = QStringLiteral("폴더를 읽을 권한이 없습니다");
+            break;
+        case EMFILE:
+        case ENFILE:
+            why = QStringLiteral("열린 파일이 너무 많습니다");
+            break;
+        default:
+            why = QStringLiteral("시스템 오류: %1")
+                      .arg(QString::fromLocal8Bit(std::strerror(errorNumber)));
+            break;
+    }
+    return QStringLiteral(
+               "메일 폴더를 읽지 못했습니다: %1.\n"
+               "폴더: %2\n메일 프로필: %3\n"
+               "폴더의 메일과 그 표시는 그대로 있습니다. 읽을 수 있게 되면(권한을 고치면) 새 "
+               "메일이 "
+               "바로 목록에 나타나고 검사됩니다.")
         .arg(why, folder, profile);
 }
 

@@ -4,14 +4,15 @@
 // (and the list of stores) too, so that the model watches the whole tree for
 // folders made, removed, renamed or moved by anyone (Session's
 // folderTreeChanged). Mail delivered but not recordable in the profile (the
-// disk full, writing refused) is told once, with the reason, until all of it
-// was taken: the model keeps trying and announces it then.
+// disk full, writing refused), or a folder that cannot be read, is told
+// once, with the reason, until all of it was taken: the model keeps trying
+// and announces it then.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -45,19 +46,25 @@ Q_SIGNALS:
 
 private:
     void watchTree(const std::shared_ptr<model::MAPIFolder>& folder, int depth);
-    void recordingFailed(const QString& folderId, int errorNumber, const QString& detail);
+    void recordingFailed(const QString& folderId, int errorNumber, const QString& detail,
+                         bool folderUnreadable);
     void recordingRestored(const QString& folderId);
     QString folderName(const QString& folderId) const;
 
     std::shared_ptr<model::NameSpace> nameSpace_;
     std::vector<std::shared_ptr<model::Items>> watched_;
     std::vector<std::shared_ptr<model::Folders>> folderLists_;
-    std::set<QString> unrecorded_;  // folders whose new mail waits to be recorded
+    // Folders whose new mail waits to be recorded, and whether it is because
+    // the folder cannot be read.
+    std::map<QString, bool> unrecorded_;
 };
 
 // Why new mail in `folder` is not recorded in the profile at `profile`, and
 // that it is taken once it can be.
 QString unrecordedMailText(const QString& folder, const QString& profile, int errorNumber,
                            const QString& detail);
+// Why `folder` could not be read (`errorNumber`), that its mail and marks
+// stay, and that new mail is taken once it can be read.
+QString unreadFolderText(const QString& folder, const QString& profile, int errorNumber);
 
 }  // namespace mailclient::app

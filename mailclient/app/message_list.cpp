@@ -3,6 +3,8 @@
 #include "mailclient/app/cell_size_cache.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/mapi_folder.h"
+#include "mailclient/model/model_error.h"
+#include "platform/vb/vb.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -91,6 +93,21 @@ void MessageList::clearRows() {
 }
 
 void MessageList::reload() {
+    // The folder is read first: a reading that fails leaves the rows shown.
+    MessageRows read;
+    if (folder_) {
+        try {
+            read.load(folder_);
+        } catch (const vb::Error& e) {
+            // A folder that vanished shows empty; one that cannot be read
+            // now (the profile not writable, the folder not readable) keeps
+            // the rows it had until the next change reads it again.
+            if (e.number() != model::kNotFound) return;
+            read.clear();
+        } catch (const std::exception&) {
+            return;
+        }
+    }
     std::set<std::string> selected;
     for (int i = 0; i < topLevelItemCount(); ++i)
         if (auto* row = static_cast<MessageRow*>(topLevelItem(i)); row->isSelected())
@@ -101,12 +118,7 @@ void MessageList::reload() {
         setSortingEnabled(false);
         clearRows();
         if (folder_) {
-            try {
-                rows_.load(folder_);
-            } catch (const std::exception&) {
-                // A folder that vanished shows empty.
-                rows_.clear();
-            }
+            rows_ = std::move(read);
             QList<QTreeWidgetItem*> items;
             items.reserve(rows_.size());
             rowItems_.reserve(std::size_t(rows_.size()));

@@ -96,7 +96,7 @@ void Items::Remove(int index) {
 std::shared_ptr<Items> Items::Restrict(const QString& filter) {
     RestrictFilter parsed = RestrictFilter::parse(filter);
     auto restricted = std::make_shared<Items>(session_, folder_, std::move(parsed));
-    session_->watchItems(restricted);
+    fromStore([&] { session_->watchItems(restricted); });
     return restricted;
 }
 

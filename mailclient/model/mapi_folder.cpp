@@ -60,7 +60,7 @@ std::shared_ptr<model::Items> MAPIFolder::Items() {
     if (auto existing = items_.lock()) return existing;
     fromStore([&] { session_->profile().folder(entryId_); });
     auto items = std::make_shared<model::Items>(session_, shared_from_this());
-    session_->watchItems(items);
+    fromStore([&] { session_->watchItems(items); });
     items_ = items;
     return items;
 }

@@ -65,6 +65,9 @@ QString describe(const store::StoreError& e) {
             if (startsWith(what, "not a mail message"))
                 return QStringLiteral("메일 형식이 아닙니다.");
             return QStringLiteral("요청을 처리할 수 없습니다.");
+        case store::StoreErrorKind::Unreadable:
+            return QStringLiteral("메일 폴더를 읽지 못했습니다: %1")
+                .arg(detailAfter(what, "cannot read folder "));
         case store::StoreErrorKind::Io:
             return describeIo(e.errorNumber());
     }

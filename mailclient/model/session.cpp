@@ -139,11 +139,41 @@ void Session::watchItems(const std::shared_ptr<Items>& items) {
     watch.dir = profile_->folder(folderId).dir.string();
     watchItemDirs(folderId, watch);
     // What is there now is not new; only what appears from here on is.
-    std::vector<store::MessageInfo> messages = profile_->messages(folderId);
+    std::vector<store::MessageInfo> messages;
+    try {
+        messages = profile_->messages(folderId);
+    } catch (const store::StoreError& e) {
+        if (e.kind() != store::StoreErrorKind::Unreadable &&
+            e.kind() != store::StoreErrorKind::Io) {
+            forgetWatch(folderId);
+            throw;
+        }
+        // The folder cannot be read now (no permission, no file descriptor
+        // left), or its new mail not recorded (the disk full): the mail the
+        // profile recorded in it is what is there, so that mail delivered
+        // meanwhile is announced once a retry reads the folder.
+        try {
+            for (const store::MessageInfo& m : profile_->recordedMessages(folderId))
+                watch.known.emplace(m.entryId, m.seen);
+        } catch (const std::exception&) {
+            forgetWatch(folderId);
+            throw;
+        }
+        retryLater(folderId);
+        recordingFailedFor(folderId, e);
+        return;
+    }
     for (const store::MessageInfo& m : messages) watch.known.emplace(m.entryId, m.seen);
     // The collection lists the folder from this reading (a big folder is
     // not read twice when it is opened).
     items->startListing(std::move(messages));
+}
+
+void Session::forgetWatch(const std::string& folderId) {
+    auto it = watches_.find(folderId);
+    if (it == watches_.end()) return;
+    unwatchItemDirs(it->second);
+    watches_.erase(it);
 }
 
 void Session::watchItemDirs(const std::string& folderId, Watch& watch) {
@@ -369,7 +399,16 @@ void Session::announceMovedIn(const std::string& folderId,
     auto live = liveCollections(folderId);
     if (live.empty()) return;
     for (const std::string& id : entryIds) {
-        auto info = profile_->findMessage(id);
+        std::optional<store::MessageInfo> info;
+        try {
+            info = profile_->findMessage(id);
+        } catch (const std::exception&) {
+            // Not readable now: the folder's reading announces it once it is.
+            if (auto watch = watches_.find(folderId); watch != watches_.end())
+                watch->second.known.erase(id);
+            retryLater(folderId);
+            continue;
+        }
         // Moved on or deleted since: it is not in this folder any more.
         if (!info || info->folderId != folderId) continue;
         std::shared_ptr<Item> item = itemObject(*info);
@@ -400,7 +439,7 @@ void Session::rescan(const std::string& folderId) {
             return;
         }
         retryLater(folderId);
-        recordingFailedFor(folderId, e.errorNumber(), e.what());
+        recordingFailedFor(folderId, e);
         return;
     } catch (const std::exception& e) {
         retryLater(folderId);
@@ -408,8 +447,9 @@ void Session::rescan(const std::string& folderId) {
         return;
     }
     retryDelayMs_ = kFirstRetryMs;
+    // A folder read again after a failure may show mail its views missed.
+    bool changed = unrecorded_.count(folderId) > 0;
     recordingRestoredFor(folderId);
-    bool changed = false;
     std::unordered_set<std::string> present;
     std::vector<store::MessageInfo> added;
     for (const store::MessageInfo& m : messages) {
@@ -444,10 +484,16 @@ void Session::retryLater(const std::string& folderId) {
     retryDelayMs_ = std::min(2 * retryDelayMs_, kLongestRetryMs);
 }
 
-void Session::recordingFailedFor(const std::string& folderId, int errorNumber, const char* detail) {
+void Session::recordingFailedFor(const std::string& folderId, int errorNumber, const char* detail,
+                                 bool folderUnreadable) {
     if (!unrecorded_.insert(folderId).second) return;
-    Q_EMIT recordingFailed(QString::fromStdString(folderId), errorNumber,
-                           QString::fromUtf8(detail));
+    Q_EMIT recordingFailed(QString::fromStdString(folderId), errorNumber, QString::fromUtf8(detail),
+                           folderUnreadable);
+}
+
+void Session::recordingFailedFor(const std::string& folderId, const store::StoreError& error) {
+    recordingFailedFor(folderId, error.errorNumber(), error.what(),
+                       error.kind() == store::StoreErrorKind::Unreadable);
 }
 
 void Session::recordingRestoredFor(const std::string& folderId) {

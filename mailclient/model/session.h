@@ -11,6 +11,7 @@
 #include "mailclient/model/directory_watcher.h"
 #include "mailclient/model/model_services.h"
 #include "mailclient/model/store/profile.h"
+#include "mailclient/model/store/store_error.h"
 
 #include <QObject>
 #include <QTimer>
@@ -91,10 +92,13 @@ Q_SIGNALS:
     // (by the model or by another program): views of the tree read it again.
     void folderTreeChanged();
     // Mail in a watched folder could not be recorded in the profile (the
-    // disk full, writing refused): raised once, when the folder's reading
-    // first fails; it is tried again until it works. `errorNumber` is the
-    // system's error behind it (ENOSPC, EACCES; 0 when unknown).
-    void recordingFailed(const QString& folderId, int errorNumber, const QString& detail);
+    // disk full, writing refused), or the folder itself could not be read
+    // (`folderUnreadable`: no permission, no file descriptor left): raised
+    // once, when the folder's reading first fails; it is tried again until
+    // it works. `errorNumber` is the system's error behind it (ENOSPC,
+    // EACCES; 0 when unknown).
+    void recordingFailed(const QString& folderId, int errorNumber, const QString& detail,
+                         bool folderUnreadable);
     // A folder that raised recordingFailed was read (its mail is announced
     // next) or is no longer watched.
     void recordingRestored(const QString& folderId);
@@ -122,6 +126,8 @@ private:
     void expectChange(const std::filesystem::path& file);
     void watchItemDirs(const std::string& folderId, Watch& watch);
     void unwatchItemDirs(Watch& watch);
+    // Drops the watch of a folder whose first reading failed.
+    void forgetWatch(const std::string& folderId);
     std::vector<std::shared_ptr<Items>> liveCollections(const std::string& folderId);
     void raiseFolderRemove(const std::string& parentId, int times);
 
@@ -150,7 +156,9 @@ private:
     // read again after a pause that doubles after each failure in a row.
     void retryLater(const std::string& folderId);
     // A folder's reading failed, or worked again (tells of each change once).
-    void recordingFailedFor(const std::string& folderId, int errorNumber, const char* detail);
+    void recordingFailedFor(const std::string& folderId, int errorNumber, const char* detail,
+                            bool folderUnreadable = false);
+    void recordingFailedFor(const std::string& folderId, const store::StoreError& error);
     void recordingRestoredFor(const std::string& folderId);
     std::set<std::string> failed_;
     std::set<std::string> unrecorded_;  // folders told of by recordingFailed

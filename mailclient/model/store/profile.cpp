@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace mailclient::store {
@@ -89,21 +90,45 @@ std::string leafName(const std::string& path) {
 // "cur/<name>" or "new/<name>"). A folder of thousands of mails is listed
 // whenever it is opened, so this reads the directories with readdir, whose
 // entries tell regular files apart without a stat() for each.
+//
+// A new/ or cur/ that is not there holds nothing (a folder that only holds
+// sub-folders has neither). One that is there but cannot be read through (no
+// permission, no file descriptor left, not a directory, a failing disk)
+// throws StoreError(Unreadable) with the system's error: a listing missing its mail
+// would be taken for the folder's contents, and the rows of that mail (its
+// EntryID, its marks) forgotten.
 using MessageFiles = std::vector<std::pair<std::string, std::string>>;
+
+[[noreturn]] void cannotReadFolder(const fs::path& dir, int error) {
+    throw StoreError(StoreErrorKind::Unreadable,
+                     "cannot read folder " + dir.string() + ": " + std::strerror(error), error);
+}
 
 MessageFiles listMessageFiles(const fs::path& dir) {
     MessageFiles files;
     for (const char* sub : {"new", "cur"}) {  // cur/ last: it wins for a file in both
-        DIR* listing = ::opendir((dir / sub).c_str());
-        if (!listing) continue;
-        while (const dirent* entry = ::readdir(listing)) {
+        const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir((dir / sub).c_str()),
+                                                          ::closedir);
+        if (!listing) {
+            const int error = errno;
+            if (error == ENOENT) continue;
+            cannotReadFolder(dir / sub, error);
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(listing.get());
+            if (!entry) {
+                // The end of the directory, or a failure to read on.
+                if (const int error = errno; error != 0) cannotReadFolder(dir / sub, error);
+                break;
+            }
             const std::string_view name(entry->d_name);
             if (name.empty() || name[0] == '.') continue;
             if (entry->d_type != DT_REG) {
                 // A link counts by what it points to; some file systems don't say.
                 struct stat status;
                 if ((entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) ||
-                    ::fstatat(::dirfd(listing), entry->d_name, &status, 0) != 0 ||
+                    ::fstatat(::dirfd(listing.get()), entry->d_name, &status, 0) != 0 ||
                     !S_ISREG(status.st_mode))
                     continue;
             }
@@ -112,7 +137,6 @@ MessageFiles listMessageFiles(const fs::path& dir) {
             file += name;
             files.emplace_back(maildir::uniquePart(name), std::move(file));
         }
-        ::closedir(listing);
     }
     // Of the files with the same unique part, the one listed last stays.
     std::stable_sort(files.begin(), files.end(),
@@ -427,7 +451,13 @@ void Profile::rebuildIndex(const std::string& reason) {
         const FolderInfo folder = pending.back();
         pending.pop_back();
         ++rebuilt.folders;
-        rebuilt.messages += int(messages(folder.entryId).size());
+        try {
+            rebuilt.messages += int(messages(folder.entryId).size());
+        } catch (const StoreError& e) {
+            // A folder that cannot be read now gets its rows when it is
+            // listed again; the others are made all the same.
+            if (e.kind() != StoreErrorKind::Unreadable) throw;
+        }
         for (FolderInfo& sub : subFolders(folder.entryId)) {
             if (folder.parentId.empty() && sub.name == kContactsName &&
                 sub.itemType != kContactItems) {
@@ -599,6 +629,23 @@ std::vector<MessageInfo> Profile::messages(const std::string& folderId) {
     result.reserve(found.size());
     for (const auto& [position, index] : order) result.push_back(std::move(found[index]));
     return result;
+}
+
+std::vector<MessageInfo> Profile::recordedMessages(const std::string& folderId) {
+    const FolderInfo info = folder(folderId);
+    Statement q(impl_->db, "SELECT entry_id, file FROM messages WHERE folder_id=? ORDER BY seq");
+    q.bind(1, folderId);
+    std::vector<MessageInfo> recorded;
+    while (q.step()) {
+        MessageInfo m;
+        m.entryId = q.text(0);
+        m.folderId = folderId;
+        const std::string file = q.text(1);
+        m.path = info.dir / file;
+        m.seen = maildir::flagsOf(file).find('S') != std::string::npos;
+        recorded.push_back(std::move(m));
+    }
+    return recorded;
 }
 
 std::optional<MessageInfo> Profile::findMessage(const std::string& entryId) {

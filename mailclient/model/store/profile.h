@@ -98,8 +98,14 @@ public:
 
     // Messages -----------------------------------------------------------
     // The folder's messages in arrival order, after picking up files that
-    // appeared or vanished on disk.
+    // appeared or vanished on disk. A folder whose new/ or cur/ cannot be
+    // read (no permission, no file descriptor left) throws
+    // StoreError(Unreadable) with the system's error and keeps every row as
+    // it was.
     std::vector<MessageInfo> messages(const std::string& folderId);
+    // The folder's messages as the database last recorded them, in arrival
+    // order, without reading the folder (their files may have gone since).
+    std::vector<MessageInfo> recordedMessages(const std::string& folderId);
     std::optional<MessageInfo> findMessage(const std::string& entryId);
     MessageInfo message(const std::string& entryId);  // throws NotFound
     // Delivers new bytes into the folder (cur/ when seen, else new/). For

@@ -13,11 +13,13 @@ enum class StoreErrorKind {
     InvalidName,   // a folder name the file system can't hold as one directory
     InvalidInput,  // a message that can't be parsed, a bad argument
     Io,            // the file system or the database refused
+    Unreadable,    // a folder's new/ or cur/ could not be read (the error number says why)
 };
 
 class StoreError : public std::runtime_error {
 public:
-    // `errorNumber`: the system's error (errno) behind an Io failure where it
+    // `errorNumber`: the system's error (errno) behind an Io or Unreadable
+    // failure where it
     // is known (ENOSPC for a full disk, EACCES where writing is not allowed),
     // so that callers can tell the user why; 0 when unknown.
     StoreError(StoreErrorKind kind, const std::string& what, int errorNumber = 0)

@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <thread>
 
 using namespace mailclient::store;
@@ -115,6 +118,83 @@ TEST_F(StoreTest, MessagesDeliveredFromOutsideGetIdsOnceAndKeepThemAcrossRenames
     std::filesystem::remove(found.path);
     EXPECT_TRUE(profile->messages(inbox.entryId).empty());
     EXPECT_FALSE(profile->findMessage(first[0].entryId));
+}
+
+// A folder whose cur/ cannot be read for a while is not an empty cur/: the
+// listing fails with the system's error, and once cur/ is back every
+// message has its EntryID and its marks, and a rebuilt index gets on
+// with the other folders.
+TEST_F(StoreTest, AFolderThatCannotBeReadKeepsItsMessages) {
+    struct Way {
+        const char* name;
+        int error;
+        std::function<void()> take, giveBack;
+    };
+    const std::filesystem::path cur = inbox.dir / "cur", aside = inbox.dir / "cur.aside";
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    const Way ways[] = {
+        {"cur/ replaced by a file", ENOTDIR,
+         [&] {
+             std::filesystem::rename(cur, aside);
+             std::ofstream(cur) << "not a folder";
+         },
+         [&] {
+             std::filesystem::remove(cur);
+             std::filesystem::rename(aside, cur);
+         }},
+        {"no file descriptor left", EMFILE,
+         [&] {
+             // Descriptors are numbered from the lowest free one: a limit
+             // at that number leaves none to open.
+             const int lowestFree = dup(0);
+             close(lowestFree);
+             rlimit none = files;
+             none.rlim_cur = rlim_t(lowestFree);
+             setrlimit(RLIMIT_NOFILE, &none);
+         },
+         [&] { setrlimit(RLIMIT_NOFILE, &files); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const bool seen : {true, true, false})
+            profile->setMileage(
+                profile->addMessage(inbox.entryId, sampleMessage("kept"), seen).entryId, "PL");
+        std::map<std::string, std::string> before;
+        for (const MessageInfo& m : profile->messages(inbox.entryId))
+            before[m.entryId] = profile->mileage(m.entryId);
+        ASSERT_EQ(before.size(), 3u);
+
+        way.take();
+        int error = 0;
+        try {
+            profile->messages(inbox.entryId);
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.kind(), StoreErrorKind::Unreadable);
+            error = e.errorNumber();
+        }
+        way.giveBack();
+        EXPECT_EQ(error, way.error);
+
+        std::map<std::string, std::string> after;
+        for (const MessageInfo& m : profile->messages(inbox.entryId))
+            after[m.entryId] = profile->mileage(m.entryId);
+        EXPECT_EQ(after, before);
+        for (const auto& [id, mileage] : before) profile->deleteMessage(id);
+    }
+
+    // A damaged index made again with a folder unreadable: the profile
+    // opens, with the folders it could read listed.
+    FolderInfo sent = child(*profile, store, kSentName);
+    profile->addMessage(sent.entryId, sampleMessage("sent"), true);
+    profile->addMessage(inbox.entryId, sampleMessage("unreadable"), true);
+    profile.reset();
+    ways[0].take();
+    std::filesystem::resize_file(temp.path() / "profile.db", 0);
+    Profile rebuilt(temp.path());
+    EXPECT_EQ(rebuilt.messages(child(rebuilt, rebuilt.stores().at(0), kSentName).entryId).size(),
+              1u);
+    ways[0].giveBack();
 }
 
 // Lookups remember where a message was found; whatever another connection
