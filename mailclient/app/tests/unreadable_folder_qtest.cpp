@@ -1,16 +1,21 @@
-// The Inbox's cur/ cannot be read for a while (here: replaced by a file, as
-// root reads past permission bits): the client tells the user once, keeps
-// the rows of the message list, and once cur/ is back every mail has the
-// EntryID and the checked mark it had, and none reaches the add-in again as
-// new mail. Once while the client runs, once from its start.
+// A folder's reading fails. The Inbox's cur/ cannot be read for a while
+// (here: replaced by a file, as root reads past permission bits): the client
+// tells the user once, keeps the rows of the message list, and once cur/ is
+// back every mail has the EntryID and the checked mark it had, and none
+// reaches the add-in again as new mail; once while the client runs, once
+// from its start. The profile cannot be written for a while (another
+// program holds its database): the message list read again keeps its rows.
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/explorer_window.h"
 #include "mailclient/app/message_list.h"
 #include "mailclient/model/application.h"
+#include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/session.h"
 #include "mailclient/model/store/profile.h"
 #include "platform/gui/message_box_service.h"
 #include "test_home.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +36,7 @@ class UnreadableFolderTest : public QObject {
 private Q_SLOTS:
     void whileTheClientRuns();
     void fromTheClientsStart();
+    void whileTheProfileCannotBeWritten();
 };
 
 namespace {
@@ -172,6 +178,33 @@ void UnreadableFolderTest::fromTheClientsStart() {
     QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join(QLatin1Char('\n'))));
     client.program->shutdown();
     QCOMPARE(marksOf(home), before);
+}
+
+void UnreadableFolderTest::whileTheProfileCannotBeWritten() {
+    TestHome home;
+    putCheckedMail(home);
+    RunningClient client(home);
+    QVERIFY(client.program->start());
+    QTRY_COMPARE_WITH_TIMEOUT(client.list()->topLevelItemCount(), kMails, kWaitMs);
+
+    // Another connection holds the database's write lock: a reading of the
+    // folder, which records what it finds, fails once its wait runs out.
+    sqlite3* other = nullptr;
+    const QByteArray database =
+        QFile::encodeName(home.profilePath() + QStringLiteral("/profile.db"));
+    QCOMPARE(sqlite3_open(database.constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string inbox = client.list()->folder()->entryId();
+    client.program->application()->session().touch(inbox);  // the listing must be read again
+    client.list()->reload();
+    const int rowsWhileLocked = client.list()->topLevelItemCount();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(rowsWhileLocked, kMails);
+
+    client.list()->reload();
+    QCOMPARE(client.list()->topLevelItemCount(), kMails);
+    client.program->shutdown();
 }
 
 QTEST_MAIN(UnreadableFolderTest)
