@@ -10,21 +10,15 @@
 // starts the client again on the same home: every confirmed entry, the
 // rule and the dialog's choices are there, and the sender whose dialog was
 // never answered is not.
-#include <signal.h>
-
 #include <QApplication>
 #include <QCheckBox>
-#include <QProcess>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "PelorinCommon/pelorin_email.h"
-#include "PelorinCommon/pelorin_filter.h"
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/filter_result_form.h"
@@ -34,6 +28,7 @@
 #include "PelorinOutlook/host/pelorin_main.h"
 #include "PelorinOutlook/settings/tests/settings_test_support.h"
 #include "e2e_home.h"
+#include "e2e_kill.h"
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/command_bar_toolbars.h"
 #include "mailclient/app/explorer_window.h"
@@ -73,21 +68,6 @@ const QString kBlockedSubject = QStringLiteral("Cheap pills today");
 const QString kLogSender = QStringLiteral("e@five.example");
 const QString kLogFriendDomain = QStringLiteral("@five.example");
 
-bool contains(PelorinEmail* list, const QString& email, uint8_t flag) {
-    list->MoveFirst();
-    while (list->GetNextData())
-        if (!list->Filter_Del() && list->Filter_Email() == email && list->Filter_Flag() == flag)
-            return true;
-    return false;
-}
-
-bool containsRule(PelorinFilter* list, const QString& word) {
-    list->MoveFirst();
-    while (list->GetNextData())
-        if (!list->Filter_Del() && list->Filter_Word() == word) return true;
-    return false;
-}
-
 std::string mail(const QString& from, const QString& subject) {
     static int serial = 0;
     return ("Received: from mx.example.com by here\nFrom: " + from.toStdString() +
@@ -101,19 +81,14 @@ int runChild(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString home = qEnvironmentVariable(kChildHome);
     platform::paths::setHome(home.toStdString());
-    auto fail = [](const QString& why) {
-        std::printf("failed: %s\n", qPrintable(why));
-        std::fflush(stdout);
-        return 1;
-    };
     gui::ScriptedMessageBoxes boxes;
     testsupport::ModalDialogDriver driver;
     mailclient::app::ClientOptions options;
     options.home = home;
     mailclient::app::ClientProgram program(options, true);
-    if (!program.start()) return fail(QStringLiteral("the client did not start"));
+    if (!program.start()) return SayFailed(QStringLiteral("the client did not start"));
     if (!QTest::qWaitFor([] { return host::MainAddIn && host::MainAddIn->isStarted(); }, kWaitMs))
-        return fail(QStringLiteral("the add-in did not start"));
+        return SayFailed(QStringLiteral("the add-in did not start"));
     // No verdicts: their hit counts would write the lists in the background.
     engine::NewMailWatch = vb::False;
 
@@ -134,7 +109,7 @@ int runChild(int argc, char** argv) {
 
     auto explorer = program.application()->ActiveExplorer();
     QToolBar* toolbar = program.windows().front()->toolbars()->toolbar(QStringLiteral("Pelorin"));
-    if (!toolbar) return fail(QStringLiteral("no toolbar"));
+    if (!toolbar) return SayFailed(QStringLiteral("no toolbar"));
     auto click = [&](const QString& caption) {
         for (QAction* action : toolbar->actions())
             if (!action->isSeparator() && action->text() == caption) return action->trigger();
@@ -175,17 +150,16 @@ int runChild(int argc, char** argv) {
     });
     driver.answerNext<forms::ToFriendForm>([&](forms::ToFriendForm*) {
         if (driver.answered() != 4 || !driver.failures().isEmpty() || !boxes.failures().isEmpty()) {
-            fail(QStringLiteral("dialogs answered: %1; %2")
-                     .arg(driver.answered())
-                     .arg((driver.failures() + boxes.failures()).join(u'\n')));
+            SayFailed(QStringLiteral("dialogs answered: %1; %2")
+                          .arg(driver.answered())
+                          .arg((driver.failures() + boxes.failures()).join(u'\n')));
             std::_Exit(1);
         }
-        std::printf("confirmed\n");
-        std::fflush(stdout);
+        SayConfirmed();
     });
     explorer->setSelection({toFriend, unanswered});
     click(QStringLiteral("친구로추가"));
-    return fail(QStringLiteral("the last dialog did not wait"));
+    return SayFailed(QStringLiteral("the last dialog did not wait"));
 }
 
 }  // namespace
@@ -199,26 +173,8 @@ private Q_SLOTS:
 
 void ToolbarKillTest::confirmedActionsSurviveAKill() {
     Home home;
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildHome), home.path());
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForStarted());
-    QString said;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            said += QString::fromUtf8(child.readAllStandardOutput());
-            return said.contains(QStringLiteral("confirmed\n")) ||
-                   said.contains(QStringLiteral("failed:")) ||
-                   child.state() == QProcess::NotRunning;
-        },
-        kWaitMs));
-    QVERIFY2(said.contains(QStringLiteral("confirmed\n")), qPrintable(said));
-    QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
-    QVERIFY(child.waitForFinished(kWaitMs));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const QString killed = RunChildUntilKilled(kChildHome, home);
+    QVERIFY2(killed.isEmpty(), qPrintable(killed));
 
     // Started again: every confirmed change is there.
     gui::ScriptedMessageBoxes boxes;
@@ -233,13 +189,13 @@ void ToolbarKillTest::confirmedActionsSurviveAKill() {
         const char* what;
         bool there;
     } kept[] = {
-        {"the friend added through the dialog", contains(emails, kFriendByDialog, 1)},
-        {"no friend whose dialog was not answered", !contains(emails, kFriendUnanswered, 1)},
-        {"the first spammer", contains(emails, kSpammerOne, 0)},
-        {"the second spammer", contains(emails, kSpammerTwo, 0)},
-        {"the blocked subject's sender", contains(emails, kBlockedSender, 0)},
-        {"the check log's friend", contains(emails, kLogFriendDomain, 1)},
-        {"the subject rule", containsRule(engine::UserFilterList, kBlockedSubject)},
+        {"the friend added through the dialog", ListHolds(emails, kFriendByDialog, 1)},
+        {"no friend whose dialog was not answered", !ListHolds(emails, kFriendUnanswered, 1)},
+        {"the first spammer", ListHolds(emails, kSpammerOne, 0)},
+        {"the second spammer", ListHolds(emails, kSpammerTwo, 0)},
+        {"the blocked subject's sender", ListHolds(emails, kBlockedSender, 0)},
+        {"the check log's friend", ListHolds(emails, kLogFriendDomain, 1)},
+        {"the subject rule", ListHoldsRule(engine::UserFilterList, kBlockedSubject)},
         {"the offered special rule", engine::Option_SFilter_English == vb::True},
         {"\"don't ask again\"", engine::Option_ToBlock_Ask == vb::False},
         {"the sender choice", engine::Option_ToBlock_Email == vb::True},

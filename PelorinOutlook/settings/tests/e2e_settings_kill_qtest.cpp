@@ -7,21 +7,16 @@
 // the client again on the same home: every confirmed change is there, the
 // friend setup is not shown again, and the change on the page left open
 // without confirming it is not.
-#include <signal.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QtTest>
-#include <cstdio>
 #include <memory>
 
 #include "PelorinCommon/pelorin_email.h"
-#include "PelorinCommon/pelorin_filter.h"
 #include "PelorinOutlook/engine/filter_lists.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/filter_wizard_form.h"
@@ -29,6 +24,7 @@
 #include "PelorinOutlook/host/main_module.h"
 #include "PelorinOutlook/host/pelorin_main.h"
 #include "PelorinOutlook/host/tests/e2e_home.h"
+#include "PelorinOutlook/host/tests/e2e_kill.h"
 #include "PelorinOutlook/settings/settings_pages.h"
 #include "PelorinOutlook/settings/tests/settings_test_support.h"
 #include "mailclient/app/client_program.h"
@@ -52,21 +48,6 @@ const QString kWarnSubject = QStringLiteral("죽기 전 경고");
 const QString kRuleWord = QStringLiteral("살아남을규칙");
 const QString kNewSpammer = QStringLiteral("killed@spam.example");
 
-bool contains(PelorinEmail* list, const QString& email, uint8_t flag) {
-    list->MoveFirst();
-    while (list->GetNextData())
-        if (!list->Filter_Del() && list->Filter_Email() == email && list->Filter_Flag() == flag)
-            return true;
-    return false;
-}
-
-bool containsRule(PelorinFilter* list, const QString& word) {
-    list->MoveFirst();
-    while (list->GetNextData())
-        if (!list->Filter_Del() && list->Filter_Word() == word) return true;
-    return false;
-}
-
 template <class Page>
 Page* openPage(const char* key) {
     auto* page = static_cast<Page*>(settings::LoadPage(QString::fromLatin1(key)));
@@ -80,11 +61,6 @@ int runChild(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString home = qEnvironmentVariable(kChildHome);
     platform::paths::setHome(home.toStdString());
-    auto fail = [](const QString& why) {
-        std::printf("failed: %s\n", qPrintable(why));
-        std::fflush(stdout);
-        return 1;
-    };
     gui::ScriptedMessageBoxes boxes;
     testsupport::ModalDialogDriver driver;
     driver.answerNext<forms::FriendForm>([](forms::FriendForm* form) {
@@ -95,11 +71,11 @@ int runChild(int argc, char** argv) {
     options.home = home;
     options.headless = true;
     mailclient::app::ClientProgram program(options, false);
-    if (!program.start()) return fail(QStringLiteral("the client did not start"));
+    if (!program.start()) return SayFailed(QStringLiteral("the client did not start"));
     if (!QTest::qWaitFor([] { return host::MainAddIn && host::MainAddIn->isStarted(); }, kWaitMs))
-        return fail(QStringLiteral("the add-in did not start"));
+        return SayFailed(QStringLiteral("the add-in did not start"));
     if (!QTest::qWaitFor([&] { return driver.answered() == 1; }, kWaitMs))
-        return fail(QStringLiteral("no friend setup"));
+        return SayFailed(QStringLiteral("no friend setup"));
 
     // An option, and the update term.
     {
@@ -146,10 +122,9 @@ int runChild(int argc, char** argv) {
         control<QRadioButton>(processing, "optProcess_3")->click();
     }
     letClosedPagesGo();
-    if (!driver.failures().isEmpty()) return fail(driver.failures().join(u'\n'));
-    if (!boxes.failures().isEmpty()) return fail(boxes.failures().join(u'\n'));
-    std::printf("confirmed\n");
-    std::fflush(stdout);
+    if (!driver.failures().isEmpty()) return SayFailed(driver.failures().join(u'\n'));
+    if (!boxes.failures().isEmpty()) return SayFailed(boxes.failures().join(u'\n'));
+    SayConfirmed();
     return app.exec();
 }
 
@@ -168,26 +143,8 @@ void SettingsKillTest::confirmedChangesSurviveAKill() {
     QVERIFY(platform::registry::deleteValue(platform::HKEY_CURRENT_USER, engine::kSettingsKey,
                                             "Option_Start_FriendForm"));
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildHome), home.path());
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForStarted());
-    QString said;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            said += QString::fromUtf8(child.readAllStandardOutput());
-            return said.contains(QStringLiteral("confirmed\n")) ||
-                   said.contains(QStringLiteral("failed:")) ||
-                   child.state() == QProcess::NotRunning;
-        },
-        kWaitMs));
-    QVERIFY2(said.contains(QStringLiteral("confirmed\n")), qPrintable(said));
-    QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
-    QVERIFY(child.waitForFinished(kWaitMs));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const QString killed = RunChildUntilKilled(kChildHome, home);
+    QVERIFY2(killed.isEmpty(), qPrintable(killed));
 
     // Started again: no friend setup, and every confirmed change is there.
     gui::ScriptedMessageBoxes boxes;
@@ -200,15 +157,15 @@ void SettingsKillTest::confirmedChangesSurviveAKill() {
     QTRY_VERIFY_WITH_TIMEOUT(host::MainAddIn && host::MainAddIn->isStarted(), kWaitMs);
     QCOMPARE(driver.answered(), 0);
     QCOMPARE(engine::Option_Start_FriendForm, vb::True);
-    QVERIFY(contains(engine::UserEmailList, kFriendDomain, 1));
+    QVERIFY(ListHolds(engine::UserEmailList, kFriendDomain, 1));
     QCOMPARE(engine::Option_ToFriend_Ask, vb::False);
     QCOMPARE(int(engine::Option_Update_Term), 7);
     QCOMPARE(engine::Option_Mail_Smtp, kSmtp);
     QCOMPARE(int(engine::Option_Mail_Default), 0);
     QCOMPARE(engine::WarnMailSubject, kWarnSubject);
     QCOMPARE(engine::WarnMailBody, QStringLiteral("첫 줄\r\n둘째 줄\r\n"));
-    QVERIFY(containsRule(engine::UserFilterList, kRuleWord));
-    QVERIFY(contains(engine::UserEmailList, kNewSpammer, 0));
+    QVERIFY(ListHoldsRule(engine::UserFilterList, kRuleWord));
+    QVERIFY(ListHolds(engine::UserEmailList, kNewSpammer, 0));
     QCOMPARE(engine::Option_SFilter_English, vb::True);
     // The processing page was never confirmed.
     QCOMPARE(int(engine::Option_Process_NewIndex), 0);

@@ -123,6 +123,17 @@ struct RunningClient {
     std::unique_ptr<mailclient::app::ClientProgram> program;
 };
 
+// Once the folder was read again: none of its mail reached the add-in as
+// new, no box came beyond the one expected, and after the quit every mail
+// has the EntryID and the checked mark it had.
+void expectNothingLost(const TestHome& home, RunningClient& client,
+                       const gui::ScriptedMessageBoxes& boxes, const Marks& before) {
+    QCOMPARE(countOf(home.log(), QStringLiteral("ItemAdd")), 0);
+    QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join(QLatin1Char('\n'))));
+    client.program->shutdown();
+    QCOMPARE(marksOf(home), before);
+}
+
 }  // namespace
 
 void UnreadableFolderTest::whileTheClientRuns() {
@@ -149,10 +160,7 @@ void UnreadableFolderTest::whileTheClientRuns() {
     QTRY_VERIFY2_WITH_TIMEOUT(client.status().contains(kReadAgain), qPrintable(client.status()),
                               kWaitMs);
     QCOMPARE(client.list()->topLevelItemCount(), kMails);
-    QCOMPARE(countOf(home.log(), QStringLiteral("ItemAdd")), 0);
-    QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join(QLatin1Char('\n'))));
-    client.program->shutdown();
-    QCOMPARE(marksOf(home), before);
+    expectNothingLost(home, client, boxes, before);
 }
 
 void UnreadableFolderTest::fromTheClientsStart() {
@@ -174,10 +182,7 @@ void UnreadableFolderTest::fromTheClientsStart() {
     client.rescan();
     QTRY_COMPARE_WITH_TIMEOUT(client.list()->topLevelItemCount(), kMails, kWaitMs);
     QVERIFY2(client.status().contains(kReadAgain), qPrintable(client.status()));
-    QCOMPARE(countOf(home.log(), QStringLiteral("ItemAdd")), 0);
-    QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join(QLatin1Char('\n'))));
-    client.program->shutdown();
-    QCOMPARE(marksOf(home), before);
+    expectNothingLost(home, client, boxes, before);
 }
 
 void UnreadableFolderTest::whileTheProfileCannotBeWritten() {
