@@ -16,4 +16,10 @@ QString JudgedHtmlBody(mailclient::model::Item& item) {
     return item.HTMLBody().left(qsizetype(kJudgedBodyBytes));
 }
 
+bool HtmlBodyBeyondJudgedSize(mailclient::model::Item& item) {
+    if (auto* mail = dynamic_cast<mailclient::model::MailItem*>(&item))
+        return mail->HTMLBodyLargerThan(kJudgedBodyBytes);
+    return false;  // other items hold their texts in memory already
+}
+
 }  // namespace engine

@@ -19,5 +19,8 @@ inline constexpr std::size_t kJudgedBodyBytes = 4 * 1024 * 1024;
 // The item's Body and HTMLBody, made from at most kJudgedBodyBytes of each.
 QString JudgedBody(mailclient::model::Item& item);
 QString JudgedHtmlBody(mailclient::model::Item& item);
+// True when the item's HTML has more than kJudgedBodyBytes decoded bytes:
+// more than a processing option reads and rewrites whole.
+bool HtmlBodyBeyondJudgedSize(mailclient::model::Item& item);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/engine/judged_body.h"
 #include "PelorinOutlook/engine/mail_marks.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "mailclient/model/attachments.h"
@@ -61,7 +62,11 @@ void ApplyProcessOption(const ItemPtr& item, bool apply, int16_t option, const Q
     try {
         if (apply && option == ProcessDeleteAttachments && item->Attachments()->Count() <= 0)
             return;
-        if (apply && option == ProcessHideHtmlImages && item->HTMLBody().isEmpty()) return;
+        // Hiding images rewrites the HTML whole: one beyond what the body
+        // rules read is left as it is, so a huge mail is never held.
+        if (apply && option == ProcessHideHtmlImages &&
+            (JudgedHtmlBody(*item).isEmpty() || HtmlBodyBeyondJudgedSize(*item)))
+            return;
     } catch (const std::exception& e) {
         // What cannot be read is not processed.
         vb::recordError(e);

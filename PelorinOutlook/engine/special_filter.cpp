@@ -5,6 +5,7 @@
 
 #include "PelorinCommon/pl_mapi_message.h"
 #include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/engine/judged_body.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "mailclient/model/attachments.h"
 #include "mailclient/model/item.h"
@@ -61,10 +62,12 @@ void CheckSpecialFilter(PLMapiMessage& reader, CheckResult& result) {
         const auto& item = reader.Item;
         if (!item) return;
         // Each of the item's texts is read at most once, when a rule first
-        // needs it: the bodies of a large mail are costly to produce.
+        // needs it: the bodies of a large mail are costly to produce. They
+        // are read as the body rules read them (judged_body.h): whether a
+        // body is empty shows in its start, and a huge one is never read whole.
         std::optional<QString> html, subject;
         auto htmlBody = [&]() -> const QString& {
-            if (!html) html = item->HTMLBody();
+            if (!html) html = JudgedHtmlBody(*item);
             return *html;
         };
         auto subjectText = [&]() -> const QString& {
@@ -76,7 +79,7 @@ void CheckSpecialFilter(PLMapiMessage& reader, CheckResult& result) {
             return hit(result, kAttachmentComment);
         if (on(Option_SFilter_NoSubject) && subjectText().isEmpty())
             return hit(result, kNoSubjectComment);
-        if (on(Option_SFilter_NoContent) && item->Body().isEmpty() && htmlBody().isEmpty())
+        if (on(Option_SFilter_NoContent) && JudgedBody(*item).isEmpty() && htmlBody().isEmpty())
             return hit(result, kNoContentComment);
         CheckSubjectLanguage(subjectText(), result);
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "mailclient/model/store/mime_message.h"
 #include "mailclient/model/store/profile.h"
 #include "mailclient/model/store/vcard.h"
+#include "platform/core/mail_header_limit.h"
 
 #include <strings.h>
 
@@ -74,14 +75,17 @@ int32_t MapiSession::open(const std::string& entryId) {
     const bool contactFolder = folderType == store::kContactItems;
     // A mail's texts and recipients all come from its header: the body is
     // not read. Files that don't start with a header block ended by an empty
-    // line are read and judged whole, but for one whose header never ends:
-    // its lines up to the limit are all there is to read of it.
+    // line are parsed whole, but for one whose header never ends: its lines
+    // up to the limit are all there is to read of it.
     if (!contactFolder) {
         bool cut = false;
         std::string head = store::maildir::readHeaderBlock(message->path, &cut);
         if (cut || isHeaderBlock(head)) return remember(OpenedItem::fromHeaderBlock(head));
     }
-    std::string bytes = store::maildir::readFile(message->path);
+    // A contact card, or a mail whose header (all that is taken of it) has
+    // ended within the bytes just read: neither is read past that limit.
+    static_assert(store::kContactCardLimit >= platform::kMailHeaderLimit);
+    std::string bytes = store::maildir::readFileStart(message->path, store::kContactCardLimit);
     bool contact = contactFolder || looksLikeVCard(bytes);
     return remember(contact ? OpenedItem::fromContact(store::parseVCard(bytes))
                             : OpenedItem::fromMail(store::MimeMessage::parse(bytes)));

@@ -2,6 +2,9 @@
 
 #include "mailclient/model/mail_item.h"
 #include "mailclient/model/model_error.h"
+#include "mailclient/model/store/message_load.h"
+
+#include <fcntl.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,13 +28,23 @@ std::shared_ptr<Attachment> Attachments::Add(const QString& source, int type, in
     if (type != olByValue && type != 0)
         raise(vb::kInvalidProcedureCall,
               QStringLiteral("파일 자체를 첨부하는 방식만 쓸 수 있습니다."));
+    auto& mime = item_->mime();
+    const std::string name = QFileInfo(source).fileName().toStdString();
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
         raise(kOperationFailed, QStringLiteral("파일을 읽을 수 없습니다: %1").arg(source));
-    QByteArray bytes = file.readAll();
-    auto& mime = item_->mime();
-    mime.addAttachment(QFileInfo(source).fileName().toStdString(),
-                       std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (file.size() <= qint64(store::kParsedInMemoryUpTo)) {
+        const QByteArray bytes = file.readAll();
+        mime.addAttachment(name, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } else {
+        // A large file (the whole spam mail kept as an attachment, say) is
+        // not held: its content is read from the open file when the mail is
+        // written, as it is encoded.
+        const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            raise(kOperationFailed, QStringLiteral("파일을 읽을 수 없습니다: %1").arg(source));
+        mime.addAttachmentFile(name, fd);
+    }
     item_->markChanged();
     int index = int(mime.attachments().size());
     if (!displayName.isEmpty())

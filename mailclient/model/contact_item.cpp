@@ -11,7 +11,8 @@ ContactItem::ContactItem(std::shared_ptr<Session> session, std::string entryId)
 
 store::Contact ContactItem::card() const {
     auto info = fromStore([&] { return session_->profile().message(entryId_); });
-    return store::parseVCard(fromStore([&] { return store::maildir::readFile(info.path); }));
+    return store::parseVCard(fromStore(
+        [&] { return store::maildir::readFileStart(info.path, store::kContactCardLimit); }));
 }
 
 QString ContactItem::email(std::size_t index) const {

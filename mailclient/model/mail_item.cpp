@@ -7,8 +7,10 @@
 #include "mailclient/model/session.h"
 #include "mailclient/model/store/header_fields.h"
 #include "mailclient/model/store/maildir.h"
+#include "mailclient/model/store/message_load.h"
 
 #include <QFile>
+#include <limits>
 
 namespace mailclient::model {
 
@@ -31,8 +33,7 @@ store::MimeMessage& MailItem::mime() const {
     // replaced it (a rename keeps the bytes, so only the time matters).
     if (!mime_ || (!dirty_ && time != loadedTime_)) {
         bool cut = false;
-        std::string bytes = fromStore([&] { return store::maildir::readMessage(path, &cut); });
-        mime_.emplace(fromStore([&] { return store::MimeMessage::parseOwned(std::move(bytes)); }));
+        mime_.emplace(fromStore([&] { return store::loadMessage(path, &cut); }));
         loadedPath_ = path;
         loadedTime_ = time;
         loadedCut_ = cut;
@@ -124,19 +125,24 @@ const std::string* MailItem::plainBody(std::size_t maxBytes) const {
     if (mime_ && file.modified == loadedTime_) return nullptr;  // parsed already
     if (!plainBody_ || file.path != plainPath_ || file.modified != plainTime_ ||
         plainLimit_ != maxBytes) {
-        bool cut = false;
-        std::string bytes = fromStore([&] { return store::maildir::readMessage(file.path, &cut); });
+        // No more of the body is read than the answer takes.
+        bool cut = false, whole = false;
+        std::string bytes = fromStore(
+            [&] { return store::maildir::readMessageStart(file.path, maxBytes, &cut, &whole); });
         plainBody_ = store::MimeMessage::plainBodyOf(bytes, maxBytes);
         plainPath_ = file.path;
         plainTime_ = file.modified;
         plainLimit_ = maxBytes;
         if (!*plainBody_) {
-            // Not plain text: parsed from the bytes at hand.
-            mime_.emplace(
-                fromStore([&] { return store::MimeMessage::parseOwned(std::move(bytes)); }));
-            loadedPath_ = file.path;
-            loadedTime_ = file.modified;
-            loadedCut_ = cut;
+            // Not plain text: parsed from the bytes at hand when they are the
+            // whole message, else from its file when asked for.
+            if (whole || cut) {
+                mime_.emplace(
+                    fromStore([&] { return store::MimeMessage::parseOwned(std::move(bytes)); }));
+                loadedPath_ = file.path;
+                loadedTime_ = file.modified;
+                loadedCut_ = cut;
+            }
             return nullptr;
         }
     }
@@ -152,6 +158,12 @@ QString MailItem::BodyStart(std::size_t maxBytes) const {
 QString MailItem::HTMLBodyStart(std::size_t maxBytes) const {
     if (plainBody(maxBytes)) return QString();
     return QString::fromStdString(mime().htmlBody(maxBytes));
+}
+
+bool MailItem::HTMLBodyLargerThan(std::size_t bytes) const {
+    if (knownPlainText()) return false;
+    return bytes < std::numeric_limits<std::size_t>::max() &&
+           mime().htmlBodyBytes(bytes + 1) > bytes;
 }
 
 void MailItem::setBody(const QString& body) {
@@ -171,7 +183,7 @@ void MailItem::setHTMLBody(const QString& html) {
 }
 
 int32_t MailItem::Size() const {
-    if (dirty_ && mime_) return int32_t(mime_->serialize().size());
+    if (dirty_ && mime_) return int32_t(std::min<std::size_t>(mime_->serializedSize(), INT32_MAX));
     std::error_code ec;
     auto size = std::filesystem::file_size(currentPath(), ec);
     if (ec) raise(kNotFound, QStringLiteral("메일 파일이 없어졌습니다."));
@@ -232,22 +244,33 @@ void MailItem::Save() {
     if (loadedCut_)
         raise(kOperationFailed,
               QStringLiteral("머리글이 끝나지 않는 손상된 메일이라 바꿀 수 없습니다."));
-    std::string bytes = mime_->serialize();
-    fromStore([&] { session_->profile().replaceMessage(entryId_, bytes); });
+    // Written as it is made: the parts of a message parsed from its file are
+    // copied from that file, never held whole.
+    fromStore([&] {
+        session_->profile().replaceMessage(entryId_, [&](int fd) { return mime_->writeTo(fd); });
+    });
     dirty_ = false;
     std::error_code ec;
     loadedPath_ = currentPath();
     loadedTime_ = std::filesystem::last_write_time(loadedPath_, ec);
+    // A message parsed from its file keeps the replaced file open; it is
+    // read again from the new one when next asked for.
+    if (mime_->readsFromFile()) mime_.reset();
     summary_.reset();
     subject_.reset();
     session_->messageRewritten(fromStore([&] { return session_->profile().message(entryId_); }));
 }
 
 void MailItem::SaveAs(const QString& path, int type) {
-    std::string bytes = type == olTXT ? Body().toStdString() : mime().serialize();
+    const std::string text = type == olTXT ? Body().toStdString() : std::string();
+    const store::MimeMessage* message = type == olTXT ? nullptr : &mime();
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (written && message)
+        written = message->writeTo(file.handle()) == 0;  // as it is made, never whole
+    else if (written)
+        written = file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    if (!written)
         raise(kOperationFailed, QStringLiteral("항목을 저장할 수 없습니다: %1").arg(path));
 }
 

@@ -41,6 +41,9 @@ public:
     // of their part: what a filter reads of a mail too large to read whole.
     QString BodyStart(std::size_t maxBytes) const;
     QString HTMLBodyStart(std::size_t maxBytes) const;
+    // True when the HTML part has more than `bytes` decoded bytes (counted no
+    // further than that).
+    bool HTMLBodyLargerThan(std::size_t bytes) const;
 
     // The number of attachments; a mail whose body was read as plain text
     // (without parsing it) has none and is not parsed for the answer.

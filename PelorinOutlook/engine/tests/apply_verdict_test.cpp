@@ -3,9 +3,12 @@
 #include "engine_profile.h"
 
 #include "PelorinOutlook/engine/check_result.h"
+#include "PelorinOutlook/engine/judged_body.h"
 #include "PelorinOutlook/engine/verdict_batch.h"
 #include "mailclient/model/attachments.h"
 #include "mailclient/model/user_properties.h"
+#include "platform/testing/big_mail_file.h"
+#include "platform/testing/memory_cap.h"
 
 namespace enginetest {
 namespace {
@@ -255,6 +258,83 @@ TEST_F(ApplyVerdictTest, OldClientKeepsTheOriginalAsAnAttachment) {
     const std::string original = readBytes(copy);
     EXPECT_NE(original.find("filename=\"one.bin\""), std::string::npos);
     EXPECT_NE(original.find("=EA=B4=91"), std::string::npos);
+}
+
+// Processing a mail of hundreds of megabytes reads and writes it a part at a
+// time: hiding the images of its small HTML writes it anew with its whole
+// attachment, byte for byte; an old client keeps the whole of it as an
+// attachment; deleting the content of a huge text leaves the note. An HTML
+// larger than the body rules read is not rewritten to hide its images. The
+// cap makes a whole read fail here instead of exhausting the machine.
+TEST_F(ApplyVerdictTest, AHugeMailIsProcessedAPartAtATime) {
+    using testsupport::BigPartLines;
+    const fs::path inboxDir = app_->session().profile().folder(InboxFolder->entryId()).dir;
+    const std::string attachmentStart =
+        "--outer\nContent-Type: application/octet-stream; name=\"big.bin\"\n"
+        "Content-Disposition: attachment; filename=\"big.bin\"\n"
+        "Content-Transfer-Encoding: base64\n\n";
+    const auto head = [](const std::string& subject, const std::string& type) {
+        return "From: Kim <kim@example.com>\nSubject: " + subject +
+               "\nMIME-Version: 1.0\nContent-Type: " + type + "\n\n";
+    };
+    const std::string withAttachment =
+        "--outer\nContent-Type: multipart/alternative; boundary=inner\n\n"
+        "--inner\nContent-Type: text/plain\n\nsee the chart\n"
+        "--inner\nContent-Type: text/html\n\n<img src=\"chart.jpg\"> see the chart\n"
+        "--inner--\n\n" +
+        attachmentStart;
+    // Delivered as a file of the Inbox (its delivered bytes kept under a
+    // second name); the item found by its subject.
+    const auto deliverBig = [&](const std::string& name, const std::string& start,
+                                std::uintmax_t size, BigPartLines lines, const std::string& end) {
+        const fs::path file = inboxDir / "new" / name;
+        EXPECT_TRUE(testsupport::writeBigMail(file, start, size, lines, end));
+        fs::create_hard_link(file, dir_ / (name + ".delivered"));
+        auto items = InboxFolder->Items();
+        for (int n = items->Count(); n >= 1; --n)
+            if (items->Item(n)->Subject() == QString::fromStdString(name)) return items->Item(n);
+        ADD_FAILURE() << name << " not found";
+        return ItemPtr();
+    };
+    const std::uintmax_t size = std::uintmax_t(256) << 20;
+    const ItemPtr hide =
+        deliverBig("hide", head("hide", "multipart/mixed; boundary=outer") + withAttachment, size,
+                   BigPartLines::Base64, "\n--outer--\n");
+    const ItemPtr keep =
+        deliverBig("keep", head("keep", "multipart/mixed; boundary=outer") + withAttachment, size,
+                   BigPartLines::Base64, "\n--outer--\n");
+    const ItemPtr text =
+        deliverBig("text", head("text", "text/plain"), size, BigPartLines::Text, "the end\n");
+    const ItemPtr html = deliverBig("html", head("html", "text/html") + "<img src=\"top.jpg\">\n",
+                                    kJudgedBodyBytes + 4096, BigPartLines::Html, "</body>\n");
+    const std::uintmax_t htmlSize = fs::file_size(messageFile(html));
+
+    testsupport::MemoryCap cap(std::size_t(128) << 20);
+    const ItemPtr hidden = apply(hide, spamResult(ProcessHideHtmlImages));
+    EXPECT_EQ(property(hidden, kChangeProperty).toInt(), 2);
+    EXPECT_TRUE(hidden->HTMLBody().contains(QStringLiteral("chart..jpg")));  // read anew
+    const fs::path delivered = dir_ / "hide.delivered", rewritten = messageFile(hidden);
+    EXPECT_TRUE(
+        testsupport::sameTails(delivered, testsupport::findInFile(delivered, attachmentStart),
+                               rewritten, testsupport::findInFile(rewritten, attachmentStart)));
+
+    IsOutlook2000 = vb::True;
+    const ItemPtr kept = apply(keep, spamResult(ProcessHideHtmlImages));
+    IsOutlook2000 = vb::False;
+    ASSERT_EQ(kept->Attachments()->Count(), 1);
+    EXPECT_EQ(kept->Attachments()->Item(1)->DisplayName(),
+              QStringLiteral("스팸메일원본(주의하세요)"));
+    EXPECT_EQ(std::uintmax_t(kept->Attachments()->Item(1)->Size()),
+              fs::file_size(dir_ / "keep.delivered"));
+    EXPECT_FALSE(fs::exists(SpamMailPath.toStdString()));
+
+    const ItemPtr note = apply(text, spamResult(ProcessDeleteContent));
+    EXPECT_EQ(note->Subject(), QStringLiteral("스팸메일 삭제 처리 옵션에 의해서 삭제되었습니다."));
+    EXPECT_LT(fs::file_size(messageFile(note)), 4096u);
+
+    const ItemPtr left = apply(html, spamResult(ProcessHideHtmlImages));
+    EXPECT_FALSE(property(left, kChangeProperty).isValid());
+    EXPECT_EQ(fs::file_size(messageFile(left)), htmlSize);
 }
 
 // A verdict that cannot reach the mail leaves it as it was, to be judged

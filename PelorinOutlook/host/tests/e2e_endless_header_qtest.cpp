@@ -4,7 +4,6 @@
 // are read, so the client's memory stays where it was; the mail is judged on
 // them (its sender is on the spammer list), the mails around it are judged
 // too, and the client quits when told.
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -20,31 +19,6 @@ namespace {
 
 constexpr int kWaitMs = 120000;
 
-// The highest resident size of the process so far (VmHWM), in bytes.
-qint64 peakResident(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-bool judgedAsSpam(const Home& home, const QStringList& ids) {
-    const auto where = home.messageLocations();
-    for (const QString& id : ids) {
-        auto it = where.find(id);
-        if (it == where.end() || it->second != QStringList{home.folder(kSpamFolder)}) return false;
-    }
-    return true;
-}
-
-QStringList ids(const QString& prefix, int count) {
-    QStringList out;
-    for (int n = 1; n <= count; ++n) out << messageId(prefix, n);
-    return out;
-}
-
 }  // namespace
 
 class EndlessHeaderTest : public QObject {
@@ -55,23 +29,10 @@ private Q_SLOTS:
 
 void EndlessHeaderTest::aHeaderThatNeverEndsKeepsTheClientsMemoryAndIsJudged() {
     Home home;
-    ClientStart how;
-#if !defined(__SANITIZE_ADDRESS__)
-    // A client that reads the file whole fails within this instead of taking
-    // the machine's memory.
-    how.childSetUp = [] {
-        rlimit cap{rlim_t(3) << 30, rlim_t(3) << 30};
-        ::setrlimit(RLIMIT_DATA, &cap);
-    };
-#endif
-    auto client = startClientProcess(home, how);
-    QVERIFY(client->waitForStarted());
-    home.deliver(3, kSpammer, QStringLiteral("광고"), QStringLiteral("before"));
-    QVERIFY2(QTest::qWaitFor([&] { return judgedAsSpam(home, ids(QStringLiteral("before"), 3)); },
-                             kWaitMs),
-             "the mails before were not judged");
-    const qint64 peakBefore = peakResident(client->processId());
-    QVERIFY(peakBefore > 0);
+    // A client that reads a mail whole fails within this cap.
+    auto client = startCappedClient(home, qint64(3) << 30);
+    const qint64 peakBefore = peakAfterMailsBefore(home, *client, kWaitMs);
+    QVERIFY2(peakBefore > 0, "the mails before were not judged");
 
     // Written beside the Inbox and moved in, as a delivery agent does.
     const QString endlessId = QStringLiteral("<endless@e2e.pelorin>");
@@ -90,7 +51,8 @@ void EndlessHeaderTest::aHeaderThatNeverEndsKeepsTheClientsMemoryAndIsJudged() {
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      return client->state() != QProcess::Running ||
-                            judgedAsSpam(home, ids(QStringLiteral("after"), 3) << endlessId);
+                            home.allIn(messageIds(QStringLiteral("after"), 3) << endlessId,
+                                       kSpamFolder);
                  },
                  kWaitMs),
              "the mail without a header end, or those after it, were not judged");

@@ -1,12 +1,14 @@
 #include "e2e_home.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 
 #include "PelorinCommon/pelorin_email.h"
 #include "PelorinCommon/pelorin_filter.h"
@@ -46,6 +48,21 @@ QString messageId(const QString& prefix, int n) {
     return QStringLiteral("<%1-%2@e2e.pelorin>").arg(prefix).arg(n);
 }
 
+QStringList messageIds(const QString& prefix, int count) {
+    QStringList out;
+    for (int n = 1; n <= count; ++n) out << messageId(prefix, n);
+    return out;
+}
+
+qint64 peakResident(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
 std::unique_ptr<QProcess> startClientProcess(const Home& home, const ClientStart& how) {
     auto client = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -64,6 +81,27 @@ bool stopClientProcess(QProcess& client) {
     client.terminate();
     return client.waitForFinished(120000) && client.exitStatus() == QProcess::NormalExit &&
            client.exitCode() == 0;
+}
+
+std::unique_ptr<QProcess> startCappedClient(const Home& home, qint64 dataCap) {
+    ClientStart how;
+#if !defined(__SANITIZE_ADDRESS__)
+    how.childSetUp = [dataCap] {
+        rlimit cap{rlim_t(dataCap), rlim_t(dataCap)};
+        ::setrlimit(RLIMIT_DATA, &cap);
+    };
+#else
+    (void)dataCap;
+#endif
+    return startClientProcess(home, how);
+}
+
+qint64 peakAfterMailsBefore(const Home& home, QProcess& client, int waitMs) {
+    if (!client.waitForStarted()) return -1;
+    home.deliver(3, kSpammer, QStringLiteral("광고"), QStringLiteral("before"));
+    const bool judged = QTest::qWaitFor(
+        [&] { return home.allIn(messageIds(QStringLiteral("before"), 3), kSpamFolder); }, waitMs);
+    return judged ? peakResident(client.processId()) : -1;
 }
 
 Home::Home() : Home(QString()) {}
@@ -169,6 +207,15 @@ std::map<QString, QStringList> Home::messageLocations() const {
         where[match.captured(1)] << QFileInfo(QFileInfo(file).path()).path();
     }
     return where;
+}
+
+bool Home::allIn(const QStringList& ids, const QString& name) const {
+    const auto where = messageLocations();
+    for (const QString& id : ids) {
+        auto it = where.find(id);
+        if (it == where.end() || it->second != QStringList{folder(name)}) return false;
+    }
+    return true;
 }
 
 int Home::checkedCount() const {

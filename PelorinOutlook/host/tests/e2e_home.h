@@ -47,6 +47,8 @@ public:
 
     // Message-ID -> the folders whose cur/ or new/ hold a file with it.
     std::map<QString, QStringList> messageLocations() const;
+    // True when each mail of `ids` lies in the folder `name`, and there alone.
+    bool allIn(const QStringList& ids, const QString& name) const;
     // Rows of the profile with the checked mark, and all rows.
     int checkedCount() const;
     int messageCount() const;
@@ -62,8 +64,13 @@ private:
     QTemporaryDir dir_;
 };
 
-// A mail's Message-ID as the script writes it.
+// A mail's Message-ID as the script writes it; those of mails 1 to `count`.
 QString messageId(const QString& prefix, int n);
+QStringList messageIds(const QString& prefix, int count);
+
+// The highest resident size of a process so far (VmHWM), in bytes; -1 when
+// it cannot be read.
+qint64 peakResident(qint64 pid);
 
 // How the mail-client program is started on a home, headless, as its own
 // process.
@@ -78,5 +85,16 @@ std::unique_ptr<QProcess> startClientProcess(const Home& home, const ClientStart
 // Stops it as a session's end does (SIGTERM): true when it quit by itself
 // with status 0.
 bool stopClientProcess(QProcess& client);
+
+// Starts the program with its data (heap and private mappings) capped at
+// `dataCap` bytes, so that a client that reads a huge file whole fails
+// within it instead of taking the machine's memory (no cap under
+// AddressSanitizer, whose shadow memory counts as data).
+std::unique_ptr<QProcess> startCappedClient(const Home& home, qint64 dataCap);
+// Delivers three mails of the spammer ("before") and waits up to `waitMs`
+// until they are judged, when the client has loaded all it needs: its peak
+// resident size then, which a memory test measures its growth from; -1 when
+// they were not judged.
+qint64 peakAfterMailsBefore(const Home& home, QProcess& client, int waitMs);
 
 }  // namespace e2e

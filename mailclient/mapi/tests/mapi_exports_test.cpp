@@ -5,12 +5,14 @@
 #include "pelorin_mapi.h"
 #include "platform/core/codepage.h"
 #include "platform/core/registry.h"
+#include "platform/testing/memory_cap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -325,6 +327,43 @@ TEST(MapiMessage, TextsAreThoseOfTheWholeFileWhateverItsShape) {
         EXPECT_EQ(counts.tocount, to) << c.what;
         EXPECT_EQ(counts.cccount, cc) << c.what;
         EXPECT_EQ(counts.bcccount, bcc) << c.what;
+        EXPECT_EQ(ReleaseMessage(handle), 1);
+    }
+}
+
+// A file that doesn't start with a header block is read no further than its
+// texts need: a mail that starts with an empty line, and a contact card in a
+// mail folder (with an empty line) and in the contacts, each followed by
+// gigabytes (a sparse file), open as their first bytes read. The cap makes a
+// whole read fail here instead of exhausting the machine.
+TEST(MapiMessage, AFileThatIsNoHeaderBlockIsReadOnlyAsFarAsItsTextsNeed) {
+    TempProfile temp;
+    const std::string card =
+        mailclient::store::writeVCard({"Hong", {"hong@example.com"}}) + "\r\n\r\nNOTE:x\r\n";
+    struct Case {
+        const char* what;
+        std::string start;
+        bool inContacts, contact;
+    } cases[] = {
+        {"empty line first", "\nFrom: A <a@example.com>\n\nbody\n", false, false},
+        {"a contact card in a mail folder", card, false, true},
+        {"a contact card", card, true, true},
+    };
+    testsupport::MemoryCap cap(std::size_t(256) << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = temp.addMail(c.start, c.inContacts ? mailclient::store::kContactsName
+                                                                  : mailclient::store::kInboxName);
+        std::filesystem::resize_file(temp.profile().message(id).path, std::uintmax_t(8) << 30);
+        const int32_t handle = GetMailMessage(id.c_str());
+        ASSERT_GT(handle, 0);
+        if (c.contact) {
+            EXPECT_EQ(mailString(handle, PELORIN_MAPI_CONTACT_EMAIL1), "hong@example.com");
+        } else {
+            const auto start = mailclient::store::MimeMessage::parse(c.start);
+            EXPECT_EQ(mailString(handle, PELORIN_MAPI_SENDER_EMAIL), start.sender().address);
+            EXPECT_EQ(mailString(handle, PELORIN_MAPI_TRANSPORT_HEADERS), start.headerBlock());
+        }
         EXPECT_EQ(ReleaseMessage(handle), 1);
     }
 }

@@ -104,29 +104,57 @@ void flushFd(int fd, const fs::path& path) {
 
 }  // namespace
 
-fs::path writeTemporary(const fs::path& dir, std::string_view bytes) {
-    ensureMaildir(dir);
-    fs::path temp = dir / "tmp" / (newUniqueName() + ".part");
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) failIo("cannot create " + temp.string(), errno);
+int writeAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            failIo("cannot write " + temp.string(), err);
-        }
+        if (n <= 0) return n < 0 ? errno : EIO;
         done += std::size_t(n);
     }
-    if (::close(fd) != 0) {
-        int err = errno;
+    return 0;
+}
+
+int copyFileInto(int fd, const fs::path& source) {
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return errno;
+    // A chunk at a time, so a message of any size costs no more memory.
+    std::string chunk(1 << 20, '\0');
+    int err = 0;
+    for (;;) {
+        const ssize_t n = ::read(from, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        if ((err = writeAll(fd, std::string_view(chunk.data(), std::size_t(n)))) != 0) break;
+    }
+    ::close(from);
+    return err;
+}
+
+fs::path writeTemporary(const fs::path& dir, const FileWriter& write) {
+    ensureMaildir(dir);
+    fs::path temp = dir / "tmp" / (newUniqueName() + ".part");
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) failIo("cannot create " + temp.string(), errno);
+    int err = 0;
+    try {
+        err = write(fd);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
         ::unlink(temp.c_str());
         failIo("cannot write " + temp.string(), err);
     }
     return temp;
+}
+
+fs::path writeTemporary(const fs::path& dir, std::string_view bytes) {
+    return writeTemporary(dir, [&](int fd) { return writeAll(fd, bytes); });
 }
 
 void flushFiles(const std::vector<fs::path>& files) {
@@ -155,8 +183,8 @@ void syncDirectory(const fs::path& dir) {
     ::close(fd);
 }
 
-void writeAtomically(const fs::path& dir, const fs::path& target, std::string_view bytes) {
-    fs::path temp = writeTemporary(dir, bytes);
+void writeAtomically(const fs::path& dir, const fs::path& target, const FileWriter& write) {
+    fs::path temp = writeTemporary(dir, write);
     try {
         flushFiles({temp});
     } catch (...) {
@@ -174,6 +202,10 @@ void writeAtomically(const fs::path& dir, const fs::path& target, std::string_vi
         syncDirectory(target.parent_path());
     } catch (const StoreError&) {
     }
+}
+
+void writeAtomically(const fs::path& dir, const fs::path& target, std::string_view bytes) {
+    writeAtomically(dir, target, [&](int fd) { return writeAll(fd, bytes); });
 }
 
 std::string_view withoutMboxFromLine(std::string_view bytes) {

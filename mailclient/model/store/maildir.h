@@ -6,7 +6,9 @@
 // renamed into place, so a reader (or a crash) sees the old or the new file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +39,23 @@ bool isMaildir(const fs::path& dir);
 // written on this host by a process that is gone. Returns how many went.
 int removeStaleTemporaries(const fs::path& dir);
 
+// Writes a new file's bytes to the open file `fd`, as they come (a message
+// of any size is never held whole); returns 0, or the system's error (errno)
+// of a write that failed.
+using FileWriter = std::function<int(int fd)>;
+// Writes all of `bytes` to `fd`: 0, or the system's error.
+int writeAll(int fd, std::string_view bytes);
+// Copies the file at `source` to `fd` a chunk at a time: 0, or the system's error.
+int copyFileInto(int fd, const fs::path& source);
+
 // Writes `bytes` to a new file in dir/tmp, flushes it to disk and renames it
 // to `target` (which may be an existing message: it is replaced atomically).
 void writeAtomically(const fs::path& dir, const fs::path& target, std::string_view bytes);
+void writeAtomically(const fs::path& dir, const fs::path& target, const FileWriter& write);
 
 // Writes `bytes` to a new file in dir/tmp without flushing it; its path.
 fs::path writeTemporary(const fs::path& dir, std::string_view bytes);
+fs::path writeTemporary(const fs::path& dir, const FileWriter& write);
 // Flushes files to disk (their data and size).
 void flushFiles(const std::vector<fs::path>& files);
 // Makes renames into a directory durable.
@@ -62,5 +75,23 @@ std::string readHeaderBlock(const fs::path& path, bool* cut = nullptr);
 // that block followed by an empty line (the header without the body, which
 // is never read), with `cut` set.
 std::string readMessage(const fs::path& path, bool* cut = nullptr);
+// Reads a message file as readMessage does, but no more than `bodyBytes`
+// bytes after its header block; `whole` tells whether that was all of it.
+std::string readMessageStart(const fs::path& path, std::size_t bodyBytes, bool* cut, bool* whole);
+// Reads at most `limit` bytes from the start of a file.
+std::string readFileStart(const fs::path& path, std::size_t limit);
+
+// A message file opened to be parsed.
+struct OpenedMessage {
+    // The whole file (readMessage); or, with `fd`, its header block alone.
+    std::string bytes;
+    bool cut = false;
+    // The open file, for the caller to close: kept when it is larger than
+    // asked for and its header block has ended, so that its body is parsed
+    // from the file instead of a copy in memory; -1 otherwise.
+    int fd = -1;
+};
+// Opens a message file: a file of at most `wholeUpTo` bytes is read whole.
+OpenedMessage openMessage(const fs::path& path, std::uintmax_t wholeUpTo);
 
 }  // namespace mailclient::store::maildir

@@ -8,10 +8,12 @@
 #include "platform/core/mail_header_limit.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace mailclient::store::maildir {
 namespace {
@@ -23,7 +25,9 @@ public:
     explicit OpenFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
         if (fd_ < 0) throw StoreError(StoreErrorKind::NotFound, "cannot open " + path.string());
     }
-    ~OpenFile() { ::close(fd_); }
+    ~OpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
@@ -38,6 +42,15 @@ public:
         out.resize(before + std::size_t(std::max<ssize_t>(n, 0)));
         return n > 0;
     }
+
+    // The file's size now; 0 when the system does not tell.
+    std::uintmax_t size() const {
+        struct stat status {};
+        return ::fstat(fd_, &status) == 0 ? std::uintmax_t(status.st_size) : 0;
+    }
+
+    // The descriptor, for the caller to close.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -98,31 +111,44 @@ HeadRead readHead(OpenFile& file, std::string& out, std::size_t& blockEnd) {
     return HeadRead::Cut;
 }
 
-// Reads the rest of the file onto `out`.
-void readToEnd(OpenFile& file, std::string& out) {
-    while (file.readInto(out, 65536)) {
-    }
+// Reads onto `out` until it holds `size` bytes or the file has ended; true
+// when it ended.
+bool readUpTo(OpenFile& file, std::string& out, std::size_t size) {
+    while (out.size() < size)
+        if (!file.readInto(out, std::min<std::size_t>(65536, size - out.size()))) return true;
+    return false;
 }
 
-// The header block, or with `wholeMessage` the whole file; a cut block
-// alone then, ended by an empty line, as a message without its body.
-std::string readMessageFile(const fs::path& path, bool wholeMessage, bool* cut) {
+// The header block and at most `bodyBytes` bytes after it; a cut block alone
+// then, ended by an empty line, as a message without its body. `whole` tells
+// whether that is all of the file.
+std::string readMessageFile(OpenFile& file, std::size_t bodyBytes, bool* cut, bool* whole) {
     if (cut) *cut = false;
-    OpenFile file(path);
+    if (whole) *whole = true;
     std::string out;
     std::size_t end = std::string::npos;
     switch (readHead(file, out, end)) {
-        case HeadRead::Ended:
-            if (wholeMessage)
-                readToEnd(file, out);
-            else
-                out.resize(end);
+        case HeadRead::Ended: {
+            const std::size_t wanted =
+                bodyBytes > std::string::npos - end ? std::string::npos : end + bodyBytes;
+            bool ended = out.size() <= wanted && readUpTo(file, out, wanted);
+            if (out.size() > wanted) {
+                out.resize(wanted);
+                ended = false;
+            } else if (!ended && whole) {
+                // Exactly what was wanted: the file ends here when no byte follows.
+                std::string probe;
+                ended = !file.readInto(probe, 1);
+            }
+            if (whole) *whole = ended;
             break;
+        }
         case HeadRead::WholeFile:
             break;
         case HeadRead::Cut:
             if (cut) *cut = true;
-            if (wholeMessage) out += '\n';  // the header lines end here; the rest is not read
+            if (whole) *whole = false;
+            if (bodyBytes > 0) out += '\n';  // the header lines end here; the rest is not read
             break;
     }
     return out;
@@ -133,16 +159,47 @@ std::string readMessageFile(const fs::path& path, bool wholeMessage, bool* cut) 
 std::string readFile(const fs::path& path) {
     OpenFile file(path);
     std::string out;
-    readToEnd(file, out);
+    readUpTo(file, out, std::string::npos);
+    return out;
+}
+
+std::string readFileStart(const fs::path& path, std::size_t limit) {
+    OpenFile file(path);
+    std::string out;
+    readUpTo(file, out, limit);
     return out;
 }
 
 std::string readHeaderBlock(const fs::path& path, bool* cut) {
-    return readMessageFile(path, false, cut);
+    OpenFile file(path);
+    return readMessageFile(file, 0, cut, nullptr);
 }
 
 std::string readMessage(const fs::path& path, bool* cut) {
-    return readMessageFile(path, true, cut);
+    OpenFile file(path);
+    return readMessageFile(file, std::string::npos, cut, nullptr);
+}
+
+std::string readMessageStart(const fs::path& path, std::size_t bodyBytes, bool* cut, bool* whole) {
+    OpenFile file(path);
+    return readMessageFile(file, bodyBytes, cut, whole);
+}
+
+OpenedMessage openMessage(const fs::path& path, std::uintmax_t wholeUpTo) {
+    OpenFile file(path);
+    OpenedMessage out;
+    if (file.size() <= wholeUpTo) {
+        out.bytes = readMessageFile(file, std::string::npos, &out.cut, nullptr);
+        return out;
+    }
+    bool whole = false;
+    out.bytes = readMessageFile(file, 0, &out.cut, &whole);
+    if (out.cut) {
+        out.bytes += '\n';
+    } else if (!whole) {
+        out.fd = file.release();
+    }
+    return out;
 }
 
 }  // namespace mailclient::store::maildir

@@ -2,11 +2,14 @@
 
 #include "mailclient/model/store/gmime_setup.h"
 #include "mailclient/model/store/maildir.h"
+#include "mailclient/model/store/message_load.h"
 
 #include <gmime/gmime.h>
 
 #include <strings.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -59,17 +62,16 @@ bool containsNoCase(std::string_view bytes, std::string_view word) {
     return false;
 }
 
+constexpr std::string_view kCalendarType = "text/calendar";
+
 bool mentionsCalendar(std::string_view bytes) {
-    return containsNoCase(bytes, "text/calendar");
+    return containsNoCase(bytes, kCalendarType);
 }
 
-}  // namespace
-
-bool isMeetingRequestMessage(std::string_view bytes) {
-    // Most mail never names the type; only those that do are parsed.
-    if (!mentionsCalendar(bytes)) return false;
+// Parses the stream's message and looks for an invitation in its MIME tree
+// (the stream is released).
+bool holdsInvitation(GMimeStream* stream) {
     GMimeParserOptions* options = gmimeParserOptions();
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
     g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
     GMimeMessage* message = g_mime_parser_construct_message(parser, options);
@@ -79,6 +81,31 @@ bool isMeetingRequestMessage(std::string_view bytes) {
     const bool found = containsInvitation(g_mime_message_get_mime_part(message), 0);
     g_object_unref(message);
     return found;
+}
+
+// mentionsCalendar for the open file, read a chunk at a time from its start.
+bool fileMentionsCalendar(int fd) {
+    std::string chunk(1 << 20, '\0');
+    std::size_t kept = 0;  // the end of the chunk before, where the word may begin
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, chunk.data() + kept, chunk.size() - kept, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        offset += n;
+        const std::size_t size = kept + std::size_t(n);
+        if (mentionsCalendar(std::string_view(chunk.data(), size))) return true;
+        kept = std::min(size, kCalendarType.size() - 1);
+        std::memmove(chunk.data(), chunk.data() + size - kept, kept);
+    }
+}
+
+}  // namespace
+
+bool isMeetingRequestMessage(std::string_view bytes) {
+    // Most mail never names the type; only those that do are parsed.
+    if (!mentionsCalendar(bytes)) return false;
+    return holdsInvitation(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
 }
 
 bool isMeetingRequest(const std::filesystem::path& file, std::string& headerBlock) {
@@ -91,7 +118,15 @@ bool isMeetingRequest(const std::filesystem::path& file, std::string& headerBloc
         if (cut) return false;
         if (!containsNoCase(headerBlock, "multipart/") && !mentionsCalendar(headerBlock))
             return false;
-        return isMeetingRequestMessage(maildir::readFile(file));
+        maildir::OpenedMessage opened = maildir::openMessage(file, kParsedInMemoryUpTo);
+        if (opened.fd < 0) return isMeetingRequestMessage(opened.bytes);
+        // A large file is searched a chunk at a time and, when it names the
+        // type, parsed from the file itself, its parts left unread.
+        if (!fileMentionsCalendar(opened.fd)) {
+            ::close(opened.fd);
+            return false;
+        }
+        return holdsInvitation(g_mime_stream_fs_new_with_bounds(opened.fd, 0, -1));
     } catch (const std::exception&) {
         return false;
     }

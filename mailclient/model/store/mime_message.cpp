@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -50,14 +51,16 @@ bool isText(GMimeObject* object, const char* subtype) {
     return type && GMIME_IS_PART(object) && g_mime_content_type_is_type(type, "text", subtype);
 }
 
-// The first `limit` decoded bytes of a leaf part, read through a decoding
-// filter so that nothing past them is decoded or held.
-std::string decodedStart(GMimeObject* object, std::size_t limit) {
-    if (!GMIME_IS_PART(object)) return {};
+// Hands the first `limit` decoded bytes of a leaf part to `take`, a chunk at
+// a time, read through a decoding filter so that nothing past them is decoded
+// or held.
+template <typename Take>
+void readDecodedStart(GMimeObject* object, std::size_t limit, Take take) {
+    if (!GMIME_IS_PART(object)) return;
     GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
-    if (!content) return {};
+    if (!content) return;
     GMimeStream* raw = g_mime_data_wrapper_get_stream(content);
-    if (!raw) return {};
+    if (!raw) return;
     g_mime_stream_reset(raw);
     GMimeStream* filtered = g_mime_stream_filter_new(raw);
     const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
@@ -68,36 +71,65 @@ std::string decodedStart(GMimeObject* object, std::size_t limit) {
         g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), decoder);
         g_object_unref(decoder);
     }
-    std::string out;
     char buffer[65536];
-    while (out.size() < limit) {
+    std::size_t done = 0;
+    while (done < limit) {
         const ssize_t n =
-            g_mime_stream_read(filtered, buffer, std::min(sizeof buffer, limit - out.size()));
+            g_mime_stream_read(filtered, buffer, std::min(sizeof buffer, limit - done));
         if (n <= 0) break;
-        out.append(buffer, std::size_t(n));
+        take(std::string_view(buffer, std::size_t(n)));
+        done += std::size_t(n);
     }
     g_object_unref(filtered);
+}
+
+// The first `limit` decoded bytes of a leaf part.
+std::string decodedStart(GMimeObject* object, std::size_t limit) {
+    std::string out;
+    readDecodedStart(object, limit, [&](std::string_view chunk) { out.append(chunk); });
     return out;
 }
 
-std::string decodedBytes(GMimeObject* object) {
+// Writes a leaf's decoded bytes to `sink`: a part's content without its
+// transfer encoding, a forwarded message as its text.
+void writeDecoded(GMimeObject* object, GMimeStream* sink) {
     if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-        if (!inner) return {};
-        char* text = g_mime_object_to_string(GMIME_OBJECT(inner), nullptr);
-        std::string out = text ? text : "";
-        g_free(text);
-        return out;
+        if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, sink);
+        return;
     }
-    if (!GMIME_IS_PART(object)) return {};
+    if (!GMIME_IS_PART(object)) return;
     GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
-    if (!content) return {};
+    if (content) g_mime_data_wrapper_write_to_stream(content, sink);
+}
+
+// What `write` writes to a stream, as bytes (a NUL byte among them ends
+// nothing), or only their number: counted as they come, never held.
+template <typename Write>
+std::string writtenBytes(Write write) {
     GMimeStream* memory = g_mime_stream_mem_new();
-    g_mime_data_wrapper_write_to_stream(content, memory);
+    write(memory);
     GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
     std::string out(reinterpret_cast<const char*>(array->data), array->len);
     g_object_unref(memory);
     return out;
+}
+template <typename Write>
+std::size_t writtenSize(Write write) {
+    GMimeStream* counter = g_mime_stream_null_new();
+    write(counter);
+    const std::size_t size = GMIME_STREAM_NULL(counter)->written;
+    g_object_unref(counter);
+    return size;
+}
+
+std::string decodedBytes(GMimeObject* object) {
+    return writtenBytes([&](GMimeStream* sink) { writeDecoded(object, sink); });
+}
+
+// An attachment of any size is counted, never held.
+std::size_t decodedSize(GMimeObject* object) {
+    return writtenSize([&](GMimeStream* sink) { writeDecoded(object, sink); });
 }
 
 std::string decodedText(GMimeObject* object,
@@ -294,6 +326,8 @@ struct MimeMessage::Impl {
     GMimeMessage* contentView = nullptr;
     // The bytes, kept until the whole message is parsed from them.
     std::string source;
+    // Parsed from a file (parseFile): the parts' contents are read from it.
+    bool fromFile = false;
     // The header lines as parsed from the bytes, CR LF separated. GMime files
     // the Content-* fields with the top MIME part, so its header list alone
     // is not the message's header block.
@@ -368,6 +402,39 @@ struct MimeMessage::Impl {
         return out;
     }
 
+    // Adds an attachment whose content is the stream (taken over).
+    void addAttachment(const std::string& fileName, GMimeStream* stream) {
+        try {
+            markChanged();
+        } catch (...) {
+            g_object_unref(stream);
+            throw;
+        }
+        GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
+        GMimeDataWrapper* wrapper =
+            g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
+        g_mime_part_set_content(part, wrapper);
+        g_object_unref(wrapper);
+        g_object_unref(stream);
+        g_mime_object_set_disposition(GMIME_OBJECT(part), "attachment");
+        g_mime_part_set_filename(part, fileName.c_str());
+        g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+
+        GMimeObject* t = top();
+        GMimeContentType* type = t ? g_mime_object_get_content_type(t) : nullptr;
+        if (t && GMIME_IS_MULTIPART(t) && type &&
+            g_mime_content_type_is_type(type, "multipart", "mixed")) {
+            g_mime_multipart_add(GMIME_MULTIPART(t), GMIME_OBJECT(part));
+        } else {
+            GMimeMultipart* mixed = g_mime_multipart_new_with_subtype("mixed");
+            if (t) g_mime_multipart_add(mixed, t);
+            g_mime_multipart_add(mixed, GMIME_OBJECT(part));
+            g_mime_message_set_mime_part(message, GMIME_OBJECT(mixed));
+            g_object_unref(mixed);
+        }
+        g_object_unref(part);
+    }
+
     // Rebuilds the MIME tree as body (+ attachments), keeping the attachments.
     void rebuild(const std::string& plainText, const std::string* htmlText) {
         std::vector<GMimeObject*> kept;
@@ -418,6 +485,18 @@ MimeMessage MimeMessage::parse(std::string_view bytes) {
 MimeMessage MimeMessage::parseOwned(std::string bytes) {
     const std::string_view view = bytes;
     return parse(view, &bytes);
+}
+
+MimeMessage MimeMessage::parseFile(int fd, std::string_view headerBlock) {
+    // The stream owns the file from here on; its substreams (the parts'
+    // contents, as the parser keeps a seekable stream) hold it open.
+    GMimeStream* stream = g_mime_stream_fs_new_with_bounds(fd, 0, -1);
+    auto impl = std::make_unique<Impl>();
+    impl->message = parseStream(stream);
+    if (!impl->message) throw StoreError(StoreErrorKind::InvalidInput, "not a mail message");
+    impl->parsedHeaders = headerBlockCrLf(headerBlock);
+    impl->fromFile = true;
+    return MimeMessage(std::move(impl));
 }
 
 MimeMessage MimeMessage::parse(std::string_view bytes, std::string* owned) {
@@ -491,6 +570,13 @@ std::string MimeMessage::htmlBody(std::size_t maxBytes) const {
     return html ? decodedText(html, maxBytes) : std::string();
 }
 
+std::size_t MimeMessage::htmlBodyBytes(std::size_t atMost) const {
+    GMimeObject* html = impl_->bodyPart("html");
+    std::size_t size = 0;
+    if (html) readDecodedStart(html, atMost, [&](std::string_view chunk) { size += chunk.size(); });
+    return size;
+}
+
 const std::vector<AttachmentInfo>& MimeMessage::attachments() const {
     if (impl_->attachments) return *impl_->attachments;
     std::vector<AttachmentInfo> out;
@@ -504,7 +590,7 @@ const std::vector<AttachmentInfo>& MimeMessage::attachments() const {
             const char* s = g_mime_content_type_get_media_subtype(type);
             info.contentType = std::string(t ? t : "application") + "/" + (s ? s : "octet-stream");
         }
-        info.size = decodedBytes(leaf.object).size();
+        info.size = decodedSize(leaf.object);
         out.push_back(std::move(info));
     }
     impl_->attachments = std::move(out);
@@ -587,31 +673,11 @@ void MimeMessage::deleteAttachment(std::size_t index) {
 }
 
 void MimeMessage::addAttachment(const std::string& fileName, std::string_view bytes) {
-    impl_->markChanged();
-    GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
-    GMimeDataWrapper* wrapper =
-        g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
-    g_mime_part_set_content(part, wrapper);
-    g_object_unref(wrapper);
-    g_object_unref(stream);
-    g_mime_object_set_disposition(GMIME_OBJECT(part), "attachment");
-    g_mime_part_set_filename(part, fileName.c_str());
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    impl_->addAttachment(fileName, g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+}
 
-    GMimeObject* top = impl_->top();
-    GMimeContentType* type = top ? g_mime_object_get_content_type(top) : nullptr;
-    if (top && GMIME_IS_MULTIPART(top) && type &&
-        g_mime_content_type_is_type(type, "multipart", "mixed")) {
-        g_mime_multipart_add(GMIME_MULTIPART(top), GMIME_OBJECT(part));
-    } else {
-        GMimeMultipart* mixed = g_mime_multipart_new_with_subtype("mixed");
-        if (top) g_mime_multipart_add(mixed, top);
-        g_mime_multipart_add(mixed, GMIME_OBJECT(part));
-        g_mime_message_set_mime_part(impl_->message, GMIME_OBJECT(mixed));
-        g_object_unref(mixed);
-    }
-    g_object_unref(part);
+void MimeMessage::addAttachmentFile(const std::string& fileName, int fd) {
+    impl_->addAttachment(fileName, g_mime_stream_fs_new_with_bounds(fd, 0, -1));
 }
 
 void MimeMessage::setAttachmentDisplayName(std::size_t index, const std::string& utf8) {
@@ -623,10 +689,33 @@ void MimeMessage::setAttachmentDisplayName(std::size_t index, const std::string&
 }
 
 std::string MimeMessage::serialize() const {
-    char* text = g_mime_object_to_string(GMIME_OBJECT(impl_->whole()), nullptr);
-    std::string out = text ? text : "";
-    g_free(text);
-    return out;
+    return writtenBytes([&](GMimeStream* sink) {
+        g_mime_object_write_to_stream(GMIME_OBJECT(impl_->whole()), nullptr, sink);
+    });
+}
+
+int MimeMessage::writeTo(int fd) const {
+    // A pipe stream writes what it is given at once and its flush does
+    // nothing (a file stream's would fsync each time a part's filter is
+    // flushed; the caller flushes the file once).
+    GMimeStream* out = g_mime_stream_pipe_new(fd);
+    g_mime_stream_pipe_set_owner(GMIME_STREAM_PIPE(out), FALSE);
+    errno = 0;
+    int err = 0;
+    if (g_mime_object_write_to_stream(GMIME_OBJECT(impl_->whole()), nullptr, out) < 0)
+        err = errno != 0 ? errno : EIO;
+    g_object_unref(out);
+    return err;
+}
+
+std::size_t MimeMessage::serializedSize() const {
+    return writtenSize([&](GMimeStream* sink) {
+        g_mime_object_write_to_stream(GMIME_OBJECT(impl_->whole()), nullptr, sink);
+    });
+}
+
+bool MimeMessage::readsFromFile() const {
+    return impl_->fromFile;
 }
 
 std::string htmlToText(std::string_view html) {

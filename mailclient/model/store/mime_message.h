@@ -20,6 +20,13 @@ public:
     static MimeMessage parse(std::string_view bytes);
     // The same for bytes the message may keep (moved, not copied).
     static MimeMessage parseOwned(std::string bytes);
+    // The same for the message in the open file `fd`, which it takes over
+    // (closed with it, or at once on failure), from the file's start;
+    // `headerBlock` is the file's header block as the caller read it. The
+    // parts' contents stay ranges of the file, read only when asked for, so
+    // a message of any size costs little memory. The file is kept open while
+    // the message lives: a file renamed over it meanwhile does not change it.
+    static MimeMessage parseFile(int fd, std::string_view headerBlock);
 
     // The body of a message that is one plain-text part of ASCII bytes in
     // no transfer encoding, read straight from its bytes: what body(maxBytes)
@@ -46,6 +53,9 @@ public:
     std::string body(std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
     // "" for a message without an HTML part; `maxBytes` as for body.
     std::string htmlBody(std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
+    // The number of decoded bytes of the HTML part, counted up to `atMost`
+    // (nothing after them is decoded); 0 without one.
+    std::size_t htmlBodyBytes(std::size_t atMost) const;
     // Decoded once and kept until the next change; the reference holds until then.
     const std::vector<AttachmentInfo>& attachments() const;
     std::string attachmentContent(std::size_t index) const;  // decoded bytes
@@ -59,16 +69,28 @@ public:
     void setHtmlBody(const std::string& utf8);
     void deleteAttachment(std::size_t index);
     void addAttachment(const std::string& fileName, std::string_view bytes);
+    // The same with the content of the open file `fd` (taken over, kept open
+    // while the message lives), read from its start when the message is written.
+    void addAttachmentFile(const std::string& fileName, int fd);
     void setAttachmentDisplayName(std::size_t index, const std::string& utf8);
 
     // The whole message as bytes (LF line ends).
     std::string serialize() const;
+    // Writes it to the open file `fd` as it is made, never whole in memory:
+    // 0, or the system's error (errno) of a write that failed.
+    int writeTo(int fd) const;
+    // The size of serialize(), counted without making it.
+    std::size_t serializedSize() const;
+    // True for a message parsed from its file (parseFile), whose parts are
+    // read from that file.
+    bool readsFromFile() const;
 
 private:
     struct Impl;
     explicit MimeMessage(std::unique_ptr<Impl> impl);
     // `owned` (null or the string that `bytes` views) may be moved from.
     static MimeMessage parse(std::string_view bytes, std::string* owned);
+
     std::unique_ptr<Impl> impl_;
 };
 

@@ -726,8 +726,12 @@ void Profile::recordNewMessages(const std::string& folderId, const std::vector<N
 }
 
 void Profile::replaceMessage(const std::string& entryId, std::string_view bytes) {
+    replaceMessage(entryId, [&](int fd) { return maildir::writeAll(fd, bytes); });
+}
+
+void Profile::replaceMessage(const std::string& entryId, const maildir::FileWriter& write) {
     MessageInfo m = message(entryId);
-    maildir::writeAtomically(m.path.parent_path().parent_path(), m.path, bytes);
+    maildir::writeAtomically(m.path.parent_path().parent_path(), m.path, write);
 }
 
 MessageInfo Profile::moveMessage(const std::string& entryId, const std::string& targetFolderId) {
@@ -860,7 +864,8 @@ std::vector<Profile::MoveOutcome> Profile::moveMessages(const std::vector<Marked
                                      err);
                 // Another file system: copy safely, then drop the original.
                 maildir::writeAtomically(step.destination.parent_path().parent_path(),
-                                         step.destination, maildir::readFile(from));
+                                         step.destination,
+                                         [&](int fd) { return maildir::copyFileInto(fd, from); });
                 std::error_code ec;
                 fs::remove(from, ec);
             }

@@ -12,6 +12,7 @@
 // Every change to message bytes is written to tmp/ and renamed into place.
 #pragma once
 
+#include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/mime_types.h"
 
 #include <cstdint>
@@ -113,6 +114,8 @@ public:
     MessageInfo addMessage(const std::string& folderId, std::string_view bytes, bool seen);
     // Replaces the bytes of a message atomically.
     void replaceMessage(const std::string& entryId, std::string_view bytes);
+    // The same with bytes written as they come (a large message is not held whole).
+    void replaceMessage(const std::string& entryId, const maildir::FileWriter& write);
     // Moves the file into another folder; EntryID, Mileage and user
     // properties go with it.
     MessageInfo moveMessage(const std::string& entryId, const std::string& targetFolderId);

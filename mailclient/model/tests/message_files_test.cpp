@@ -1,6 +1,6 @@
 // Which files of a folder's new/ and cur/ are its messages, in what order
 // mail found there for the first time is listed, and how much of a message
-// file is read for its header.
+// file is read for its header and for the start of its body.
 #include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/profile.h"
 #include "platform/core/mail_header_limit.h"
@@ -8,6 +8,8 @@
 #include "test_profile.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -142,5 +144,73 @@ TEST(MessageFiles, AHeaderThatNeverEndsIsReadUpToItsLimitOnly) {
             EXPECT_EQ(message, c.block + "\n");  // the header alone, ended
         else
             EXPECT_EQ(message, c.start);
+    }
+}
+
+// A message's start is its header block and as much of its body as asked
+// for. Whether that was the whole file decides whether the model parses the
+// bytes at hand, so it must be exact at the file's end. A file larger than
+// the caller reads whole is opened with its header block read and kept open
+// for the parser, unless its header never ends (the header alone then).
+TEST(MessageFiles, AMessageStartHoldsTheBodyAskedForAndTellsWhetherItIsAll) {
+    TempDir temp;
+    const fs::path file = temp.path() / "mail";
+    const std::string head = "Subject: a\r\n\r\n";
+    const std::string body(100000, 'b');  // past the first reads of the file
+    std::string endless;
+    while (endless.size() <= platform::kMailHeaderLimit) endless += "X-Field: value\n";
+    const std::string endlessBlock =
+        endless.substr(0, endless.rfind('\n', platform::kMailHeaderLimit - 1) + 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t bodyBytes;
+        std::string start;
+        bool whole, cut;
+    };
+    const Case cases[] = {
+        {"body shorter than asked", head + "xyz", 10, head + "xyz", true, false},
+        {"body as long as asked", head + body, body.size(), head + body, true, false},
+        {"body a byte longer than asked", head + body + "c", body.size(), head + body, false,
+         false},
+        {"none of the body asked", head + "xyz", 0, head, false, false},
+        {"no empty line", "Subject: a\r\n", 10, "Subject: a\r\n", true, false},
+        {"header that never ends", endless, 10, endlessBlock + "\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        bool whole = !c.whole, cut = !c.cut;
+        EXPECT_EQ(maildir::readMessageStart(file, c.bodyBytes, &cut, &whole), c.start);
+        EXPECT_EQ(whole, c.whole);
+        EXPECT_EQ(cut, c.cut);
+    }
+
+    struct Opened {
+        const char* name;
+        std::string bytes;
+        std::uintmax_t wholeUpTo;
+        std::string read;  // what openMessage gives as bytes
+        bool kept, cut;
+    };
+    const Opened opens[] = {
+        {"small file", head + body, 1 << 20, head + body, false, false},
+        {"large file", head + body, 50, head, true, false},
+        {"large file without an empty line", "Subject: " + body, 50, "Subject: " + body, false,
+         false},
+        {"large file whose header never ends", endless, 50, endlessBlock + "\n", false, true},
+    };
+    for (const Opened& o : opens) {
+        SCOPED_TRACE(o.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << o.bytes;
+        const maildir::OpenedMessage opened = maildir::openMessage(file, o.wholeUpTo);
+        EXPECT_EQ(opened.bytes, o.read);
+        EXPECT_EQ(opened.cut, o.cut);
+        EXPECT_EQ(opened.fd >= 0, o.kept);
+        if (opened.fd < 0) continue;
+        std::string start(head.size(), '\0');
+        EXPECT_EQ(::pread(opened.fd, start.data(), start.size(), 0), ssize_t(start.size()));
+        EXPECT_EQ(start, head);  // the file itself, which the parser reads from its start
+        ::close(opened.fd);
     }
 }

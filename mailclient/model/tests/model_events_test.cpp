@@ -1,13 +1,15 @@
 // What an add-in meets when it walks, moves and watches: moves into the
 // folder a mail is in, the listing across the model's own marks and moves,
 // binding and unbinding item and folder events, folders removed outside the
-// model, the scripted folder picker and meeting requests.
+// model, the scripted folder picker and meeting requests, small and large.
 #include "mailclient/model/event_binding.h"
 #include "mailclient/model/folders.h"
 #include "mailclient/model/items.h"
 #include "mailclient/model/scripted_folder_picker.h"
 #include "mailclient/model/store/maildir.h"
 #include "model_fixture.h"
+#include "platform/testing/big_mail_file.h"
+#include "platform/testing/memory_cap.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -224,6 +226,54 @@ TEST_F(ModelEventsTest, MeetingRequestsHaveTheirOwnClass) {
         EXPECT_EQ(item->Class(), c.itemClass) << c.what;
         EXPECT_FALSE(item->Subject().isNull()) << c.what;
     }
+}
+
+// A mail larger than the model reads whole is searched for the calendar type
+// a chunk at a time, and parsed from its file only when it names the type:
+// an invitation is found behind a large attachment and wherever the chunks
+// cut the type's name; a large mail without one is an ordinary mail. The cap
+// makes a whole read fail here instead of exhausting the machine.
+TEST_F(ModelEventsTest, MeetingRequestsInLargeMailsAreFoundInTheirFiles) {
+    const auto head = [](const std::string& subject) {
+        return "From: Kim <kim@example.com>\nSubject: " + subject +
+               "\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+               "--b\nContent-Type: text/plain\n\n";
+    };
+    const std::string attachment =
+        "\n--b\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n\n";
+    const std::string calendar = "BEGIN:VCALENDAR\nMETHOD:REQUEST\nEND:VCALENDAR\n";
+    const std::string invitation =
+        "\n--b\nContent-Type: text/calendar; method=REQUEST\n\n" + calendar;
+    // The type's name from six bytes before the end of the first chunk read.
+    const std::string before = "\n--b\nContent-Type: ";
+    std::string text((std::size_t(1) << 20) - 6 - head("across").size() - before.size(), 'x');
+    for (std::size_t at = 70; at < text.size(); at += 71) text[at] = '\n';
+    struct Case {
+        std::string subject, start, end;
+        int itemClass;
+    } cases[] = {
+        {"behind", head("behind") + "text\n" + attachment, invitation + "--b--\n", 53},
+        {"across",
+         head("across") + text + before + "text/calendar; method=REQUEST\n\n" + calendar +
+             attachment,
+         "--b--\n", 53},
+        {"attached", head("attached") + "text\n" + attachment,
+         "\n--b\nContent-Type: text/calendar; name=a.ics\n\n" + calendar + "--b--\n", 43},
+        {"none", head("none") + "text\n" + attachment, "\n--b--\n", 43},
+    };
+    const fs::path dir = dirOf(inbox);
+    for (const Case& c : cases)
+        ASSERT_TRUE(testsupport::writeBigMail(dir / "tmp" / c.subject, c.start,
+                                              std::uintmax_t(64) << 20,
+                                              testsupport::BigPartLines::Base64, c.end));
+    for (const Case& c : cases) fs::rename(dir / "tmp" / c.subject, dir / "new" / c.subject);
+    testsupport::MemoryCap cap(std::size_t(32) << 20);
+    std::map<QString, int> classes;
+    auto items = inbox->Items();
+    for (int n = 1; n <= items->Count(); ++n)
+        classes[items->Item(n)->Subject()] = items->Item(n)->Class();
+    for (const Case& c : cases)
+        EXPECT_EQ(classes[QString::fromStdString(c.subject)], c.itemClass) << c.subject;
 }
 
 }  // namespace

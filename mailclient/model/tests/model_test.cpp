@@ -5,6 +5,7 @@
 #include "mailclient/model/folders.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/items.h"
+#include "mailclient/model/mail_item.h"
 #include "mailclient/model/mapi_folder.h"
 #include "mailclient/model/model_error.h"
 #include "mailclient/model/model_services.h"
@@ -201,6 +202,27 @@ TEST_F(ModelTest, ProcessingAMailSurvivesAReopenedProfile) {
     EXPECT_EQ(third->Attachments()->Item(1)->DisplayName(), "스팸메일원본(주의하세요)");
     EXPECT_EQ(third->Attachments()->Item(1)->FileName(), "SpamMail.msg");
     EXPECT_EQ(third->HTMLBody(), "");
+}
+
+// A mail is written back whole whatever bytes it holds: a NUL byte in an
+// attachment that travels without a transfer encoding ended the saved file.
+TEST_F(ModelTest, AChangedMailKeepsEveryByteAfterANul) {
+    const std::string binary("part\0one\0two\r\nend", 18);
+    auto item = deliver(inbox,
+                        "From: Kim <kim@example.com>\nSubject: first\nMIME-Version: 1.0\n"
+                        "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: "
+                        "text/plain\n\ntext\n--b\nContent-Type: application/octet-stream; "
+                        "name=a.bin\nContent-Transfer-Encoding: binary\n\n" +
+                            binary + "\n--b--\n");
+    item->setSubject("changed");
+    EXPECT_EQ(item->Size(), int32_t(static_cast<MailItem&>(*item).mime().serialize().size()));
+    item->Save();
+    auto again = Application::create(temp.path() / "mail")
+                     ->GetNamespace("MAPI")
+                     ->GetItemFromID(item->EntryID());
+    EXPECT_EQ(again->Subject(), "changed");
+    ASSERT_EQ(again->Attachments()->Count(), 1);
+    EXPECT_EQ(again->Attachments()->Item(1)->Size(), int32_t(binary.size()));
 }
 
 // A mail whose header never ends (a sparse file of gigabytes without an
