@@ -1,7 +1,8 @@
 // The object model over the SpamAssassin corpus: importing it, opening the
 // folder and reading each item's subject, sender and read state, and the
 // Restrict the new-mail scan and batch runs use; and the batch run's walk down
-// a folder of 500, 2,000 and 10,000 mails that marks each and moves a third.
+// a folder of 500, 2,000 and 10,000 mails that marks each and moves a third;
+// and the listing of a folder of 10,000 mails.
 #include "mailclient/model/application.h"
 #include "mailclient/model/folders.h"
 #include "mailclient/model/item.h"
@@ -18,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -160,6 +163,48 @@ fs::path profileWithMails(int count) {
     batch.commit();
     return dir;
 }
+
+// Listing a folder of `count` mails, as each opening of it and each reading
+// after a delivery does: when the profile already records every file, when
+// one mail came since, and when none is recorded yet (the first listing of
+// mail put in from outside). The figure is the time of one listing.
+enum Listing { kUnchanged, kOneNewMail, kNoneRecorded };
+
+void BM_ListFolder(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const auto listing = Listing(state.range(1));
+    const fs::path dir = profileWithMails(count);
+    auto profile = std::make_unique<store::Profile>(dir);
+    auto findInbox = [&] { return profile->subFolders(profile->stores().at(0).entryId).at(0); };
+    store::FolderInfo inbox = findInbox();
+    profile->messages(inbox.entryId);
+    int delivered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (listing == kOneNewMail) {
+            // Delivered by another program: a file in new/ the profile has no row for.
+            std::ofstream(inbox.dir / "new" / ("delivered." + std::to_string(delivered++)))
+                << "Subject: new\r\n\r\nbody\r\n";
+        } else if (listing == kNoneRecorded) {
+            profile.reset();
+            for (const char* file : {"profile.db", "profile.db-wal", "profile.db-shm"})
+                fs::remove(dir / file);
+            profile = std::make_unique<store::Profile>(dir);
+            inbox = findInbox();
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(profile->messages(inbox.entryId));
+    }
+    profile.reset();
+    fs::remove_all(dir);
+    state.counters["mails"] = count;
+}
+BENCHMARK(BM_ListFolder)
+    ->ArgNames({"mails", "change"})
+    ->Args({10000, kUnchanged})
+    ->Args({10000, kOneNewMail})
+    ->Args({10000, kNoneRecorded})
+    ->Unit(benchmark::kMillisecond);
 
 // The batch run's walk: from the last mail down to the first, each mail is
 // marked and every third is moved to a spam folder, with the event loop
