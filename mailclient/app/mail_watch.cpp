@@ -61,6 +61,7 @@ QString MailWatch::folderName(const QString& folderId) const {
 QString unrecordedMailText(const QString& folder, const QString& profile, int errorNumber,
                            const QString& detail) {
     QString why;
+    QString when = QStringLiteral("공간을 비우거나 권한을 고치면");
     switch (errorNumber) {
         case ENOSPC:
         case EDQUOT:
@@ -71,6 +72,10 @@ QString unrecordedMailText(const QString& folder, const QString& profile, int er
         case EROFS:
             why = QStringLiteral("메일 프로필에 쓸 권한이 없습니다");
             break;
+        case EBUSY:
+            why = QStringLiteral("다른 프로그램이 메일 프로필 데이터베이스를 쓰고 있습니다");
+            when = QStringLiteral("그 프로그램이 쓰기를 마치면");
+            break;
         default:
             why = QStringLiteral("메일 프로필 데이터베이스에 쓰지 못했습니다 (%1)").arg(detail);
             break;
@@ -78,9 +83,9 @@ QString unrecordedMailText(const QString& folder, const QString& profile, int er
     return QStringLiteral(
                "새 메일을 메일 프로필에 기록하지 못했습니다: %1.\n"
                "폴더: %2\n메일 프로필: %3\n"
-               "메일 파일은 폴더에 그대로 있습니다. 기록할 수 있게 되면(공간을 비우거나 권한을 "
-               "고치면) 바로 목록에 나타나고 검사됩니다.")
-        .arg(why, folder, profile);
+               "메일 파일은 폴더에 그대로 있습니다. 기록할 수 있게 되면(%4) 바로 목록에 "
+               "나타나고 검사됩니다.")
+        .arg(why, folder, profile, when);
 }
 
 QString unreadFolderText(const QString& folder, const QString& profile, int errorNumber) {

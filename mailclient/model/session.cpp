@@ -12,6 +12,7 @@
 #include "mailclient/model/store/store_error.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace mailclient::model {
 
@@ -24,6 +25,10 @@ constexpr std::size_t kMaxExpected = 100000;
 Session::Session(const std::filesystem::path& profileDir, std::shared_ptr<ModelServices> services)
     : services_(services ? std::move(services) : std::make_shared<ModelServices>()) {
     fromStore([&] { profile_ = std::make_unique<store::Profile>(profileDir); });
+    // The model runs on the interface thread: a listing that must record a
+    // change while another program writes gives up soon and is read again
+    // later (the watch's retries; views keep what they showed).
+    profile_->setListingWait(kListingWait);
     rescanTimer_.setSingleShot(true);
     // Deliveries come in bursts (a fetch of many mails); read the folder once.
     rescanTimer_.setInterval(30);
@@ -170,6 +175,7 @@ void Session::watchItems(const std::shared_ptr<Items>& items) {
 }
 
 void Session::forgetWatch(const std::string& folderId) {
+    busySince_.erase(folderId);
     auto it = watches_.find(folderId);
     if (it == watches_.end()) return;
     unwatchItemDirs(it->second);
@@ -448,7 +454,7 @@ void Session::rescan(const std::string& folderId) {
     }
     retryDelayMs_ = kFirstRetryMs;
     // A folder read again after a failure may show mail its views missed.
-    bool changed = unrecorded_.count(folderId) > 0;
+    bool changed = unrecorded_.count(folderId) > 0 || busySince_.count(folderId) > 0;
     recordingRestoredFor(folderId);
     std::unordered_set<std::string> present;
     std::vector<store::MessageInfo> added;
@@ -486,6 +492,13 @@ void Session::retryLater(const std::string& folderId) {
 
 void Session::recordingFailedFor(const std::string& folderId, int errorNumber, const char* detail,
                                  bool folderUnreadable) {
+    if (errorNumber == EBUSY) {
+        // Another program writing usually lets go in moments (the profile
+        // tool commits what it imported): told only when it lasts as long
+        // as a listing used to wait.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - busySince_.try_emplace(folderId, now).first->second < kBusyUntold) return;
+    }
     if (!unrecorded_.insert(folderId).second) return;
     Q_EMIT recordingFailed(QString::fromStdString(folderId), errorNumber, QString::fromUtf8(detail),
                            folderUnreadable);
@@ -497,6 +510,7 @@ void Session::recordingFailedFor(const std::string& folderId, const store::Store
 }
 
 void Session::recordingRestoredFor(const std::string& folderId) {
+    busySince_.erase(folderId);
     if (unrecorded_.erase(folderId) > 0) Q_EMIT recordingRestored(QString::fromStdString(folderId));
 }
 

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -162,10 +163,16 @@ private:
     void recordingRestoredFor(const std::string& folderId);
     std::set<std::string> failed_;
     std::set<std::string> unrecorded_;  // folders told of by recordingFailed
+    // Folders whose readings fail because another program holds the
+    // database, since when (not told before kBusyUntold).
+    std::map<std::string, std::chrono::steady_clock::time_point> busySince_;
     QTimer retryTimer_;
     int retryDelayMs_ = kFirstRetryMs;
     static constexpr int kFirstRetryMs = 1000;
     static constexpr int kLongestRetryMs = 8000;
+    // How long a listing waits for another program's write lock.
+    static constexpr std::chrono::milliseconds kListingWait{250};
+    static constexpr std::chrono::seconds kBusyUntold{10};
 };
 
 }  // namespace mailclient::model

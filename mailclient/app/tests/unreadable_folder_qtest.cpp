@@ -4,7 +4,10 @@
 // back every mail has the EntryID and the checked mark it had, and none
 // reaches the add-in again as new mail; once while the client runs, once
 // from its start. The profile cannot be written for a while (another
-// program holds its database): the message list read again keeps its rows.
+// program holds its database's write lock): the window answers at once, the
+// message list read again keeps its rows, mail delivered meanwhile is
+// recorded, listed and announced once the lock is let go, and a hold that
+// lasts is told once.
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/explorer_window.h"
 #include "mailclient/app/message_list.h"
@@ -18,10 +21,13 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,8 +49,12 @@ namespace {
 
 const QString kUnreadable = QStringLiteral("메일 폴더를 읽지 못했습니다");
 const QString kReadAgain = QStringLiteral("메일 폴더를 다시 읽을 수 있습니다");
+const QString kHeldByAnother =
+    QStringLiteral("다른 프로그램이 메일 프로필 데이터베이스를 쓰고 있습니다");
 constexpr int kMails = 3;
 constexpr int kWaitMs = 30000;
+// Far below the database's busy wait (10 s), far above a listing's time.
+constexpr qint64 kAnswerMs = 3000;
 
 using Marks = std::map<std::string, std::string>;  // EntryID -> checked mark
 
@@ -101,6 +111,46 @@ public:
 private:
     QString cur_, aside_;
     bool taken_ = false;
+};
+
+// Another connection holding the profile database's write lock while it lives.
+class WriteLock {
+public:
+    explicit WriteLock(const TestHome& home) {
+        const QByteArray database =
+            QFile::encodeName(home.profilePath() + QStringLiteral("/profile.db"));
+        held_ = sqlite3_open(database.constData(), &db_) == SQLITE_OK &&
+                sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLock() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+// The longest the event loop went without turning while this lives: how
+// long the window did not answer.
+class EventLoopPauses {
+public:
+    EventLoopPauses() {
+        since_.start();
+        QObject::connect(&tick_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, since_.restart()); });
+        tick_.start(20);
+    }
+    qint64 longest() const { return std::max(longest_, since_.elapsed()); }
+
+private:
+    QTimer tick_;
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
 };
 
 struct RunningClient {
@@ -187,29 +237,75 @@ void UnreadableFolderTest::fromTheClientsStart() {
 
 void UnreadableFolderTest::whileTheProfileCannotBeWritten() {
     TestHome home;
-    putCheckedMail(home);
+    home.registerAddIn(QStringLiteral("TestAddIn.Connect"), QStringLiteral(TEST_ADDIN_PATH));
+    const Marks before = putCheckedMail(home);
+    gui::ScriptedMessageBoxes boxes;
     RunningClient client(home);
-    QVERIFY(client.program->start());
+    QVERIFY(client.start(home));
     QTRY_COMPARE_WITH_TIMEOUT(client.list()->topLevelItemCount(), kMails, kWaitMs);
-
-    // Another connection holds the database's write lock: a reading of the
-    // folder, which records what it finds, fails once its wait runs out.
-    sqlite3* other = nullptr;
-    const QByteArray database =
-        QFile::encodeName(home.profilePath() + QStringLiteral("/profile.db"));
-    QCOMPARE(sqlite3_open(database.constData(), &other), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     const std::string inbox = client.list()->folder()->entryId();
-    client.program->application()->session().touch(inbox);  // the listing must be read again
-    client.list()->reload();
-    const int rowsWhileLocked = client.list()->topLevelItemCount();
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    QCOMPARE(rowsWhileLocked, kMails);
+    const auto reload = [&] {
+        client.program->application()->session().touch(inbox);  // read again, not from memory
+        QElapsedTimer took;
+        took.start();
+        client.list()->reload();
+        return took.elapsed();
+    };
 
-    client.list()->reload();
-    QCOMPARE(client.list()->topLevelItemCount(), kMails);
+    {
+        // Another connection holds the database's write lock, as the profile
+        // tool does while it records mail it imports. The window answers at
+        // once, never after the database's busy wait of 10 s: the folder as
+        // the profile records it is only read, and mail delivered meanwhile,
+        // which must be recorded, is left for later.
+        WriteLock lock(home);
+        QVERIFY(lock.held());
+        EventLoopPauses pauses;
+        QCOMPARE_LT(reload(), kAnswerMs);
+        QCOMPARE(client.list()->topLevelItemCount(), kMails);
+        home.deliverToInbox(QStringLiteral("while held"));
+        QCOMPARE_LT(reload(), kAnswerMs);
+        QCOMPARE(client.list()->topLevelItemCount(), kMails);
+        // The mail watch, told of the delivery, tries meanwhile.
+        client.rescan();
+        QTest::qWait(2000);
+        QCOMPARE_LT(pauses.longest(), kAnswerMs);
+    }
+
+    // Recorded once the lock is let go: listed and announced once, and no
+    // box came for a moment's hold.
+    QTRY_COMPARE_WITH_TIMEOUT(client.list()->topLevelItemCount(), kMails + 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(home.log(), QStringLiteral("ItemAdd")), 1, kWaitMs);
+    QVERIFY(boxes.shown().empty());
+
+    {
+        // Held longer than a listing used to wait: the user is told why the
+        // new mail waits, and the window answers all along.
+        boxes.expect(gui::vbOK, kHeldByAnother);
+        WriteLock lock(home);
+        QVERIFY(lock.held());
+        EventLoopPauses pauses;
+        home.deliverToInbox(QStringLiteral("while held long"));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), std::size_t(1), kWaitMs);
+        QCOMPARE_LT(pauses.longest(), kAnswerMs);
+        QCOMPARE(client.list()->topLevelItemCount(), kMails + 1);
+    }
+    client.rescan();  // not waiting for the next retry (the first phase did)
+    QTRY_COMPARE_WITH_TIMEOUT(client.list()->topLevelItemCount(), kMails + 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(home.log(), QStringLiteral("ItemAdd")), 2, kWaitMs);
+    QVERIFY2(boxes.failures().isEmpty(), qPrintable(boxes.failures().join(QLatin1Char('\n'))));
+
+    // Each new mail was announced and recorded once; the mail that was there
+    // keeps its EntryID and mark.
     client.program->shutdown();
+    QCOMPARE(countOf(home.log(), QStringLiteral("ItemAdd")), 2);
+    Marks after = marksOf(home);
+    QCOMPARE(int(after.size()), kMails + 2);
+    for (const auto& [id, mark] : before) {
+        QCOMPARE(after[id], mark);
+        after.erase(id);
+    }
+    for (const auto& [id, mark] : after) QCOMPARE(mark, std::string());
 }
 
 QTEST_MAIN(UnreadableFolderTest)

@@ -173,6 +173,8 @@ struct Profile::Impl {
     explicit Impl(const fs::path& dir) : db(dir / "profile.db") {}
     SqliteDb db;
     fs::path dir;
+    // How long a listing waits for the write lock when it must record a change.
+    std::chrono::milliseconds listingWait = SqliteDb::kBusyWait;
 
     // Where messages were last found, by EntryID. An entry is used only while
     // its file is still there: a message's file name is unique to it, so a
@@ -342,7 +344,7 @@ struct Profile::Impl {
     // gets the marks the move was to set; a move whose file never arrived is
     // dropped with its marks. Another process's move in progress is finished
     // the same way it will finish it itself.
-    void finishMoves() {
+    void finishMoves(std::chrono::milliseconds lockWait) {
         struct Move {
             std::string id, fromFile, folderId, uniq, file;
             int64_t seq;
@@ -355,7 +357,7 @@ struct Profile::Impl {
                     {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.integer(5)});
         }
         if (moves.empty()) return;
-        Transaction t(db);
+        Transaction t(db, lockWait);
         for (const Move& move : moves) {
             located.erase(move.id);
             std::error_code ec;
@@ -385,6 +387,84 @@ struct Profile::Impl {
         Statement m(db, "DELETE FROM messages WHERE entry_id=?");
         m.bind(1, id).run();
     }
+
+    // The rows of a folder's messages, by their files' unique parts.
+    struct FileRow {
+        std::string id, file;
+        int64_t seq;
+    };
+    using FileRows = std::unordered_map<std::string, FileRow>;
+    FileRows fileRows(const std::string& folderId, std::size_t expected) {
+        FileRows rows;
+        rows.reserve(expected);
+        Statement q(db, "SELECT uniq, entry_id, file, seq FROM messages WHERE folder_id=?");
+        q.bind(1, folderId);
+        while (q.step()) rows[q.text(0)] = {q.text(1), q.text(2), q.integer(3)};
+        return rows;
+    }
+
+    // The folder's messages in arrival order into `listed`, when every file
+    // has a row under its name and every row a file; false when not.
+    static bool listFromRows(const FolderInfo& info, const MessageFiles& files,
+                             const FileRows& rows, std::vector<MessageInfo>& listed) {
+        if (rows.size() != files.size()) return false;
+        std::vector<const FileRow*> rowOf(files.size());
+        std::vector<std::pair<int64_t, std::size_t>> order;  // seq, index in files
+        order.reserve(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto& [uniq, file] = files[i];
+            const auto row = rows.find(uniq);
+            if (row == rows.end() || row->second.file != file) return false;
+            rowOf[i] = &row->second;
+            order.emplace_back(row->second.seq, i);
+        }
+        std::sort(order.begin(), order.end());
+        listed.clear();
+        listed.reserve(files.size());
+        for (const auto& [seq, i] : order) {
+            const std::string& file = files[i].second;
+            MessageInfo& m = listed.emplace_back();
+            m.entryId = rowOf[i]->id;
+            m.folderId = info.entryId;
+            m.path = info.dir / file;
+            m.seen = maildir::flagsOf(file).find('S') != std::string::npos;
+        }
+        return true;
+    }
+
+    // Makes a folder's rows (and `rows`) match its files: a new file gets a
+    // row and an EntryID, a renamed one its new name, and the rows of files
+    // gone go with their marks. Runs under the write lock.
+    void recordFiles(const std::string& folderId, const MessageFiles& files, FileRows& rows) {
+        int64_t seq = nextSeq();
+        Statement updateFile(db, "UPDATE messages SET file=? WHERE entry_id=?");
+        Statement insert(db,
+                         "INSERT INTO messages(entry_id, folder_id, uniq, file, seq) "
+                         "VALUES(?,?,?,?,?)");
+        for (const auto& [uniq, file] : files) {
+            auto [it, added] = rows.try_emplace(uniq);
+            FileRow& row = it->second;
+            if (added) {
+                row = {newEntryId(), file, seq++};
+                insert.bind(1, row.id).bind(2, folderId).bind(3, uniq).bind(4, file);
+                insert.bind(5, row.seq).run();
+            } else if (row.file != file) {
+                updateFile.bind(1, file).bind(2, row.id).run();
+                located.erase(row.id);
+                row.file = file;
+            }
+        }
+        // Every file has its row now: more rows than files are of files gone.
+        if (rows.size() == files.size()) return;
+        for (auto it = rows.begin(); it != rows.end();) {
+            if (findMessageFile(files, it->first)) {
+                ++it;
+                continue;
+            }
+            forgetMessage(it->second.id);
+            it = rows.erase(it);
+        }
+    }
 };
 
 Profile::Profile(const fs::path& dir) : dir_(fs::absolute(dir)) {
@@ -400,7 +480,7 @@ Profile::Profile(const fs::path& dir) : dir_(fs::absolute(dir)) {
     const std::string damaged = databaseDamage(creating.has_value());
     creating.reset();
     if (!damaged.empty()) rebuildIndex(damaged);
-    impl_->finishMoves();
+    impl_->finishMoves(SqliteDb::kBusyWait);
     // What killed writers left in the folders' tmp/ goes at opening.
     for (fs::recursive_directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
@@ -574,61 +654,28 @@ void Profile::setFolderItemType(const std::string& folderId, int itemType) {
 }
 
 std::vector<MessageInfo> Profile::messages(const std::string& folderId) {
-    impl_->finishMoves();
-    FolderInfo info = folder(folderId);
-    auto files = listMessageFiles(info.dir);
-    Transaction t(impl_->db);
-    struct Row {
-        std::string id, file;
-        int64_t seq;
-    };
-    std::unordered_map<std::string, Row> rows;
-    rows.reserve(files.size());
-    {
-        Statement q(impl_->db, "SELECT uniq, entry_id, file, seq FROM messages WHERE folder_id=?");
-        q.bind(1, folderId);
-        while (q.step()) rows[q.text(0)] = {q.text(1), q.text(2), q.integer(3)};
-    }
-    int64_t seq = impl_->nextSeq();
-    std::vector<MessageInfo> found;
-    std::vector<std::pair<int64_t, std::size_t>> order;  // seq, index in found
-    found.reserve(files.size());
-    order.reserve(files.size());
-    Statement updateFile(impl_->db, "UPDATE messages SET file=? WHERE entry_id=?");
-    Statement insert(impl_->db,
-                     "INSERT INTO messages(entry_id, folder_id, uniq, file, seq) "
-                     "VALUES(?,?,?,?,?)");
-    for (const auto& [uniq, file] : files) {
-        auto it = rows.find(uniq);
-        MessageInfo m;
-        m.folderId = folderId;
-        m.path = info.dir / file;
-        m.seen = maildir::flagsOf(file).find('S') != std::string::npos;
-        int64_t position;
-        if (it != rows.end()) {
-            m.entryId = it->second.id;
-            position = it->second.seq;
-            if (it->second.file != file) {
-                updateFile.bind(1, file).bind(2, m.entryId).run();
-                impl_->located.erase(m.entryId);
-            }
-            rows.erase(it);
-        } else {
-            m.entryId = newEntryId();
-            position = seq++;
-            insert.bind(1, m.entryId).bind(2, folderId).bind(3, uniq).bind(4, file);
-            insert.bind(5, position).run();
-        }
-        order.emplace_back(position, found.size());
-        found.push_back(std::move(m));
-    }
-    for (const auto& [uniq, row] : rows) impl_->forgetMessage(row.id);
+    impl_->finishMoves(impl_->listingWait);
+    const FolderInfo info = folder(folderId);
+    const MessageFiles files = listMessageFiles(info.dir);
+    // A folder the database records as it is now is only read: no write
+    // lock is taken, so another program's write never holds it up.
+    std::vector<MessageInfo> listed;
+    const int64_t readVersion = impl_->db.dataVersion();
+    Impl::FileRows rows = impl_->fileRows(folderId, files.size());
+    if (impl_->listFromRows(info, files, rows, listed)) return listed;
+    // Files came, went or were renamed: they are recorded under the write
+    // lock, from the rows as they are then (another program may have
+    // recorded some of them since they were read).
+    Transaction t(impl_->db, impl_->listingWait);
+    if (impl_->db.dataVersion() != readVersion) rows = impl_->fileRows(folderId, files.size());
+    impl_->recordFiles(folderId, files, rows);
     t.commit();
-    std::sort(order.begin(), order.end());
-    std::vector<MessageInfo> result;
-    result.reserve(found.size());
-    for (const auto& [position, index] : order) result.push_back(std::move(found[index]));
-    return result;
+    impl_->listFromRows(info, files, rows, listed);
+    return listed;
+}
+
+void Profile::setListingWait(std::chrono::milliseconds wait) {
+    impl_->listingWait = wait;
 }
 
 std::vector<MessageInfo> Profile::recordedMessages(const std::string& folderId) {

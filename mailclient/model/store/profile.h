@@ -15,6 +15,7 @@
 #include "mailclient/model/store/maildir.h"
 #include "mailclient/model/store/mime_types.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -102,8 +103,14 @@ public:
     // appeared or vanished on disk. A folder whose new/ or cur/ cannot be
     // read (no permission, no file descriptor left) throws
     // StoreError(Unreadable) with the system's error and keeps every row as
-    // it was.
+    // it was. Only a listing that finds files to record takes the database's
+    // write lock; one that waits for it longer than the listing wait throws
+    // StoreError(Io, EBUSY).
     std::vector<MessageInfo> messages(const std::string& folderId);
+    // How long a listing waits for the write lock another program holds
+    // (the database's usual 10 s unless set: a program that lists on its
+    // interface thread sets a short one and reads the folder again later).
+    void setListingWait(std::chrono::milliseconds wait);
     // The folder's messages as the database last recorded them, in arrival
     // order, without reading the folder (their files may have gone since).
     std::vector<MessageInfo> recordedMessages(const std::string& folderId);

@@ -43,7 +43,7 @@ SqliteDb::SqliteDb(const std::filesystem::path& file) {
     }
     // Another process (the profile tool, the mail-access library) may hold
     // the database for a moment.
-    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_busy_timeout(db_, int(kBusyWait.count()));
 }
 
 SqliteDb::~SqliteDb() {
@@ -103,6 +103,12 @@ int64_t SqliteDb::changes() const {
     return sqlite3_changes(db_);
 }
 
+int64_t SqliteDb::dataVersion() {
+    Statement q(*this, "PRAGMA data_version");
+    q.step();
+    return q.integer(0);
+}
+
 Statement::Statement(SqliteDb& db, const char* sql) : db_(db), sql_(sql) {
     stmt_ = db.borrow(sql);
 }
@@ -160,13 +166,36 @@ void runSql(SqliteDb& db, const char* sql) {
     Statement(db, sql).run();
 }
 
+// The connection waits `wait` for another one's lock while this lives.
+class BusyWait {
+public:
+    BusyWait(sqlite3* db, std::chrono::milliseconds wait)
+        : db_(db), changed_(wait != SqliteDb::kBusyWait) {
+        if (changed_) sqlite3_busy_timeout(db_, int(wait.count()));
+    }
+    ~BusyWait() {
+        if (changed_) sqlite3_busy_timeout(db_, int(SqliteDb::kBusyWait.count()));
+    }
+    BusyWait(const BusyWait&) = delete;
+    BusyWait& operator=(const BusyWait&) = delete;
+
+private:
+    sqlite3* db_;
+    bool changed_;
+};
+
 }  // namespace
 
-Transaction::Transaction(SqliteDb& db) : db_(db), depth_(db.transactionDepth_) {
-    if (depth_ == 0)
+Transaction::Transaction(SqliteDb& db, std::chrono::milliseconds lockWait)
+    : db_(db), depth_(db.transactionDepth_) {
+    if (depth_ == 0) {
+        // Only taking the lock waits for others: once it is held, nothing
+        // up to the commit does.
+        BusyWait wait(db_.handle(), lockWait);
         runSql(db_, "BEGIN IMMEDIATE");
-    else
+    } else {
         db_.exec(("SAVEPOINT " + savepointName(depth_)).c_str());
+    }
     ++db_.transactionDepth_;
 }
 

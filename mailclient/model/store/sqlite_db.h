@@ -6,6 +6,7 @@
 // the hot queries of the store never go through SQLite's parser again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,10 @@ private:
 
 class SqliteDb {
 public:
+    // How long a statement waits for another connection's write lock (the
+    // profile tool, the mail-access library) before it fails as busy.
+    static constexpr std::chrono::milliseconds kBusyWait{10000};
+
     explicit SqliteDb(const std::filesystem::path& file);
     ~SqliteDb();
     SqliteDb(const SqliteDb&) = delete;
@@ -55,6 +60,10 @@ public:
 
     void exec(const char* sql);
     int64_t changes() const;
+    // Changes when another connection commits (this one's own commits leave
+    // it): the same figure before a read and after taking the write lock
+    // means what was read still stands.
+    int64_t dataVersion();
     sqlite3* handle() const { return db_; }
     [[noreturn]] void fail(const std::string& what) const;
 
@@ -84,10 +93,12 @@ private:
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception. A
 // transaction opened inside another one on the same connection is a
 // savepoint: its commit keeps its writes for the outer commit, its rollback
-// undoes only its own writes.
+// undoes only its own writes. `lockWait` is how long the outermost one waits
+// for the write lock another connection holds before it throws
+// StoreError(Io, EBUSY).
 class Transaction {
 public:
-    explicit Transaction(SqliteDb& db);
+    explicit Transaction(SqliteDb& db, std::chrono::milliseconds lockWait = SqliteDb::kBusyWait);
     ~Transaction();
     void commit();
 

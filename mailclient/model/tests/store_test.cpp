@@ -197,6 +197,36 @@ TEST_F(StoreTest, AFolderThatCannotBeReadKeepsItsMessages) {
     ways[0].giveBack();
 }
 
+// A listing that finds new mail reads the rows without the write lock and
+// records the mail under it. Another program may record the same mail in
+// between: the mail keeps the row that program gave it, and the mail that
+// was there keeps its EntryID and marks.
+TEST_F(StoreTest, MailRecordedByAnotherProgramWhileAListingWaitsKeepsItsRow) {
+    const MessageInfo kept = profile->addMessage(inbox.entryId, sampleMessage("kept"), true);
+    profile->setMileage(kept.entryId, "PL");
+    maildir::writeAtomically(inbox.dir, inbox.dir / "new" / "200.outside", sampleMessage("new"));
+    SqliteDb other(temp.path() / "profile.db");
+    auto held = std::make_unique<Transaction>(other);
+    const std::string recorded = newEntryId();
+    std::thread writer([&] {
+        // Long enough for the listing to read the rows and wait for the lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Statement insert(other,
+                         "INSERT INTO messages(entry_id, folder_id, uniq, file, seq) "
+                         "VALUES(?, ?, '200.outside', 'new/200.outside', 1000)");
+        insert.bind(1, recorded).bind(2, inbox.entryId).run();
+        held->commit();
+    });
+    std::vector<MessageInfo> listed;
+    EXPECT_NO_THROW(listed = profile->messages(inbox.entryId));
+    writer.join();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].entryId, kept.entryId);
+    EXPECT_EQ(listed[1].entryId, recorded);
+    EXPECT_EQ(profile->mileage(kept.entryId), "PL");
+    EXPECT_EQ(profile->messages(inbox.entryId).size(), 2u);
+}
+
 // Lookups remember where a message was found; whatever another connection
 // (the mail-access library, the profile tool) does must still be seen.
 TEST_F(StoreTest, LookupsFollowWhatAnotherConnectionDoes) {
