@@ -8,7 +8,6 @@
 // counter on disk is at most one batch of verdicts behind. Verdicts that keep
 // failing (the spam folder's disk full) are told to the user once, with the
 // cause, and again only after a verdict has reached its mail.
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -25,9 +24,11 @@
 #include "PelorinOutlook/engine/verdict_batch.h"
 #include "e2e_home.h"
 #include "mailclient/model/store/profile.h"
+#include "platform/testing/database_lock.h"
 #include "platform/testing/small_file_system.h"
 
 using namespace e2e;
+using testsupport::DatabaseLock;
 using testsupport::fillUp;
 using testsupport::SmallFileSystem;
 namespace store = mailclient::store;
@@ -105,27 +106,6 @@ ProfileState readProfile(const Home& home) {
     }
     return state;
 }
-
-// The profile database locked as another program locks it (BEGIN EXCLUSIVE)
-// while the object lives.
-class DatabaseLock {
-public:
-    explicit DatabaseLock(const Home& home) {
-        if (sqlite3_open(QFile::encodeName(home.profileDatabase()).constData(), &db_) != SQLITE_OK)
-            return;
-        sqlite3_busy_timeout(db_, 30000);
-        held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~DatabaseLock() {
-        if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-    }
-    bool held() const { return held_; }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool held_ = false;
-};
 
 // How many times the client's standard error has told that new mail stays
 // unjudged (a box answered by itself, as there is no display), and the
@@ -228,13 +208,14 @@ void VerdictFailuresTest::mailArrivingWhileTheDatabaseIsLockedIsJudgedOnceItIsFr
     QTRY_VERIFY_WITH_TIMEOUT(spamFolderMade(home), kWaitMs);
 
     // Another process holds the database locked for 15 s, longer than the
-    // client waits for it (10 s), while a burst of spam arrives at the client
-    // idle after its start-up: its reading of the Inbox fails.
+    // client waits for it (10 s for a mark or a move, a moment for a folder's
+    // reading), while a burst of spam arrives at the client idle after its
+    // start-up: its reading of the Inbox fails.
     QTest::qWait(3000);
     StagedMail burst(home, QStringLiteral("burst"), 12);
     QCOMPARE(burst.count(), 12);
     {
-        DatabaseLock lock(home);
+        DatabaseLock lock(home.profileDatabase());
         QVERIFY(lock.held());
         QVERIFY(burst.arrive());
         QTest::qWait(15000);
@@ -250,7 +231,7 @@ void VerdictFailuresTest::mailArrivingWhileTheDatabaseIsLockedIsJudgedOnceItIsFr
                                                         QStringLiteral("stream"), 3.0));
     QTRY_VERIFY_WITH_TIMEOUT(home.checkedCount() > burst.count(), kWaitMs);
     {
-        DatabaseLock lock(home);
+        DatabaseLock lock(home.profileDatabase());
         QVERIFY(lock.held());
         QVERIFY(stream->state() == QProcess::NotRunning || stream->waitForFinished(kWaitMs));
         QTest::qWait(12000);

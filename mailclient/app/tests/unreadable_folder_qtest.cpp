@@ -16,9 +16,8 @@
 #include "mailclient/model/session.h"
 #include "mailclient/model/store/profile.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/testing/database_lock.h"
 #include "test_home.h"
-
-#include <sqlite3.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,6 +34,7 @@
 using mailclient::app::testing::countOf;
 using mailclient::app::testing::TestHome;
 using mailclient::app::testing::waitForLogLine;
+using testsupport::DatabaseLock;
 namespace store = mailclient::store;
 
 class UnreadableFolderTest : public QObject {
@@ -111,28 +111,6 @@ public:
 private:
     QString cur_, aside_;
     bool taken_ = false;
-};
-
-// Another connection holding the profile database's write lock while it lives.
-class WriteLock {
-public:
-    explicit WriteLock(const TestHome& home) {
-        const QByteArray database =
-            QFile::encodeName(home.profilePath() + QStringLiteral("/profile.db"));
-        held_ = sqlite3_open(database.constData(), &db_) == SQLITE_OK &&
-                sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~WriteLock() {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-    }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
-    bool held() const { return held_; }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool held_ = false;
 };
 
 // The longest the event loop went without turning while this lives: how
@@ -258,7 +236,7 @@ void UnreadableFolderTest::whileTheProfileCannotBeWritten() {
         // once, never after the database's busy wait of 10 s: the folder as
         // the profile records it is only read, and mail delivered meanwhile,
         // which must be recorded, is left for later.
-        WriteLock lock(home);
+        DatabaseLock lock(home.profilePath() + QStringLiteral("/profile.db"));
         QVERIFY(lock.held());
         EventLoopPauses pauses;
         QCOMPARE_LT(reload(), kAnswerMs);
@@ -282,7 +260,7 @@ void UnreadableFolderTest::whileTheProfileCannotBeWritten() {
         // Held longer than a listing used to wait: the user is told why the
         // new mail waits, and the window answers all along.
         boxes.expect(gui::vbOK, kHeldByAnother);
-        WriteLock lock(home);
+        DatabaseLock lock(home.profilePath() + QStringLiteral("/profile.db"));
         QVERIFY(lock.held());
         EventLoopPauses pauses;
         home.deliverToInbox(QStringLiteral("while held long"));
