@@ -7,7 +7,9 @@
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "PelorinOutlook/forms/notice_page_view.h"
+#include "platform/core/html_text.h"
 #include "platform/gui/form_list.h"
+#include "platform/gui/text_layout_bounds.h"
 #include "ui_notice_form.h"
 
 NoticeForm& NoticeForm::instance() {
@@ -37,8 +39,11 @@ void NoticeForm::ShowNotice(const QString& url) {
     const QString page = http.ExecuteUrl(url);
     if (page.isEmpty())
         ui->NoticeBrowser->setPlainText(QStringLiteral("공지사항을 가져오지 못했습니다."));
-    else
+    else if (gui::HtmlFitsTextLayout(page))
         ui->NoticeBrowser->setHtml(page);
+    else  // a page Qt cannot lay out quickly: its text only
+        ui->NoticeBrowser->setPlainText(gui::TextFitForLayout(
+            QString::fromStdString(platform::htmlToText(page.toStdString()))));
     show();
     raise();
     activateWindow();

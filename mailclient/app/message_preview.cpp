@@ -5,6 +5,7 @@
 #include "mailclient/model/attachments.h"
 #include "mailclient/model/item.h"
 #include "mailclient/model/model_object.h"
+#include "platform/gui/text_layout_bounds.h"
 
 #include <QColor>
 #include <QLabel>
@@ -70,12 +71,17 @@ MessagePreview::MessagePreview(QWidget* parent) : QWidget(parent) {
     subject_->setFont(big);
     subject_->setWordWrap(true);
     sender_ = new QLabel(this);
+    sender_->setObjectName(QStringLiteral("sender"));
     received_ = new QLabel(this);
     attachments_ = new QLabel(this);
     attachments_->setObjectName(QStringLiteral("attachments"));
     attachments_->setWordWrap(true);
-    for (QLabel* label : {subject_, sender_, received_, attachments_})
+    for (QLabel* label : {subject_, sender_, received_, attachments_}) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A header is text, whatever it looks like: read as markup it could
+        // name a file of this machine as a picture, or nest tables.
+        label->setTextFormat(Qt::PlainText);
+    }
     body_ = new MailBodyBrowser(this);
     body_->setObjectName(QStringLiteral("body"));
     // Mail is not allowed to fetch anything or open links by itself.
@@ -151,13 +157,14 @@ void MessagePreview::showItem(const std::shared_ptr<model::Item>& item) {
                                                             2 * kShownHeaderLength)));
             attachments_->show();
         }
+        // A page beyond what Qt lays out quickly shows as the mail's text.
         const QString html = item->HTMLBody();
-        if (!html.isEmpty()) {
+        if (!html.isEmpty() && gui::HtmlFitsTextLayout(html)) {
             const PageColours colours = pageColoursOf(html);
             setPageColours(colours.text, colours.background);
             body_->setHtml(html);
         } else {
-            body_->setPlainText(item->Body());
+            body_->setPlainText(gui::TextFitForLayout(item->Body()));
         }
     } catch (const std::exception& e) {
         body_->setPlainText(

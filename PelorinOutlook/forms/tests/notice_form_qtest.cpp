@@ -1,7 +1,9 @@
 // The notice window against pages from an https server on 127.0.0.1 that
 // name things on this machine: local pictures, style sheets and backgrounds
 // (a file, a file: address, a named pipe) are never opened, and of the
-// page's links only web and mail addresses reach the desktop's opener.
+// page's links only web and mail addresses reach the desktop's opener. A
+// page nested beyond what the view lays out quickly shows as its text; an
+// ordinary page with tables still as a page.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -165,6 +169,32 @@ private Q_SLOTS:
                  qPrintable(browser()->toPlainText()));
         QCOMPARE(redPixels(NoticeForm::instance()), 0);
         QCOMPARE(watch.accesses(), 0);
+    }
+
+    void pageBeyondTheBoundsShowsAsText_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("asPage");
+        const QString text = "<p>펠로린 공지 본문입니다.</p>";
+        QTest::newRow("an ordinary page with tables")
+            << "<body><h3>안내</h3><table border=1><tr><td>항목</td><td><table><tr><td>" + text +
+                   "</td></tr></table></td></tr></table><ul><li>하나<li>둘</ul>"
+            << true;
+        QTest::newRow("30 nested two-cell tables")
+            << "<body>" + QStringLiteral("<table><tr><td>a</td><td>").repeated(30) + text << false;
+        QTest::newRow("3000 nested tables")
+            << "<body>" + QStringLiteral("<table><tr><td>").repeated(3000) + text << false;
+    }
+
+    void pageBeyondTheBoundsShowsAsText() {
+        QFETCH(QString, page);
+        QFETCH(bool, asPage);
+        publish(page);
+        NoticeForm::instance().ShowNotice(pageUrl());
+        QVERIFY(NoticeForm::instance().isVisible());
+        QVERIFY2(browser()->toPlainText().contains(QStringLiteral("펠로린 공지 본문입니다.")),
+                 qPrintable(browser()->toPlainText().left(200)));
+        // Laid out as a page, its tables are frames of the document.
+        QCOMPARE(!browser()->document()->rootFrame()->childFrames().isEmpty(), asPage);
     }
 
     void onlyWebAndMailLinksOpen_data() {

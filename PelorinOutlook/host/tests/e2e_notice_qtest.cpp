@@ -3,7 +3,10 @@
 // things on this machine: a named pipe nobody writes to and a device that
 // never ends. The notice still opens at start-up, the pipe is never read,
 // memory is not exhausted, and the client ends normally on SIGTERM once the
-// notice is up.
+// notice is up. And notice pages nested beyond what Qt's text view lays out
+// (tables in tables, lists in lists, tags never closed): the client shows
+// them at every start without crashing or hanging, and ends on --quit-after
+// and on SIGTERM.
 #include <sys/resource.h>
 
 #include <QDir>
@@ -57,6 +60,12 @@ public:
             QStringLiteral("https://127.0.0.1:%1").arg(server_.serverPort()).toStdString());
     }
     bool listening() const { return listening_; }
+    // Ready for the next start of the client.
+    void reset() {
+        asked.clear();
+        noticeDone = false;
+        noticeSocket_ = nullptr;
+    }
     QStringList asked;
     // The client has closed the connection that brought the notice page: the
     // fetch object is gone, so the window has been filled and shown.
@@ -87,6 +96,31 @@ private:
     bool listening_ = false;
 };
 
+// The mail-client program on the home, without windows, its data capped (a
+// page that reads a device fails within this instead of taking the
+// machine's memory).
+std::unique_ptr<QProcess> startClient(const Home& home, const QStringList& extra = {}) {
+    auto client = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PELORIN_HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    client->setProcessEnvironment(environment);
+#if !defined(__SANITIZE_ADDRESS__)
+    client->setChildProcessModifier([] {
+        rlimit cap{rlim_t(3) << 30, rlim_t(3) << 30};
+        ::setrlimit(RLIMIT_DATA, &cap);
+    });
+#endif
+    client->start(
+        QStringLiteral(CLIENT_PATH),
+        QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("--headless")} + extra);
+    return client;
+}
+
+QString repeated(const char* piece, int n) {
+    return QString::fromLatin1(piece).repeated(n);
+}
+
 }  // namespace
 
 class NoticeProcessTest : public QObject {
@@ -107,21 +141,8 @@ private Q_SLOTS:
             home, QByteArray::fromStdString(platform::codepage::utf8ToCp949(page.toStdString())));
         QVERIFY(server.listening());
 
-        QProcess client;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PELORIN_HOME"), home.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        client.setProcessEnvironment(environment);
-#if !defined(__SANITIZE_ADDRESS__)
-        // A page that reads the device fails within this instead of taking
-        // the machine's memory.
-        client.setChildProcessModifier([] {
-            rlimit cap{rlim_t(3) << 30, rlim_t(3) << 30};
-            ::setrlimit(RLIMIT_DATA, &cap);
-        });
-#endif
-        client.start(QStringLiteral(CLIENT_PATH), QStringList{QStringLiteral("--home"), home.path(),
-                                                              QStringLiteral("--headless")});
+        const auto started = startClient(home);
+        QProcess& client = *started;
         QVERIFY(client.waitForStarted());
         bool terminated = false;
         QVERIFY(QTest::qWaitFor(
@@ -146,6 +167,64 @@ private Q_SLOTS:
                                                            engine::kSettingsKey, "Notice");
         QCOMPARE(QString::fromStdString(stored.value_or("<none>")), QStringLiteral("99"));
         QVERIFY(terminated);
+    }
+
+    void deeplyNestedNoticeStartsAndEndsTheClient_data() {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("3000 nested one-cell tables, 99 KB")
+            << repeated("<table><tr><td>", 3000) + "공지" + repeated("</td></tr></table>", 3000);
+        QTest::newRow("30 nested two-cell tables, 1.6 KB")
+            << repeated("<table border=1><tr><td>a</td><td>", 30) + "공지" +
+                   repeated("</td></tr></table>", 30);
+        QTest::newRow("500 nested one-cell tables") << repeated("<table><tr><td>", 500) + "공지";
+        QTest::newRow("tables after a table's last cell")
+            << "<table><tr><td>a</td></tr>" + repeated("<table><tr><td>b</td></tr></table>", 40) +
+                   "공지";
+        QTest::newRow("50,000 nested lists") << repeated("<ul><li>", 50000) + "공지";
+        QTest::newRow("200,000 divs") << repeated("<div>", 200000) + "공지";
+        QTest::newRow("60,000 unclosed <b><i>") << repeated("<b><i>", 60000) + "공지";
+    }
+
+    // Each page pops up at start-up, twice: the first start ends on
+    // --quit-after, the second on SIGTERM once the notice is up; neither
+    // crashes nor hangs, and the notice was taken both times.
+    void deeplyNestedNoticeStartsAndEndsTheClient() {
+        QFETCH(QString, page);
+        Home home;
+        NoticeServer server(home, ("<html><body>" + page + "</body></html>").toUtf8());
+        QVERIFY(server.listening());
+
+        // The add-in's start-up shows the notice within a second or two;
+        // the quit comes well after.
+        auto first = startClient(home, {QStringLiteral("--quit-after"), QStringLiteral("8")});
+        QVERIFY(first->waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return first->state() == QProcess::NotRunning; }, kWaitMs));
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first->exitCode(), 0);
+        QVERIFY(server.noticeDone);
+        const auto stored = platform::registry::readString(platform::HKEY_CURRENT_USER,
+                                                           engine::kSettingsKey, "Notice");
+        QCOMPARE(QString::fromStdString(stored.value_or("<none>")), QStringLiteral("99"));
+
+        // The same notice again at the next start (it may pop up again).
+        server.reset();
+        auto second = startClient(home);
+        QVERIFY(second->waitForStarted());
+        bool terminated = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!terminated && server.noticeDone) {
+                    terminated = true;
+                    second->terminate();
+                }
+                return second->state() == QProcess::NotRunning;
+            },
+            kWaitMs));
+        QVERIFY(terminated);
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        const QString errors = QString::fromUtf8(second->readAllStandardError());
+        QVERIFY2(!errors.contains(QStringLiteral(" ERROR : ")), qPrintable(errors));
     }
 };
 

@@ -1,7 +1,9 @@
 // The client's windows for what the add-in and the user do beside the mail
 // list: a displayed mail opens its reading window, the folder tree deletes
 // and moves folders (the add-in sees FolderRemove), and a huge subject is
-// cut short in the preview instead of freezing it.
+// cut short in the preview instead of freezing it; a mail whose page Qt
+// cannot lay out quickly (tables in tables, tags never closed) shows its
+// text, and headers that look like markup show as text.
 #include "mailclient/app/client_options.h"
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/explorer_window.h"
@@ -27,11 +29,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <cstdlib>
 #include <filesystem>
 
@@ -51,6 +57,9 @@ private Q_SLOTS:
     void previewShowsTheMailsOwnColours_data();
     void previewShowsTheMailsOwnColours();
     void previewClearsWhenItsMailLeavesTheList();
+    void previewShowsDeepPagesAsText_data();
+    void previewShowsDeepPagesAsText();
+    void previewShowsMarkupInHeadersAsText();
     void windowsAtTheirSmallestShowEveryFolderNameWhole();
 
 private:
@@ -424,6 +433,72 @@ void ReadingAndFoldersTest::previewClearsWhenItsMailLeavesTheList() {
     QTRY_COMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(preview->subjectText(), QStringLiteral("남는 메일"));
     Q_UNUSED(kept);
+}
+
+void ReadingAndFoldersTest::previewShowsDeepPagesAsText_data() {
+    QTest::addColumn<QString>("mail");
+    QTest::addColumn<QString>("shown");
+    const auto repeated = [](const char* piece, int n) {
+        return QString::fromLatin1(piece).repeated(n).toStdString();
+    };
+    // Qt's layout overflows the stack on this one.
+    QTest::newRow("3000 nested tables, HTML only")
+        << QString::fromStdString(htmlMail("deep", repeated("<table><tr><td>", 3000) +
+                                                       "깊은 곳의 글자" +
+                                                       repeated("</td></tr></table>", 3000)))
+        << QStringLiteral("깊은 곳의 글자");
+    // ...and takes hours on this one; the mail's own text part is shown.
+    QTest::newRow("30 nested two-cell tables, with a text part")
+        << QStringLiteral(
+               "From: promo@example.com\nSubject: alt\nDate: Mon, 02 Nov 2026 10:00:00 +0900\n"
+               "MIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=b\n\n"
+               "--b\nContent-Type: text/plain; charset=UTF-8\n\n글자로 된 본문입니다.\n"
+               "--b\nContent-Type: text/html; charset=UTF-8\n\n%1\n--b--\n")
+               .arg(QString::fromStdString(repeated("<table border=1><tr><td>a</td><td>", 30)))
+        << QStringLiteral("글자로 된 본문입니다.");
+}
+
+void ReadingAndFoldersTest::previewShowsDeepPagesAsText() {
+    QFETCH(QString, mail);
+    QFETCH(QString, shown);
+    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
+    deliver(inbox, mail.toStdString());
+    window_->folderChanged(inbox->entryId());
+    MessageList* list = window_->messageList();
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    MessagePreview* preview = window_->preview();
+    QTRY_VERIFY2(preview->bodyText().contains(shown), qPrintable(preview->bodyText().left(200)));
+    auto* body = preview->findChild<QTextBrowser*>(QStringLiteral("body"));
+    QVERIFY(body && body->document()->rootFrame()->childFrames().isEmpty());
+}
+
+void ReadingAndFoldersTest::previewShowsMarkupInHeadersAsText() {
+    // A picture of this machine that a header names, tall enough to see.
+    QTemporaryDir local;
+    QImage tall(40, 400, QImage::Format_RGB32);
+    tall.fill(Qt::red);
+    const QString picture = local.filePath(QStringLiteral("tall.png"));
+    QVERIFY(tall.save(picture));
+    const std::string subject = "<img src=\"" + picture.toStdString() + "\">" +
+                                QString::fromLatin1("<td></tr>").repeated(25).toStdString();
+    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
+    deliver(inbox, "From: <img src=\"" + picture.toStdString() + "\"> <a@example.com>\nSubject: " +
+                       subject + "\nDate: Mon, 02 Nov 2026 10:00:00 +0900\n\n본문\n");
+    window_->folderChanged(inbox->entryId());
+    MessageList* list = window_->messageList();
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    MessagePreview* preview = window_->preview();
+    QTRY_VERIFY(preview->bodyText().contains(QStringLiteral("본문")));
+    QCOMPARE(preview->subjectText(), QString::fromStdString(subject));
+    // Each header is text: no picture read (it would show red).
+    window_->show();
+    for (const char* name : {"subject", "sender"}) {
+        auto* label = preview->findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY2(label, name);
+        QVERIFY2(pixelsNear(label->grab().toImage(), Qt::red) == 0, name);
+    }
 }
 
 void ReadingAndFoldersTest::windowsAtTheirSmallestShowEveryFolderNameWhole() {

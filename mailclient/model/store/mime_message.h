@@ -94,7 +94,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The text of an HTML document: tags dropped, line breaks kept, entities decoded.
-std::string htmlToText(std::string_view html);
-
 }  // namespace mailclient::store

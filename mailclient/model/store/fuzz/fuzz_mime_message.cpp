@@ -14,6 +14,7 @@
 #include "mailclient/model/store/meeting_request.h"
 #include "mailclient/model/store/mime_message.h"
 #include "mailclient/model/store/store_error.h"
+#include "platform/core/html_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace mailclient::store;
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)message.headerBlock();
         (void)message.body();
         const std::string html = message.htmlBody();
-        (void)htmlToText(html);
+        (void)platform::htmlToText(html);
         const auto attachments = message.attachments();
         for (std::size_t i = 0; i < attachments.size() && i < 8; ++i)
             (void)message.attachmentContent(i);

@@ -1,0 +1,36 @@
+#include "platform/gui/text_layout_bounds.h"
+
+#include "platform/gui/html_layout_cost.h"
+
+namespace gui {
+
+bool HtmlFitsTextLayout(QStringView html) {
+    return html.size() <= kMaxHtmlLength && MeasureHtmlLayout(html).fits;
+}
+
+QString TextFitForLayout(QStringView text) {
+    const bool cut = text.size() > kMaxPlainTextLength;
+    if (cut) {
+        text = text.first(kMaxPlainTextLength);
+        // Not between the two halves of a character outside the BMP.
+        if (text.back().isHighSurrogate()) text.chop(1);
+    }
+    QString out;
+    out.reserve(text.size() + text.size() / kMaxPlainWordLength + 2);
+    qsizetype word = 0;
+    for (const QChar c : text) {
+        // Qt breaks lines at these; a word without them is laid out in a
+        // time that grows with the square of its length.
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+            word = 0;
+        } else if (++word > kMaxPlainWordLength && !c.isLowSurrogate()) {
+            out += u'\n';
+            word = 1;
+        }
+        out += c;
+    }
+    if (cut) out += QStringLiteral("\n…");
+    return out;
+}
+
+}  // namespace gui
