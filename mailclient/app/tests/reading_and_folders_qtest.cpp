@@ -65,6 +65,8 @@ private Q_SLOTS:
 private:
     std::shared_ptr<model::Item> deliver(const std::shared_ptr<model::MAPIFolder>& folder,
                                          const std::string& bytes);
+    // Delivers the mail to the empty Inbox and selects it in the list.
+    void selectOnlyMail(const std::string& bytes);
     std::unique_ptr<TestHome> home_;
     std::unique_ptr<ClientProgram> program_;
     ExplorerWindow* window_ = nullptr;
@@ -113,6 +115,15 @@ void ReadingAndFoldersTest::cleanup() {
     ns_.reset();
     program_.reset();
     home_.reset();
+}
+
+void ReadingAndFoldersTest::selectOnlyMail(const std::string& bytes) {
+    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
+    deliver(inbox, bytes);
+    window_->folderChanged(inbox->entryId());
+    MessageList* list = window_->messageList();
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
 }
 
 std::shared_ptr<model::Item> ReadingAndFoldersTest::deliver(
@@ -381,12 +392,8 @@ void ReadingAndFoldersTest::previewShowsTheMailsOwnColours() {
     dark.setColor(QPalette::Base, QColor(30, 30, 30));
     dark.setColor(QPalette::Text, QColor(230, 230, 230));
     window_->setPalette(dark);
-    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
-    deliver(inbox, mail.toStdString());
-    window_->folderChanged(inbox->entryId());
-    MessageList* list = window_->messageList();
-    QTRY_COMPARE(list->topLevelItemCount(), 1);
-    list->setCurrentItem(list->topLevelItem(0));
+    selectOnlyMail(mail.toStdString());
+    if (QTest::currentTestFailed()) return;
     MessagePreview* preview = window_->preview();
     QTRY_VERIFY(!preview->bodyText().isEmpty());
     auto* body = preview->findChild<QTextBrowser*>(QStringLiteral("body"));
@@ -461,12 +468,8 @@ void ReadingAndFoldersTest::previewShowsDeepPagesAsText_data() {
 void ReadingAndFoldersTest::previewShowsDeepPagesAsText() {
     QFETCH(QString, mail);
     QFETCH(QString, shown);
-    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
-    deliver(inbox, mail.toStdString());
-    window_->folderChanged(inbox->entryId());
-    MessageList* list = window_->messageList();
-    QTRY_COMPARE(list->topLevelItemCount(), 1);
-    list->setCurrentItem(list->topLevelItem(0));
+    selectOnlyMail(mail.toStdString());
+    if (QTest::currentTestFailed()) return;
     MessagePreview* preview = window_->preview();
     QTRY_VERIFY2(preview->bodyText().contains(shown), qPrintable(preview->bodyText().left(200)));
     auto* body = preview->findChild<QTextBrowser*>(QStringLiteral("body"));
@@ -482,13 +485,9 @@ void ReadingAndFoldersTest::previewShowsMarkupInHeadersAsText() {
     QVERIFY(tall.save(picture));
     const std::string subject = "<img src=\"" + picture.toStdString() + "\">" +
                                 QString::fromLatin1("<td></tr>").repeated(25).toStdString();
-    auto inbox = ns_->GetDefaultFolder(model::olFolderInbox);
-    deliver(inbox, "From: <img src=\"" + picture.toStdString() + "\"> <a@example.com>\nSubject: " +
-                       subject + "\nDate: Mon, 02 Nov 2026 10:00:00 +0900\n\n본문\n");
-    window_->folderChanged(inbox->entryId());
-    MessageList* list = window_->messageList();
-    QTRY_COMPARE(list->topLevelItemCount(), 1);
-    list->setCurrentItem(list->topLevelItem(0));
+    selectOnlyMail("From: <img src=\"" + picture.toStdString() + "\"> <a@example.com>\nSubject: " +
+                   subject + "\nDate: Mon, 02 Nov 2026 10:00:00 +0900\n\n본문\n");
+    if (QTest::currentTestFailed()) return;
     MessagePreview* preview = window_->preview();
     QTRY_VERIFY(preview->bodyText().contains(QStringLiteral("본문")));
     QCOMPARE(preview->subjectText(), QString::fromStdString(subject));

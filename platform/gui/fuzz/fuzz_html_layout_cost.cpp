@@ -9,24 +9,9 @@
 #include <QGuiApplication>
 #include <QString>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
 
 #include "platform/gui/html_layout_cost.h"
-
-namespace {
-
-int frameDepth(QTextFrame* frame) {
-    int deepest = 0;
-    for (QTextFrame* child : frame->childFrames()) {
-        const bool holds =
-            qobject_cast<QTextTable*>(child) || child->lastPosition() >= child->firstPosition();
-        deepest = std::max(deepest, frameDepth(child) + (holds ? 1 : 0));
-    }
-    return deepest;
-}
-
-}  // namespace
+#include "platform/gui/tests/qt_nesting.h"
 
 // The font library keeps what it loads for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -47,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     document.setTextWidth(600);
     document.setHtml(html);
     (void)document.documentLayout()->documentSize();
-    if (frameDepth(document.rootFrame()) > cost.tableDepth) std::abort();
+    if (testsupport::frameDepth(document.rootFrame()) > cost.tableDepth) std::abort();
     return 0;
 }

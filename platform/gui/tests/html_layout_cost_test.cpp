@@ -9,14 +9,11 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextList>
-#include <QTextTable>
 #include <cstdlib>
 #include <limits>
 
+#include "platform/gui/tests/qt_nesting.h"
 #include "platform/testing/test_application.h"
 
 using gui::HtmlLayoutCost;
@@ -182,29 +179,6 @@ TEST(HtmlLayoutCost, CountsNestingAsQtDoes) {
     }
 }
 
-namespace {
-
-// How deep Qt nested frames (tables) and lists in the document it made.
-int frameDepth(QTextFrame* frame) {
-    int deepest = 0;
-    for (QTextFrame* child : frame->childFrames()) {
-        // A picture leaves an empty frame behind, which holds nothing.
-        const bool holds =
-            qobject_cast<QTextTable*>(child) || child->lastPosition() >= child->firstPosition();
-        deepest = std::max(deepest, frameDepth(child) + (holds ? 1 : 0));
-    }
-    return deepest;
-}
-
-int listDepth(const QTextDocument& document) {
-    int deepest = 0;
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
-        if (b.textList()) deepest = std::max(deepest, b.textList()->format().indent());
-    return deepest;
-}
-
-}  // namespace
-
 // The scan's guarantee, checked against Qt itself on tag soup made of the
 // pieces whose nesting rules are subtle.
 TEST(HtmlLayoutCost, NeverCountsLessNestingThanQt) {
@@ -271,7 +245,8 @@ TEST(HtmlLayoutCost, NeverCountsLessNestingThanQt) {
         const HtmlLayoutCost cost = MeasureHtmlLayout(html, kNoLimits);
         QTextDocument document;
         document.setHtml(html);
-        ASSERT_LE(frameDepth(document.rootFrame()), cost.tableDepth) << qPrintable(html);
-        ASSERT_LE(listDepth(document), cost.depth) << qPrintable(html);
+        ASSERT_LE(testsupport::frameDepth(document.rootFrame()), cost.tableDepth)
+            << qPrintable(html);
+        ASSERT_LE(testsupport::listDepth(document), cost.depth) << qPrintable(html);
     }
 }
