@@ -27,6 +27,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/gui/message_box_service.h"
+#include "platform/testing/markup_labels.h"
 
 namespace {
 
@@ -331,6 +332,22 @@ private Q_SLOTS:
         QCOMPARE(
             control<PelorinControl::UpdateButton>(*form, "cmdCancel")->property("Tag").toString(),
             QStringLiteral("1"));
+    }
+
+    // A file name comes from the server's list: the window shows it as the
+    // characters it is, never read as markup (where "&lt;" would show as "<").
+    void fileNameThatLooksLikeMarkupIsShownAsText() {
+        const QString name = QStringLiteral("news&lt;1&gt;.dat");
+        writeFile(updateDir() + "/update.dat",
+                  ("[PELORIN]\r\n2026.12.12\r\n" + name + "/1/\r\n").toUtf8());
+        writeFile(updateDir() + "/" + name, "news");
+        setBehaviour({{"/pelorin/pelorin20/outlook/update/" + name, "get404"}});
+        auto form = makeForm(base(*server_));
+        form->cmdStart_Click();
+        QCOMPARE(control<QLabel>(*form, "lbTitle")->text(),
+                 name + QStringLiteral("파일을 다운로드 하지 못했습니다."));
+        QCOMPARE(testsupport::LabelsReadingMarkup(*form, name), QStringList());
+        verifyUntouched();
     }
 
     // A reply counts only when its framing says it is whole and its length

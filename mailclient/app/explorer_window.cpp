@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace mailclient::app {
@@ -118,7 +119,10 @@ void ExplorerWindow::fitStatus() {
                      2 * bar->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) - 24;
     const QString shown = bar->fontMetrics().elidedText(line, Qt::ElideRight, std::max(room, 40));
     bar->showMessage(shown);
-    bar->setToolTip(shown == status_ ? QString() : status_);
+    // A tip that looks like markup is read as markup, and the notice may
+    // carry a folder's or a file's name: such a tip goes in as its text.
+    const QString tip = Qt::mightBeRichText(status_) ? Qt::convertFromPlainText(status_) : status_;
+    bar->setToolTip(shown == status_ ? QString() : tip);
 }
 
 bool ExplorerWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -12,6 +12,7 @@
 #include "platform/core/paths.h"
 #include "platform/gui/form_list.h"
 #include "platform/gui/modal_dialog.h"
+#include "platform/testing/markup_labels.h"
 #include "platform/testing/test_support.h"
 
 #include <QTemporaryDir>
@@ -64,6 +65,20 @@ private Q_SLOTS:
         });
         QCOMPARE(cancelled.first, vb::False);
         QCOMPARE(engine::ToSpammerFormat, int16_t(0));
+    }
+
+    // The sender's name and address come from the mail: they show as the
+    // characters they are, never as markup.
+    void senderThatLooksLikeMarkupIsShownAsText() {
+        auto* form = gui::Load<forms::ToSpammerForm>();
+        const QString name = QStringLiteral("<img src=/dev/zero>");
+        const QString address = QStringLiteral("<b>x</b>@example.com");
+        form->SetEmailInfo(address, name);
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("lbName"))->text(), u'[' + name + u']');
+        QCOMPARE(testsupport::LabelsReadingMarkup(*form, name), QStringList());
+        QCOMPARE(testsupport::LabelsReadingMarkup(*form, address), QStringList());
+        QCOMPARE(testsupport::LabelsReadingMarkup(*form, QStringLiteral("@example.com")),
+                 QStringList());
     }
 
     // An address without "@" is its own domain part in the dialog.

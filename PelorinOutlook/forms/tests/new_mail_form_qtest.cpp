@@ -9,6 +9,7 @@
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/forms/new_mail_form.h"
 #include "platform/gui/form_list.h"
+#include "platform/testing/markup_labels.h"
 #include "platform/testing/test_support.h"
 #include "platform/vb/vb.h"
 
@@ -52,6 +53,23 @@ private Q_SLOTS:
         auto* form = gui::Load<NewMailForm>();
         form->SetSubject(subject);
         QCOMPARE(form->shownSubject(), shown);
+    }
+
+    // A subject is shown as the characters it has: read as markup it could
+    // name a file of this machine as a picture or tie up the layout.
+    void subjectThatLooksLikeMarkupIsShownAsText_data() {
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("picture of a device") << QStringLiteral("<img src=/dev/zero>");
+        QTest::newRow("table") << QStringLiteral("<table><tr><td>광고");
+        QTest::newRow("bold") << QStringLiteral("<b>무료</b> 쿠폰");
+    }
+    void subjectThatLooksLikeMarkupIsShownAsText() {
+        QFETCH(QString, subject);
+        auto* form = gui::Load<NewMailForm>();
+        form->NewMailStart();
+        form->SetSubject(subject);
+        QCOMPARE(form->shownSubject(), subject);
+        QCOMPARE(testsupport::LabelsReadingMarkup(*form, subject), QStringList());
     }
 
     void startShowsItTopRightAboveAllOthers() {

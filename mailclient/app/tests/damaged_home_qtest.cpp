@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <csignal>
 #include <memory>
@@ -409,6 +410,12 @@ void DamagedHomeTest::damageBoxesKeepPathsWholeAndTheStatusLineHasAll() {
     QVERIFY2(bar->currentMessage().endsWith(QChar(0x2026)), qPrintable(bar->currentMessage()));
     QVERIFY(bar->fontMetrics().horizontalAdvance(bar->currentMessage()) <= bar->width());
     QCOMPARE(bar->toolTip(), hiveNotice);
+    // A notice that names a folder looking like markup is that text in the
+    // tip too, never a table to lay out.
+    const QString folderNotice =
+        QStringLiteral("<table><tr><td>광고 폴더를 읽지 못했습니다. ") + QString(200, u'가');
+    window->showStatus(folderNotice);
+    QCOMPARE(QTextDocumentFragment::fromHtml(bar->toolTip()).toPlainText(), folderNotice);
     window->showStatus(QStringLiteral("준비"));
     QCOMPARE(bar->currentMessage(), QStringLiteral("준비"));
     QVERIFY(bar->toolTip().isEmpty());
