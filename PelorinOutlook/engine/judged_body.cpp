@@ -17,8 +17,12 @@ QString JudgedHtmlBody(mailclient::model::Item& item) {
 }
 
 bool HtmlBodyBeyondJudgedSize(mailclient::model::Item& item) {
+    return HtmlBodyLargerThan(item, kJudgedBodyBytes);
+}
+
+bool HtmlBodyLargerThan(mailclient::model::Item& item, std::size_t bytes) {
     if (auto* mail = dynamic_cast<mailclient::model::MailItem*>(&item))
-        return mail->HTMLBodyLargerThan(kJudgedBodyBytes);
+        return mail->HTMLBodyLargerThan(bytes);
     return false;  // other items hold their texts in memory already
 }
 

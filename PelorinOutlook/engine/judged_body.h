@@ -22,5 +22,8 @@ QString JudgedHtmlBody(mailclient::model::Item& item);
 // True when the item's HTML has more than kJudgedBodyBytes decoded bytes:
 // more than a processing option reads and rewrites whole.
 bool HtmlBodyBeyondJudgedSize(mailclient::model::Item& item);
+// True when the item's HTML has more than `bytes` decoded bytes (counted no
+// further than that).
+bool HtmlBodyLargerThan(mailclient::model::Item& item, std::size_t bytes);
 
 }  // namespace engine

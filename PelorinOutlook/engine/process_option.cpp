@@ -44,8 +44,9 @@ void KeepOriginalAsAttachment(const ItemPtr& item, bool keepText) {
         auto attachment = item->Attachments()->Add(SpamMailPath, mailclient::model::olByValue);
         attachment->setDisplayName(QStringLiteral("스팸메일원본(주의하세요)"));
         if (keepText) {
-            // Setting the plain text drops the HTML part.
-            item->setBody(item->Body() + u' ');
+            // Setting the plain text drops the HTML part. Of a huge text the
+            // start the rules read is kept; the attached original has it all.
+            item->setBody(JudgedBody(*item) + u' ');
         } else {
             item->setBody(QString());
             item->setHTMLBody(QString());
@@ -80,6 +81,14 @@ void ApplyProcessOption(const ItemPtr& item, bool apply, int16_t option, const Q
     // Only hidden images can be given back; undoing a deletion would
     // overwrite what is left of the mail (the note with its former subject).
     if (!apply && acting != ProcessHideHtmlImages) return;
+    // Giving them back rewrites the HTML whole: one larger than hiding makes
+    // of an HTML the rules read was not hidden here and is left as it is.
+    // Hiding writes it in UTF-8 (three bytes at most for a byte of its
+    // charset) with a dot more for each ".jpg" and ".gif" (less than that).
+    bool tooLarge = false;
+    if (!apply && IsOutlook2000 == vb::False)
+        vb::SkipErrors([&] { tooLarge = HtmlBodyLargerThan(*item, 3 * kJudgedBodyBytes); });
+    if (tooLarge) return;
 
     switch (acting) {
         case ProcessHideHtmlImages:

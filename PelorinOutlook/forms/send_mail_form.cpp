@@ -5,6 +5,7 @@
 
 #include "PelorinCommon/native_exports.h"
 #include "PelorinCommon/pl_mapi_message.h"
+#include "PelorinOutlook/engine/judged_body.h"
 #include "PelorinOutlook/engine/settings.h"
 #include "PelorinOutlook/engine/utility.h"
 #include "mailclient/model/mail_item.h"
@@ -81,7 +82,8 @@ void SendMailForm::MailStatus() {
                    QStringLiteral("-----------------------------------------------") + vb::vbCrLf +
                    QStringLiteral("  보낸이 : ") + reader.FromName + vb::vbCrLf +
                    QStringLiteral("  제목   : ") + mail_->Subject() + vb::vbCrLf + vb::vbCrLf +
-                   mail_->Body() + vb::vbCrLf + mail_->HTMLBody();
+                   // Of a huge mail, the start that the rules read.
+                   engine::JudgedBody(*mail_) + vb::vbCrLf + engine::JudgedHtmlBody(*mail_);
     }
     setContentText(content);
     reader.ReleaseMailInfo();

@@ -4,6 +4,7 @@
 
 #include "mailclient/model/attachments.h"
 #include "mailclient/model/item.h"
+#include "mailclient/model/mail_item.h"
 #include "mailclient/model/model_object.h"
 #include "platform/gui/text_layout_bounds.h"
 
@@ -18,6 +19,13 @@
 namespace mailclient::app {
 
 namespace {
+
+// The pane reads at most this much of a mail's text or HTML part: more than
+// it shows (a page's text is a share of it), and little memory and time
+// whatever the mail's size.
+constexpr std::size_t kShownBodyBytes = std::size_t(4) << 20;
+// The last line of a text shown in part.
+const QString kRestNotShown = QStringLiteral("… 본문이 길어 여기까지만 보여 줍니다.");
 
 // Shows a mail's HTML without loading anything it points to (files on this
 // machine or pictures on the net).
@@ -143,6 +151,9 @@ void MessagePreview::showItem(const std::shared_ptr<model::Item>& item) {
             received_->setText(
                 QStringLiteral("받은 날짜: %1")
                     .arg(received.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        // The body first: a mail it finds to be plain text is not parsed
+        // for the attachments then.
+        showBody(*item);
         auto attachments = item->Attachments();
         if (attachments->Count() > 0) {
             QStringList names;
@@ -157,19 +168,27 @@ void MessagePreview::showItem(const std::shared_ptr<model::Item>& item) {
                                                             2 * kShownHeaderLength)));
             attachments_->show();
         }
-        // A page beyond what Qt lays out quickly shows as the mail's text.
-        const QString html = item->HTMLBody();
-        if (!html.isEmpty() && gui::HtmlFitsTextLayout(html)) {
-            const PageColours colours = pageColoursOf(html);
-            setPageColours(colours.text, colours.background);
-            body_->setHtml(html);
-        } else {
-            body_->setPlainText(gui::TextFitForLayout(item->Body()));
-        }
     } catch (const std::exception& e) {
         body_->setPlainText(
             QStringLiteral("메일을 읽을 수 없습니다: %1").arg(QString::fromUtf8(e.what())));
     }
+}
+
+void MessagePreview::showBody(const model::Item& item) {
+    const auto* mail = dynamic_cast<const model::MailItem*>(&item);
+    if (!mail) return;
+    // A page beyond what Qt lays out quickly, or beyond what is read of it,
+    // shows as the mail's text.
+    bool more = false;
+    const QString html = mail->HTMLBodyStart(kShownBodyBytes, &more);
+    if (!html.isEmpty() && !more && gui::HtmlFitsTextLayout(html)) {
+        const PageColours colours = pageColoursOf(html);
+        setPageColours(colours.text, colours.background);
+        body_->setHtml(html);
+        return;
+    }
+    const QString text = mail->BodyStart(kShownBodyBytes, &more);
+    body_->setPlainText(gui::TextFitForLayout(text, more, kRestNotShown));
 }
 
 QString MessagePreview::subjectText() const {

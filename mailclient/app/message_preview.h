@@ -28,6 +28,8 @@ public:
     QString attachmentsText() const;
 
 private:
+    // The mail's page or text, of a huge one its start.
+    void showBody(const model::Item& item);
     // The body's page: the mail's colours, black on white for what it leaves unset.
     void setPageColours(const QColor& text, const QColor& background);
 

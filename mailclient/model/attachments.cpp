@@ -87,10 +87,12 @@ int32_t Attachment::Size() const {
 
 void Attachment::SaveAsFile(const QString& path) const {
     check();
-    std::string bytes = item_->mime().attachmentContent(std::size_t(index_ - 1));
+    const store::MimeMessage& mime = item_->mime();
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+    // Written as it is decoded: an attachment of any size is never held whole.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+        fromStore([&] { return mime.writeAttachmentTo(std::size_t(index_ - 1), file.handle()); }) !=
+            0)
         raise(kOperationFailed, QStringLiteral("첨부 파일을 저장할 수 없습니다: %1").arg(path));
 }
 

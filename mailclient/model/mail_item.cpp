@@ -119,7 +119,8 @@ QString MailItem::Body() const {
     return QString::fromStdString(withCrLf(mime().body()));
 }
 
-const std::string* MailItem::plainBody(std::size_t maxBytes) const {
+const std::string* MailItem::plainBody(std::size_t maxBytes, bool* more) const {
+    if (more) *more = false;
     if (dirty_) return nullptr;
     const store::MessageInfo file = currentFile();
     if (mime_ && file.modified == loadedTime_) return nullptr;  // parsed already
@@ -133,6 +134,7 @@ const std::string* MailItem::plainBody(std::size_t maxBytes) const {
         plainPath_ = file.path;
         plainTime_ = file.modified;
         plainLimit_ = maxBytes;
+        plainMore_ = !whole && !cut;
         if (!*plainBody_) {
             // Not plain text: parsed from the bytes at hand when they are the
             // whole message, else from its file when asked for.
@@ -146,18 +148,21 @@ const std::string* MailItem::plainBody(std::size_t maxBytes) const {
             return nullptr;
         }
     }
-    return *plainBody_ ? &**plainBody_ : nullptr;
+    if (!*plainBody_) return nullptr;
+    if (more) *more = plainMore_;
+    return &**plainBody_;
 }
 
-QString MailItem::BodyStart(std::size_t maxBytes) const {
-    if (const std::string* plain = plainBody(maxBytes))
+QString MailItem::BodyStart(std::size_t maxBytes, bool* more) const {
+    if (const std::string* plain = plainBody(maxBytes, more))
         return QString::fromStdString(withCrLf(*plain));
-    return QString::fromStdString(withCrLf(mime().body(maxBytes)));
+    return QString::fromStdString(withCrLf(mime().body(maxBytes, more)));
 }
 
-QString MailItem::HTMLBodyStart(std::size_t maxBytes) const {
+QString MailItem::HTMLBodyStart(std::size_t maxBytes, bool* more) const {
+    if (more) *more = false;
     if (plainBody(maxBytes)) return QString();
-    return QString::fromStdString(mime().htmlBody(maxBytes));
+    return QString::fromStdString(mime().htmlBody(maxBytes, more));
 }
 
 bool MailItem::HTMLBodyLargerThan(std::size_t bytes) const {

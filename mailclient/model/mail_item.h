@@ -38,9 +38,11 @@ public:
     bool Saved() const { return !dirty_; }
 
     // Body and HTMLBody made from at most the first `maxBytes` decoded bytes
-    // of their part: what a filter reads of a mail too large to read whole.
-    QString BodyStart(std::size_t maxBytes) const;
-    QString HTMLBodyStart(std::size_t maxBytes) const;
+    // of their part: what a filter reads or a window shows of a mail too
+    // large to read whole. `more` (when given) tells whether the part has
+    // bytes beyond them.
+    QString BodyStart(std::size_t maxBytes, bool* more = nullptr) const;
+    QString HTMLBodyStart(std::size_t maxBytes, bool* more = nullptr) const;
     // True when the HTML part has more than `bytes` decoded bytes (counted no
     // further than that).
     bool HTMLBodyLargerThan(std::size_t bytes) const;
@@ -73,8 +75,9 @@ private:
     mutable std::filesystem::file_time_type summaryTime_;
     // The body of a plain-text mail as BodyStart(plainLimit_) reads it,
     // without parsing the mail (store::MimeMessage::plainBodyOf); nullptr
-    // when the mail is not plain text (it is parsed then) or has unsaved changes.
-    const std::string* plainBody(std::size_t maxBytes) const;
+    // when the mail is not plain text (it is parsed then) or has unsaved
+    // changes. `more` as for BodyStart.
+    const std::string* plainBody(std::size_t maxBytes, bool* more = nullptr) const;
     // True when the current file's body was read as plain text and nothing changed.
     bool knownPlainText() const;
     // Checked for the file at plainPath_ as of plainTime_: the body, or
@@ -83,6 +86,8 @@ private:
     mutable std::filesystem::path plainPath_;
     mutable std::filesystem::file_time_type plainTime_;
     mutable std::size_t plainLimit_ = 0;
+    // The file goes on after the plainLimit_ bytes of body read.
+    mutable bool plainMore_ = false;
     mutable std::optional<store::MimeMessage> mime_;
     mutable std::filesystem::path loadedPath_;
     mutable std::filesystem::file_time_type loadedTime_;

@@ -8,15 +8,15 @@ bool HtmlFitsTextLayout(QStringView html) {
     return html.size() <= kMaxHtmlLength && MeasureHtmlLayout(html).fits;
 }
 
-QString TextFitForLayout(QStringView text) {
-    const bool cut = text.size() > kMaxPlainTextLength;
-    if (cut) {
+QString TextFitForLayout(QStringView text, bool startOfLonger, QStringView cutLine) {
+    if (text.size() > kMaxPlainTextLength) {
+        startOfLonger = true;
         text = text.first(kMaxPlainTextLength);
         // Not between the two halves of a character outside the BMP.
         if (text.back().isHighSurrogate()) text.chop(1);
     }
     QString out;
-    out.reserve(text.size() + text.size() / kMaxPlainWordLength + 2);
+    out.reserve(text.size() + text.size() / kMaxPlainWordLength + cutLine.size() + 1);
     qsizetype word = 0;
     for (const QChar c : text) {
         // Qt breaks lines at these; a word without them is laid out in a
@@ -29,7 +29,7 @@ QString TextFitForLayout(QStringView text) {
         }
         out += c;
     }
-    if (cut) out += QStringLiteral("\n…");
+    if (startOfLonger) out += u'\n' + cutLine.toString();
     return out;
 }
 

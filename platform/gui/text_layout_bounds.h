@@ -21,8 +21,9 @@ inline constexpr qsizetype kMaxPlainWordLength = 2000;
 bool HtmlFitsTextLayout(QStringView html);
 
 // The text as setPlainText may take it: at most kMaxPlainTextLength
-// characters (a cut text ends in a line "…"), no word longer than
-// kMaxPlainWordLength.
-QString TextFitForLayout(QStringView text);
+// characters, no word longer than kMaxPlainWordLength. A text cut here, or
+// one that `startOfLonger` says is the start of a longer text already, ends
+// in the line `cutLine`.
+QString TextFitForLayout(QStringView text, bool startOfLonger = false, QStringView cutLine = u"…");
 
 }  // namespace gui

@@ -17,10 +17,14 @@
 #include "PelorinLibrary/smtp/tests/local_servers.h"
 #include "PelorinOutlook/actions/selection_actions.h"
 #include "PelorinOutlook/actions/tests/action_profile.h"
+#include "PelorinOutlook/engine/judged_body.h"
 #include "PelorinOutlook/forms/send_mail_form.h"
+#include "mailclient/model/items.h"
 #include "mailclient/model/mail_item.h"
 #include "platform/core/codepage.h"
 #include "platform/gui/form_list.h"
+#include "platform/testing/big_mail_file.h"
+#include "platform/testing/memory_cap.h"
 #include "platform/testing/test_support.h"
 
 using actiontest::ActionProfile;
@@ -326,6 +330,44 @@ private Q_SLOTS:
         send(form);
         QVERIFY(server.wire().find("\r\nRCPT TO: victim") == std::string::npos);
         QCOMPARE(server.delivered(), !keptBreak);
+    }
+
+    // A spam of hundreds of megabytes is quoted by the start of its text and
+    // HTML that the rules read, within a memory cap that reading it whole
+    // would break.
+    void aHugeMailIsQuotedByItsStart() {
+        engine::Option_Mail_Default = 0;
+        engine::Option_Warn_Inner = vb::True;
+        const std::filesystem::path dir =
+            profile.app->session().profile().folder(profile.inbox->entryId()).dir;
+        QVERIFY(testsupport::writeBigMail(
+            dir / "new" / "huge.test",
+            "From: Spammer <spammer@spam.example>\nTo: me@mydomain.kr\nSubject: huge\n"
+            "MIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=alt\n\n"
+            "--alt\nContent-Type: text/html\n\n<p>see the page</p>\n"
+            "--alt\nContent-Type: text/plain\n\n",
+            std::uintmax_t(256) << 20, testsupport::BigPartLines::Text, "\n--alt--\n"));
+        auto items = profile.inbox->Items();
+        for (int n = 1; n <= items->Count(); ++n)
+            if (items->Item(n)->Subject() == QStringLiteral("huge"))
+                spam = std::dynamic_pointer_cast<mailclient::model::MailItem>(items->Item(n));
+        QVERIFY(spam);
+
+        testsupport::MemoryCap cap(std::size_t(128) << 20);
+        SendMailForm* form = openForSpam();
+        QVERIFY(form && form->isVisible());
+        const QString content = form->ContentText();
+        const QString quoteStart =
+            engine::WarnMailBody + kCrLf + kCrLf +
+            QStringLiteral("-----------------------------------------------") + kCrLf +
+            QStringLiteral("  보낸이 : Spammer") + kCrLf + QStringLiteral("  제목   : huge") +
+            kCrLf + kCrLf + QStringLiteral("the quick brown fox jumps over the lazy dog");
+        QVERIFY2(content.startsWith(crLfLines(quoteStart)), qPrintable(content.left(400)));
+        QVERIFY2(content.endsWith(kCrLf + QStringLiteral("<p>see the page</p>")),
+                 qPrintable(content.right(200)));
+        QVERIFY(content.size() < 3 * qsizetype(engine::kJudgedBodyBytes));
+        press(form, "cmdCancel");
+        QVERIFY(!gui::Loaded<SendMailForm>());
     }
 
     // A server that drips its greeting a byte at a time: the send runs

@@ -4,6 +4,7 @@
 
 #include "PelorinOutlook/engine/check_result.h"
 #include "PelorinOutlook/engine/judged_body.h"
+#include "PelorinOutlook/engine/mail_marks.h"
 #include "PelorinOutlook/engine/verdict_batch.h"
 #include "mailclient/model/attachments.h"
 #include "mailclient/model/user_properties.h"
@@ -263,8 +264,9 @@ TEST_F(ApplyVerdictTest, OldClientKeepsTheOriginalAsAnAttachment) {
 // Processing a mail of hundreds of megabytes reads and writes it a part at a
 // time: hiding the images of its small HTML writes it anew with its whole
 // attachment, byte for byte; an old client keeps the whole of it as an
-// attachment; deleting the content of a huge text leaves the note. An HTML
-// larger than the body rules read is not rewritten to hide its images. The
+// attachment, and of a huge text the start as the text; deleting the content
+// of a huge text leaves the note. An HTML larger than the body rules read is
+// not rewritten to hide its images, nor a huge one to give them back. The
 // cap makes a whole read fail here instead of exhausting the machine.
 TEST_F(ApplyVerdictTest, AHugeMailIsProcessedAPartAtATime) {
     using testsupport::BigPartLines;
@@ -308,6 +310,20 @@ TEST_F(ApplyVerdictTest, AHugeMailIsProcessedAPartAtATime) {
     const ItemPtr html = deliverBig("html", head("html", "text/html") + "<img src=\"top.jpg\">\n",
                                     kJudgedBodyBytes + 4096, BigPartLines::Html, "</body>\n");
     const std::uintmax_t htmlSize = fs::file_size(messageFile(html));
+    // A huge text beside a small HTML, and a huge HTML said to have its
+    // images hidden (by another program; the rules hide none so large).
+    const ItemPtr keepText =
+        deliverBig("keeptext",
+                   head("keeptext", "multipart/alternative; boundary=alt") +
+                       "--alt\nContent-Type: text/html\n\n<img src=\"chart.jpg\"> see the chart\n"
+                       "--alt\nContent-Type: text/plain\n\n",
+                   size, BigPartLines::Text, "\n--alt--\n");
+    const ItemPtr marked =
+        deliverBig("marked", head("marked", "text/html") + "<img src=\"a..jpg\">\n", size,
+                   BigPartLines::Html, "</body>\n");
+    const std::uintmax_t markedSize = fs::file_size(messageFile(marked));
+    SetUserProperty(marked, QString::fromLatin1(kChangeProperty), mailclient::model::olNumber,
+                    ProcessHideHtmlImages + 1);
 
     testsupport::MemoryCap cap(std::size_t(128) << 20);
     const ItemPtr hidden = apply(hide, spamResult(ProcessHideHtmlImages));
@@ -327,6 +343,26 @@ TEST_F(ApplyVerdictTest, AHugeMailIsProcessedAPartAtATime) {
     EXPECT_EQ(std::uintmax_t(kept->Attachments()->Item(1)->Size()),
               fs::file_size(dir_ / "keep.delivered"));
     EXPECT_FALSE(fs::exists(SpamMailPath.toStdString()));
+
+    // The kept text of a huge one is the start the rules read; the attached
+    // original holds it all.
+    IsOutlook2000 = vb::True;
+    const ItemPtr keptText = apply(keepText, spamResult(ProcessHideHtmlImages));
+    IsOutlook2000 = vb::False;
+    ASSERT_EQ(keptText->Attachments()->Count(), 1);
+    EXPECT_EQ(std::uintmax_t(keptText->Attachments()->Item(1)->Size()),
+              fs::file_size(dir_ / "keeptext.delivered"));
+    EXPECT_EQ(keptText->HTMLBody(), QString());
+    const QString keptStart = keptText->Body();
+    EXPECT_TRUE(keptStart.startsWith(QStringLiteral("the quick brown fox")));
+    EXPECT_LT(keptStart.size(), 2 * qsizetype(kJudgedBodyBytes));
+
+    // Giving the images of the huge HTML back would rewrite it whole: it is
+    // left as it is, its mark too.
+    ApplyProcessOption(marked, false, 0, QString());
+    marked->Save();
+    EXPECT_EQ(property(marked, kChangeProperty).toInt(), ProcessHideHtmlImages + 1);
+    EXPECT_EQ(fs::file_size(messageFile(marked)), markedSize);
 
     const ItemPtr note = apply(text, spamResult(ProcessDeleteContent));
     EXPECT_EQ(note->Subject(), QStringLiteral("스팸메일 삭제 처리 옵션에 의해서 삭제되었습니다."));

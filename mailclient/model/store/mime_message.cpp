@@ -84,24 +84,44 @@ void readDecodedStart(GMimeObject* object, std::size_t limit, Take take) {
     g_object_unref(filtered);
 }
 
-// The first `limit` decoded bytes of a leaf part.
-std::string decodedStart(GMimeObject* object, std::size_t limit) {
+// The first `limit` decoded bytes of a leaf part; `more` (when given) tells
+// whether the part has more, found by decoding one byte further.
+std::string decodedStart(GMimeObject* object, std::size_t limit, bool* more) {
     std::string out;
-    readDecodedStart(object, limit, [&](std::string_view chunk) { out.append(chunk); });
+    const std::size_t wanted =
+        more && limit < std::numeric_limits<std::size_t>::max() ? limit + 1 : limit;
+    readDecodedStart(object, wanted, [&](std::string_view chunk) { out.append(chunk); });
+    if (more) *more = out.size() > limit;
+    if (out.size() > limit) out.resize(limit);
     return out;
 }
 
 // Writes a leaf's decoded bytes to `sink`: a part's content without its
-// transfer encoding, a forwarded message as its text.
-void writeDecoded(GMimeObject* object, GMimeStream* sink) {
+// transfer encoding, a forwarded message as its text. -1 when a write failed.
+ssize_t writeDecoded(GMimeObject* object, GMimeStream* sink) {
     if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-        if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, sink);
-        return;
+        return inner ? g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, sink) : 0;
     }
-    if (!GMIME_IS_PART(object)) return;
+    if (!GMIME_IS_PART(object)) return 0;
     GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
-    if (content) g_mime_data_wrapper_write_to_stream(content, sink);
+    return content ? g_mime_data_wrapper_write_to_stream(content, sink) : 0;
+}
+
+// What `write` writes to a stream, written to the open file `fd` as it comes:
+// 0, or the system's error (errno) of a write that failed. A pipe stream
+// writes what it is given at once and its flush does nothing (a file
+// stream's would fsync each time a part's filter is flushed; the caller
+// flushes the file once).
+template <typename Write>
+int writtenToFile(int fd, Write write) {
+    GMimeStream* out = g_mime_stream_pipe_new(fd);
+    g_mime_stream_pipe_set_owner(GMIME_STREAM_PIPE(out), FALSE);
+    errno = 0;
+    int err = 0;
+    if (write(out) < 0) err = errno != 0 ? errno : EIO;
+    g_object_unref(out);
+    return err;
 }
 
 // What `write` writes to a stream, as bytes (a NUL byte among them ends
@@ -134,10 +154,12 @@ std::size_t decodedSize(GMimeObject* object) {
 }
 
 std::string decodedText(GMimeObject* object,
-                        std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+                        std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                        bool* more = nullptr) {
+    if (more) *more = false;
     std::string bytes = limit == std::numeric_limits<std::size_t>::max()
                             ? decodedBytes(object)
-                            : decodedStart(object, limit);
+                            : decodedStart(object, limit, more);
     GMimeContentType* type = g_mime_object_get_content_type(object);
     const char* charset = type ? g_mime_content_type_get_parameter(type, "charset") : nullptr;
     if (charset && *charset) return charsetToUtf8(charset, bytes);
@@ -560,16 +582,18 @@ std::string MimeMessage::headerBlock() const {
     return *impl_->changedHeaders;
 }
 
-std::string MimeMessage::body(std::size_t maxBytes) const {
-    if (GMimeObject* plain = impl_->bodyPart("plain")) return decodedText(plain, maxBytes);
+std::string MimeMessage::body(std::size_t maxBytes, bool* more) const {
+    if (more) *more = false;
+    if (GMimeObject* plain = impl_->bodyPart("plain")) return decodedText(plain, maxBytes, more);
     if (GMimeObject* html = impl_->bodyPart("html"))
-        return platform::htmlToText(decodedText(html, maxBytes));
+        return platform::htmlToText(decodedText(html, maxBytes, more));
     return {};
 }
 
-std::string MimeMessage::htmlBody(std::size_t maxBytes) const {
+std::string MimeMessage::htmlBody(std::size_t maxBytes, bool* more) const {
+    if (more) *more = false;
     GMimeObject* html = impl_->bodyPart("html");
-    return html ? decodedText(html, maxBytes) : std::string();
+    return html ? decodedText(html, maxBytes, more) : std::string();
 }
 
 std::size_t MimeMessage::htmlBodyBytes(std::size_t atMost) const {
@@ -603,6 +627,13 @@ std::string MimeMessage::attachmentContent(std::size_t index) const {
     auto leaves = impl_->attachmentLeaves();
     if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
     return decodedBytes(leaves[index].object);
+}
+
+int MimeMessage::writeAttachmentTo(std::size_t index, int fd) const {
+    auto leaves = impl_->attachmentLeaves();
+    if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
+    return writtenToFile(fd,
+                         [&](GMimeStream* out) { return writeDecoded(leaves[index].object, out); });
 }
 
 int MimeMessage::importance() const {
@@ -697,17 +728,9 @@ std::string MimeMessage::serialize() const {
 }
 
 int MimeMessage::writeTo(int fd) const {
-    // A pipe stream writes what it is given at once and its flush does
-    // nothing (a file stream's would fsync each time a part's filter is
-    // flushed; the caller flushes the file once).
-    GMimeStream* out = g_mime_stream_pipe_new(fd);
-    g_mime_stream_pipe_set_owner(GMIME_STREAM_PIPE(out), FALSE);
-    errno = 0;
-    int err = 0;
-    if (g_mime_object_write_to_stream(GMIME_OBJECT(impl_->whole()), nullptr, out) < 0)
-        err = errno != 0 ? errno : EIO;
-    g_object_unref(out);
-    return err;
+    return writtenToFile(fd, [&](GMimeStream* out) {
+        return g_mime_object_write_to_stream(GMIME_OBJECT(impl_->whole()), nullptr, out);
+    });
 }
 
 std::size_t MimeMessage::serializedSize() const {

@@ -49,17 +49,24 @@ public:
     std::string header(std::string_view name) const;  // raw value of a header, "" if none
     // The plain text, or the HTML's text when there is none; with `maxBytes`,
     // made from at most that many decoded bytes of the part (nothing after
-    // them is decoded), so that a huge body can be read in part.
-    std::string body(std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
-    // "" for a message without an HTML part; `maxBytes` as for body.
-    std::string htmlBody(std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
+    // them is decoded), so that a huge body can be read in part. `more`
+    // (when given) tells whether the part has bytes beyond them.
+    std::string body(std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
+                     bool* more = nullptr) const;
+    // "" for a message without an HTML part; `maxBytes` and `more` as for body.
+    std::string htmlBody(std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
+                         bool* more = nullptr) const;
     // The number of decoded bytes of the HTML part, counted up to `atMost`
     // (nothing after them is decoded); 0 without one.
     std::size_t htmlBodyBytes(std::size_t atMost) const;
     // Decoded once and kept until the next change; the reference holds until then.
     const std::vector<AttachmentInfo>& attachments() const;
     std::string attachmentContent(std::size_t index) const;  // decoded bytes
-    int importance() const;                                  // 0 low, 1 normal, 2 high
+    // Writes the attachment's decoded bytes to the open file `fd` as they are
+    // decoded, never whole in memory: 0, or the system's error (errno) of a
+    // write that failed.
+    int writeAttachmentTo(std::size_t index, int fd) const;
+    int importance() const;             // 0 low, 1 normal, 2 high
     bool readReceiptRequested() const;  // Disposition-Notification-To or Return-Receipt-To
 
     void setSubject(const std::string& utf8);

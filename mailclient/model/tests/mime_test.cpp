@@ -85,6 +85,42 @@ TEST(MimeMessage, ReadsBodiesAttachmentsAndRecipients) {
     EXPECT_NE(sample.headerBlock().find("\r\nFrom: Kim"), std::string::npos);
 }
 
+// A body read in part says whether its part goes on past the bytes read,
+// in every transfer encoding and for the text made from an HTML part.
+TEST(MimeMessage, AStartOfABodyTellsWhetherThePartGoesOn) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t decoded;  // bytes of the part, decoded
+        bool html;
+    } cases[] = {
+        {"plain", "Subject: s\n\n0123456789", 10, false},
+        {"base64", "Content-Transfer-Encoding: base64\n\n" + b64("0123456789") + "\n", 10, false},
+        {"quoted-printable", "Content-Transfer-Encoding: quoted-printable\n\n01234=3D6789", 10,
+         false},
+        {"html only", "Content-Type: text/html\n\n<p>0123456</p>", 14, true},
+        {"text beside html",
+         "Content-Type: multipart/alternative; boundary=b\n\n--b\nContent-Type: text/plain\n\n"
+         "0123456789\n--b\nContent-Type: text/html\n\n<p>0123456</p>\n--b--\n",
+         10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MimeMessage m = MimeMessage::parse(c.bytes);
+        bool more = true;
+        EXPECT_EQ(m.body(c.decoded, &more), m.body());
+        EXPECT_FALSE(more);
+        EXPECT_EQ(m.body(c.decoded - 1, &more), m.body(c.decoded - 1));
+        EXPECT_TRUE(more);
+        const std::size_t html = c.html ? c.decoded : m.htmlBodyBytes(100);
+        EXPECT_EQ(m.htmlBody(html, &more), m.htmlBody());
+        EXPECT_FALSE(more);
+        if (html == 0) continue;
+        m.htmlBody(html - 1, &more);
+        EXPECT_TRUE(more);
+    }
+}
+
 // The header block is the message's own lines in file order: the Content-*
 // fields GMime files with the body part are among them, folds stay, and a
 // change shows in the block of the changed message.
@@ -293,15 +329,21 @@ std::size_t openFiles() {
     return count;
 }
 
-// What the message writes to a new file (a file truncated and written again
+// What `write` writes to a new file (a file truncated and written again
 // would be flushed to disk at each close).
-std::string written(const MimeMessage& message, const std::filesystem::path& file) {
+template <typename Write>
+std::string writtenToFile(const std::filesystem::path& file, Write write) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    EXPECT_EQ(message.writeTo(fd), 0);
+    EXPECT_EQ(write(fd), 0);
     ::close(fd);
     std::string bytes = maildir::readFile(file);
     std::filesystem::remove(file);
     return bytes;
+}
+
+// What the message writes to a new file.
+std::string written(const MimeMessage& message, const std::filesystem::path& file) {
+    return writtenToFile(file, [&](int fd) { return message.writeTo(fd); });
 }
 
 // Every reading of the two messages, and what they write, unchanged and edited.
@@ -325,6 +367,9 @@ void expectSameMessage(MimeMessage& a, MimeMessage& b, const std::filesystem::pa
         EXPECT_EQ(x[k].size, y[k].size);
         EXPECT_EQ(x[k].size, b.attachmentContent(k).size());
         EXPECT_EQ(a.attachmentContent(k), b.attachmentContent(k));
+        // Saved as it is decoded: the same bytes.
+        EXPECT_EQ(writtenToFile(scratch, [&](int fd) { return b.writeAttachmentTo(k, fd); }),
+                  a.attachmentContent(k));
     }
     const std::string bytes = a.serialize();
     EXPECT_EQ(bytes, b.serialize());

@@ -384,6 +384,18 @@ TEST_F(ModelTest, AFullDiskIsNamedAsTheCauseOfAFailingWrite) {
     }
 }
 
+// An attachment saved where no byte can be written fails, however small it
+// is, and its save is not told as done.
+TEST_F(ModelTest, AnAttachmentSavedWhereTheDiskIsFullFails) {
+    auto item = deliver(inbox, mailclient::testing::messageWithAttachments());
+    try {
+        item->Attachments()->Item(1)->SaveAsFile(QStringLiteral("/dev/full"));
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("첨부 파일을 저장할 수 없습니다: /dev/full"));
+    }
+}
+
 // A user property is added once per name whatever its letter case; adding to
 // a mail that is gone fails as not found, and nothing is written either way.
 TEST_F(ModelTest, UserPropertyAddRefusesATakenNameAndAMailThatIsGone) {

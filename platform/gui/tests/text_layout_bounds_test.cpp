@@ -59,3 +59,13 @@ TEST(TextLayoutBounds, PlainTextIsCutAndItsWordsBroken) {
             if (fit[i].isHighSurrogate()) EXPECT_TRUE(fit[i + 1].isLowSurrogate()) << i;
     }
 }
+
+TEST(TextLayoutBounds, TheStartOfALongerTextEndsInItsCutLine) {
+    const QString note = QStringLiteral("… 나머지는 보이지 않습니다.");
+    EXPECT_EQ(TextFitForLayout(u"앞부분", true, note), QStringLiteral("앞부분\n") + note);
+    EXPECT_EQ(TextFitForLayout(u"앞부분", false, note), QStringLiteral("앞부분"));
+    const QString cut =
+        TextFitForLayout(QStringLiteral("긴 글 ").repeated(kMaxPlainTextLength), false, note);
+    EXPECT_EQ(cut.size(), kMaxPlainTextLength + 1 + note.size());
+    EXPECT_TRUE(cut.endsWith(u'\n' + note));
+}
