@@ -4,7 +4,6 @@
 // is saved whole, all within a memory cap that reading any of them whole
 // would break. The peak resident size of the client while it does so is
 // printed.
-#include "mailclient/app/client_options.h"
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/explorer_window.h"
 #include "mailclient/app/message_list.h"
@@ -25,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <filesystem>
@@ -99,12 +97,8 @@ private:
 
 void HugeMailTest::init() {
     home_ = std::make_unique<TestHome>();
-    ClientOptions options;
-    options.home = home_->path();
-    program_ = std::make_unique<ClientProgram>(options, /*windows=*/true);
-    QSignalSpy started(program_.get(), &ClientProgram::started);
-    QVERIFY(program_->start());
-    QVERIFY(started.wait(10000));
+    program_ = testing::startClientWithWindows(*home_);
+    QVERIFY(program_);
     window_ = program_->windows().front();
     window_->resize(900, 700);
     window_->show();

@@ -4,7 +4,6 @@
 // cut short in the preview instead of freezing it; a mail whose page Qt
 // cannot lay out quickly (tables in tables, tags never closed) shows its
 // text, and headers that look like markup show as text.
-#include "mailclient/app/client_options.h"
 #include "mailclient/app/client_program.h"
 #include "mailclient/app/explorer_window.h"
 #include "mailclient/app/folder_actions.h"
@@ -101,12 +100,8 @@ QMap<QString, QString> shownFolders(const FolderTree* tree) {
 
 void ReadingAndFoldersTest::init() {
     home_ = std::make_unique<TestHome>();
-    ClientOptions options;
-    options.home = home_->path();
-    program_ = std::make_unique<ClientProgram>(options, /*windows=*/true);
-    QSignalSpy started(program_.get(), &ClientProgram::started);
-    QVERIFY(program_->start());
-    QVERIFY(started.wait(10000));
+    program_ = testing::startClientWithWindows(*home_);
+    QVERIFY(program_);
     window_ = program_->windows().front();
     ns_ = program_->application()->GetNamespace(QStringLiteral("MAPI"));
 }

@@ -1,6 +1,8 @@
 #include "test_home.h"
 
 #include "mailclient/app/addin_interface.h"
+#include "mailclient/app/client_options.h"
+#include "mailclient/app/client_program.h"
 #include "mailclient/app/demo/demo_mailbox.h"
 #include "mailclient/mapi/profile_location.h"
 #include "mailclient/model/store/profile.h"
@@ -14,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace mailclient::app::testing {
@@ -90,6 +93,15 @@ QString TestHome::writeToInboxTmp(const QString& subject) const {
         return {};
     tmp.close();
     return tmp.fileName();
+}
+
+std::unique_ptr<ClientProgram> startClientWithWindows(const TestHome& home) {
+    ClientOptions options;
+    options.home = home.path();
+    auto program = std::make_unique<ClientProgram>(options, /*windows=*/true);
+    QSignalSpy started(program.get(), &ClientProgram::started);
+    if (!program->start() || !started.wait(10000)) return nullptr;
+    return program;
 }
 
 int countOf(const QStringList& log, const QString& prefix) {

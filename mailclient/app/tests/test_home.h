@@ -6,6 +6,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <memory>
+
+namespace mailclient::app {
+class ClientProgram;
+}
 
 namespace mailclient::app::testing {
 
@@ -40,6 +45,10 @@ private:
     QTemporaryDir dir_;
     QString profile_;
 };
+
+// The client on the home with its windows, started and past Startup; null
+// when it did not start.
+std::unique_ptr<ClientProgram> startClientWithWindows(const TestHome& home);
 
 // The number of the log's lines that start with `prefix`.
 int countOf(const QStringList& log, const QString& prefix);
