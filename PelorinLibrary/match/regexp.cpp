@@ -177,8 +177,13 @@ int RegExp::captureEnd(int n) const {
             uint32_t next = start + static_cast<uint32_t>(dbcs::charLength(text + start));
             // A failed try whose leading repetition ran to runEnd tried the
             // rest of the pattern at every position up to there; a try from
-            // inside the run would try a subset of them again.
-            if (leadRepeat != SIZE_MAX) next = std::max(next, matcher.runEnd(leadRepeat, start));
+            // inside the run would try a subset of them again. The run may
+            // end inside a double-byte character (a repeated byte takes a
+            // lead byte alone): the next try is the first boundary after it.
+            if (leadRepeat != SIZE_MAX) {
+                const uint32_t runEnd = matcher.runEnd(leadRepeat, start);
+                while (next < runEnd) next += static_cast<uint32_t>(dbcs::charLength(text + next));
+            }
             start = next;
         }
     }

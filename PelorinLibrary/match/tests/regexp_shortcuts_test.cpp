@@ -68,6 +68,9 @@ std::vector<std::string> patterns() {
         "((a+))c",
         "[^@]+@",
         cp("광*고"),
+        // A byte repeated by itself: its run may end inside a double-byte
+        // character of the text, and the next try must start on a boundary.
+        "\\\xC6*$",
         // Lookahead into alternatives.
         "(free|fr|f)ee",
         "(ab|ac|a)c",
@@ -126,6 +129,8 @@ std::vector<std::string> texts() {
         cp("광광고x 광x"),
         cp("수신거부 a광b"),
         "\xB1\xB1\xA4\xB0\xED",  // a lead byte, then a syllable and the first half of another
+        // Lead bytes that are also trail bytes: an odd run ends inside a character.
+        std::string(37, '\xC6') + "\xCE" + std::string(35, '\xC6'),
     };
     // Seeded random mixes of letters, the bytes the patterns look for and
     // double-byte characters, whole and broken.
