@@ -113,6 +113,14 @@ std::string withCrLf(const std::string& text) {
     return out;
 }
 
+// A mail whose damaged header would not be written back as it was, changed
+// beyond its subject, is refused whole: its file stays as it is.
+void requireWritable(const store::MimeMessage& message) {
+    if (!fromStore([&] { return message.canWriteBack(); }))
+        raise(kOperationFailed,
+              QStringLiteral("머리글이 손상된 메일이라 바꾼 내용을 저장할 수 없습니다."));
+}
+
 }  // namespace
 
 QString MailItem::Body() const {
@@ -188,7 +196,9 @@ void MailItem::setHTMLBody(const QString& html) {
 }
 
 int32_t MailItem::Size() const {
-    if (dirty_ && mime_) return int32_t(std::min<std::size_t>(mime_->serializedSize(), INT32_MAX));
+    // Changes that cannot be saved leave the file as it is.
+    if (dirty_ && mime_ && mime_->canWriteBack())
+        return int32_t(std::min<std::size_t>(mime_->serializedSize(), INT32_MAX));
     std::error_code ec;
     auto size = std::filesystem::file_size(currentPath(), ec);
     if (ec) raise(kNotFound, QStringLiteral("메일 파일이 없어졌습니다."));
@@ -249,6 +259,7 @@ void MailItem::Save() {
     if (loadedCut_)
         raise(kOperationFailed,
               QStringLiteral("머리글이 끝나지 않는 손상된 메일이라 바꿀 수 없습니다."));
+    requireWritable(*mime_);
     // Written as it is made: the parts of a message parsed from its file are
     // copied from that file, never held whole.
     fromStore([&] {
@@ -269,6 +280,7 @@ void MailItem::Save() {
 void MailItem::SaveAs(const QString& path, int type) {
     const std::string text = type == olTXT ? Body().toStdString() : std::string();
     const store::MimeMessage* message = type == olTXT ? nullptr : &mime();
+    if (message) requireWritable(*message);
     QFile file(path);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     if (written && message)

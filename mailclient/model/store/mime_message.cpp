@@ -2,6 +2,7 @@
 #include "mailclient/model/store/charset_text.h"
 
 #include "mailclient/model/store/gmime_setup.h"
+#include "mailclient/model/store/header_block.h"
 #include "mailclient/model/store/header_fields.h"
 #include "mailclient/model/store/header_text.h"
 #include "mailclient/model/store/store_error.h"
@@ -40,6 +41,86 @@ void collectLeaves(GMimeObject* object, GMimeMultipart* parent, bool inAlternati
         return;
     }
     out.push_back({object, parent, inAlternative});
+}
+
+// True when every field of the object and of the objects in it (parts,
+// forwarded messages) ended with a line end as GMime read it. GMime writes a
+// field's value as it read it, so one cut short (by a NUL byte, or by the end
+// of the bytes) would run into what follows it: the next field, or the body
+// for want of the empty line. Walked without recursion, however deep.
+bool fieldsEnded(GMimeObject* top) {
+    std::vector<GMimeObject*> pending{top};
+    while (!pending.empty()) {
+        GMimeObject* object = pending.back();
+        pending.pop_back();
+        if (!object) continue;
+        GMimeHeaderList* list = g_mime_object_get_header_list(object);
+        const int count = list ? g_mime_header_list_get_count(list) : 0;
+        for (int i = 0; i < count; ++i) {
+            const char* raw =
+                g_mime_header_get_raw_value(g_mime_header_list_get_header_at(list, i));
+            const std::size_t length = raw ? std::strlen(raw) : 0;
+            if (length == 0 || raw[length - 1] != '\n') return false;
+        }
+        if (GMIME_IS_MESSAGE(object)) {
+            pending.push_back(g_mime_message_get_mime_part(GMIME_MESSAGE(object)));
+        } else if (GMIME_IS_MESSAGE_PART(object)) {
+            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            if (inner) pending.push_back(GMIME_OBJECT(inner));
+        } else if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart* multipart = GMIME_MULTIPART(object);
+            for (int i = g_mime_multipart_get_count(multipart); i-- > 0;)
+                pending.push_back(g_mime_multipart_get_part(multipart, i));
+        }
+    }
+    return true;
+}
+
+// True when the fields of the message and of its top part, in the order
+// GMime read them, are the lines of `block` (CR LF separated) one for one,
+// each name and raw value as the line holds it: what GMime writes of them is
+// then those lines. Told without writing them out, as nearly every message
+// is so.
+bool fieldsAreLines(GMimeMessage* message, std::string_view block) {
+    GMimeObject* top = g_mime_message_get_mime_part(message);
+    GMimeHeaderList* lists[2] = {g_mime_object_get_header_list(GMIME_OBJECT(message)),
+                                 top ? g_mime_object_get_header_list(top) : nullptr};
+    int next[2] = {0, 0};
+    const int counts[2] = {lists[0] ? g_mime_header_list_get_count(lists[0]) : 0,
+                           lists[1] ? g_mime_header_list_get_count(lists[1]) : 0};
+    std::size_t pos = 0;
+    for (;;) {
+        // The field read first of the two lists' next ones.
+        GMimeHeader* h = nullptr;
+        int from = 0;
+        for (int l = 0; l < 2; ++l) {
+            if (next[l] >= counts[l]) continue;
+            GMimeHeader* candidate = g_mime_header_list_get_header_at(lists[l], next[l]);
+            if (!h || g_mime_header_get_offset(candidate) < g_mime_header_get_offset(h)) {
+                h = candidate;
+                from = l;
+            }
+        }
+        if (!h) return pos == block.size();
+        ++next[from];
+        const std::string_view name = g_mime_header_get_name(h);
+        const char* raw = g_mime_header_get_raw_value(h);
+        if (!raw || block.substr(pos, name.size()) != name) return false;
+        pos += name.size();
+        if (pos >= block.size() || block[pos] != ':') return false;
+        ++pos;
+        for (const char* r = raw; *r; ++r) {
+            if (*r != '\n') {
+                if (pos >= block.size() || block[pos] != *r) return false;
+                ++pos;
+            } else if (r != raw && r[-1] == '\r') {
+                return false;  // written with LF, read back as a CR LF line end
+            } else if (r[1] != '\0' || pos != block.size()) {  // the block's last line ends it
+                if (block.substr(pos, 2) != "\r\n") return false;
+                pos += 2;
+            }
+        }
+    }
 }
 
 bool isAttachmentDisposition(GMimeObject* object) {
@@ -339,6 +420,16 @@ std::optional<std::string> MimeMessage::plainBodyOf(std::string_view bytes, std:
     return std::string(body);
 }
 
+// How a message is written back: by GMime, as its own bytes with a new
+// subject field (`header` then the header written before those of the body),
+// or not at all; `header` is else the header block GMime writes.
+namespace {
+struct WritePlan {
+    enum How { GMime, Splice, Refused } how;
+    std::string header;
+};
+}  // namespace
+
 struct MimeMessage::Impl {
     // The whole message; parsed on first need (header fields, changes,
     // output) when the content view serves the reads.
@@ -355,21 +446,117 @@ struct MimeMessage::Impl {
     // the Content-* fields with the top MIME part, so its header list alone
     // is not the message's header block.
     std::string parsedHeaders;
-    // Set by every change: the header block then comes from the new bytes,
-    // serialized once per change.
+    // Where the header block of the bytes parsed ends and their body begins.
+    HeaderBounds bounds;
+    // The bytes of a message that GMime would not write back as it was
+    // (writesBack): the message's bytes, or of one parsed from its file its
+    // header. Such a message with no change but its subject is written from
+    // them, its subject field spliced in.
+    std::optional<std::string> original;
+    // The file of a message parsed from it (parseFile), for its body bytes.
+    GMimeStream* file = nullptr;
+    // Set by every change: the header block then comes from the new bytes.
     bool changed = false;
-    std::optional<std::string> changedHeaders;
+    bool subjectSet = false;
+    // Changes to the MIME tree or to a part's fields: bodies, attachments.
+    bool treeChanged = false;
+    // How the message is written, decided once per change.
+    std::optional<WritePlan> plan;
     // The attachment list, decoded once until the next change.
     std::optional<std::vector<AttachmentInfo>> attachments;
-    void markChanged() {
+    void markChanged(bool tree) {
         whole();
         changed = true;
-        changedHeaders.reset();
+        treeChanged = treeChanged || tree;
+        plan.reset();
         attachments.reset();
     }
     ~Impl() {
         if (message) g_object_unref(message);
         if (contentView) g_object_unref(contentView);
+        if (file) g_object_unref(file);
+    }
+
+    // True when GMime writes the whole message, as parsed, back as it was:
+    // every field of its header as it was, each ended by a line end, and
+    // every field in its parts ended too (fieldsEnded). A damaged header is
+    // not: GMime drops lines that are no field, ends a field at a NUL byte
+    // and leaves a field cut short by the end of the bytes without a line
+    // end, so that no empty line ends the header.
+    bool writesBack() const {
+        if (!fieldsEnded(GMIME_OBJECT(message)) || !holdsOnlyFields(parsedHeaders)) return false;
+        if (fieldsAreLines(message, withoutMboxLine(parsedHeaders))) return true;
+        char* headers = g_mime_object_get_headers(GMIME_OBJECT(message), nullptr);
+        const bool same =
+            keepsHeaderFields(parsedHeaders, headers ? headers : "", ReplacedFields::None);
+        g_free(headers);
+        return same;
+    }
+
+    // The new Subject field as GMime made it ("Subject: ...\n"); "" when the
+    // subject is unchanged.
+    std::string subjectField() {
+        if (!subjectSet) return {};
+        GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(whole()));
+        GMimeHeader* h = g_mime_header_list_get_header(list, "Subject");
+        const char* raw = h ? g_mime_header_get_raw_value(h) : nullptr;
+        return raw ? std::string(g_mime_header_get_name(h)) + ":" + raw : std::string();
+    }
+
+    // A message that GMime would not write back as it was (writesBack), with
+    // no change but its subject, is written from its own bytes with the new
+    // subject field spliced in. Any other message is written by GMime, as
+    // ever, when what it writes keeps every field of the header but those
+    // changed, each ended; else it is not written at all.
+    const WritePlan& writePlan() {
+        if (plan) return *plan;
+        whole();
+        if (original && !treeChanged) {
+            plan = WritePlan{WritePlan::Splice,
+                             headerWithSubject(std::string_view(*original).substr(0, bounds.body),
+                                               subjectField())};
+            return *plan;
+        }
+        char* headers = g_mime_object_get_headers(GMIME_OBJECT(message), nullptr);
+        std::string written = headers ? headers : "";
+        g_free(headers);
+        const ReplacedFields replaced =
+            treeChanged ? (subjectSet ? ReplacedFields::SubjectAndMime : ReplacedFields::Mime)
+                        : (subjectSet ? ReplacedFields::Subject : ReplacedFields::None);
+        const bool keeps = keepsHeaderFields(parsedHeaders, written, replaced) &&
+                           fieldsEnded(GMIME_OBJECT(message));
+        plan = WritePlan{keeps ? WritePlan::GMime : WritePlan::Refused, std::move(written)};
+        return *plan;
+    }
+
+    // The plan of a message that can be written back faithfully; throws
+    // for one that cannot, before anything is written.
+    const WritePlan& writablePlan() {
+        const WritePlan& p = writePlan();
+        if (p.how == WritePlan::Refused)
+            throw StoreError(StoreErrorKind::InvalidInput,
+                             "a damaged header block that cannot be written back");
+        return p;
+    }
+
+    // Writes the message to `sink` as planned (writablePlan): the bytes
+    // written, or -1 when a write failed.
+    gint64 write(GMimeStream* sink) {
+        const WritePlan& p = writablePlan();
+        if (p.how == WritePlan::GMime)
+            return g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, sink);
+        if (!p.header.empty() && g_mime_stream_write(sink, p.header.data(), p.header.size()) < 0)
+            return -1;
+        gint64 body = 0;
+        if (file) {
+            GMimeStream* rest = g_mime_stream_substream(file, gint64(bounds.body), -1);
+            body = g_mime_stream_write_to_stream(rest, sink);
+            g_object_unref(rest);
+        } else if (original->size() > bounds.body) {
+            body = g_mime_stream_write(sink, original->data() + bounds.body,
+                                       original->size() - bounds.body);
+        }
+        return body < 0 ? -1 : gint64(p.header.size()) + body;
     }
 
     GMimeMessage* whole() {
@@ -377,6 +564,7 @@ struct MimeMessage::Impl {
             message = parseWithGMime(source);
             // The content view parsed the same bytes, so GMime finds a message.
             if (!message) throw StoreError(StoreErrorKind::InvalidInput, "not a mail message");
+            if (!writesBack()) original.emplace(std::move(source));
             source.clear();
             source.shrink_to_fit();
             if (contentView) {
@@ -428,7 +616,7 @@ struct MimeMessage::Impl {
     // Adds an attachment whose content is the stream (taken over).
     void addAttachment(const std::string& fileName, GMimeStream* stream) {
         try {
-            markChanged();
+            markChanged(true);
         } catch (...) {
             g_object_unref(stream);
             throw;
@@ -515,9 +703,13 @@ MimeMessage MimeMessage::parseFile(int fd, std::string_view headerBlock) {
     // contents, as the parser keeps a seekable stream) hold it open.
     GMimeStream* stream = g_mime_stream_fs_new_with_bounds(fd, 0, -1);
     auto impl = std::make_unique<Impl>();
+    impl->file = stream;
+    g_object_ref(stream);
     impl->message = parseStream(stream);
     if (!impl->message) throw StoreError(StoreErrorKind::InvalidInput, "not a mail message");
     impl->parsedHeaders = headerBlockCrLf(headerBlock);
+    impl->bounds = headerBoundsOf(headerBlock);
+    if (!impl->writesBack()) impl->original.emplace(headerBlock.substr(0, impl->bounds.body));
     impl->fromFile = true;
     return MimeMessage(std::move(impl));
 }
@@ -525,6 +717,7 @@ MimeMessage MimeMessage::parseFile(int fd, std::string_view headerBlock) {
 MimeMessage MimeMessage::parse(std::string_view bytes, std::string* owned) {
     auto impl = std::make_unique<Impl>();
     impl->parsedHeaders = headerBlockCrLf(bytes);
+    impl->bounds = headerBoundsOf(bytes);
     impl->contentView = parseContentView(bytes);
     if (impl->contentView) {
         if (owned)
@@ -534,6 +727,12 @@ MimeMessage MimeMessage::parse(std::string_view bytes, std::string* owned) {
     } else {
         impl->message = parseWithGMime(bytes);
         if (!impl->message) throw StoreError(StoreErrorKind::InvalidInput, "not a mail message");
+        if (!impl->writesBack()) {
+            if (owned)
+                impl->original.emplace(std::move(*owned));
+            else
+                impl->original.emplace(bytes);
+        }
     }
     return MimeMessage(std::move(impl));
 }
@@ -578,8 +777,7 @@ std::vector<Recipient> MimeMessage::recipients() const {
 
 std::string MimeMessage::headerBlock() const {
     if (!impl_->changed) return impl_->parsedHeaders;
-    if (!impl_->changedHeaders) impl_->changedHeaders = headerBlockCrLf(serialize());
-    return *impl_->changedHeaders;
+    return headerBlockCrLf(impl_->writePlan().header);
 }
 
 std::string MimeMessage::body(std::size_t maxBytes, bool* more) const {
@@ -654,17 +852,18 @@ bool MimeMessage::readReceiptRequested() const {
 }
 
 void MimeMessage::setSubject(const std::string& utf8) {
-    impl_->markChanged();
+    impl_->markChanged(false);
+    impl_->subjectSet = true;
     g_mime_message_set_subject(impl_->whole(), utf8.c_str(), "utf-8");
 }
 
 void MimeMessage::setBody(const std::string& utf8) {
-    impl_->markChanged();
+    impl_->markChanged(true);
     impl_->rebuild(utf8, nullptr);
 }
 
 void MimeMessage::setHtmlBody(const std::string& utf8) {
-    impl_->markChanged();
+    impl_->markChanged(true);
     GMimeObject* html = impl_->bodyPart("html");
     if (utf8.empty()) {
         if (html) impl_->rebuild(body(), nullptr);
@@ -687,7 +886,7 @@ void MimeMessage::deleteAttachment(std::size_t index) {
     impl_->whole();  // the leaves to change are those of the whole message
     auto leaves = impl_->attachmentLeaves();
     if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
-    impl_->markChanged();
+    impl_->markChanged(true);
     const Leaf& leaf = leaves[index];
     if (!leaf.parent) {
         // The whole message was the attachment: an empty text remains.
@@ -717,26 +916,27 @@ void MimeMessage::setAttachmentDisplayName(std::size_t index, const std::string&
     impl_->whole();  // the leaves to change are those of the whole message
     auto leaves = impl_->attachmentLeaves();
     if (index >= leaves.size()) throw StoreError(StoreErrorKind::NotFound, "no such attachment");
-    impl_->markChanged();
+    impl_->markChanged(true);
     g_mime_object_set_header(leaves[index].object, "Content-Description", utf8.c_str(), "utf-8");
 }
 
+bool MimeMessage::canWriteBack() const {
+    return impl_->writePlan().how != WritePlan::Refused;
+}
+
 std::string MimeMessage::serialize() const {
-    return writtenBytes([&](GMimeStream* sink) {
-        g_mime_object_write_to_stream(GMIME_OBJECT(impl_->whole()), nullptr, sink);
-    });
+    impl_->writablePlan();
+    return writtenBytes([&](GMimeStream* sink) { impl_->write(sink); });
 }
 
 int MimeMessage::writeTo(int fd) const {
-    return writtenToFile(fd, [&](GMimeStream* out) {
-        return g_mime_object_write_to_stream(GMIME_OBJECT(impl_->whole()), nullptr, out);
-    });
+    impl_->writablePlan();
+    return writtenToFile(fd, [&](GMimeStream* out) { return impl_->write(out); });
 }
 
 std::size_t MimeMessage::serializedSize() const {
-    return writtenSize([&](GMimeStream* sink) {
-        g_mime_object_write_to_stream(GMIME_OBJECT(impl_->whole()), nullptr, sink);
-    });
+    impl_->writablePlan();
+    return writtenSize([&](GMimeStream* sink) { impl_->write(sink); });
 }
 
 bool MimeMessage::readsFromFile() const {

@@ -44,7 +44,8 @@ public:
     std::vector<Recipient> recipients() const;  // To, then Cc, then Bcc
     // The message's header lines as its bytes hold them (Content-* fields
     // included, folded lines kept), CR LF separated, without the empty line
-    // that ends them; after a change, those of the changed message.
+    // that ends them; after a change, those of the changed message as it is
+    // written (as GMime would write it, for one that cannot be written).
     std::string headerBlock() const;
     std::string header(std::string_view name) const;  // raw value of a header, "" if none
     // The plain text, or the HTML's text when there is none; with `maxBytes`,
@@ -81,7 +82,18 @@ public:
     void addAttachmentFile(const std::string& fileName, int fd);
     void setAttachmentDisplayName(std::size_t index, const std::string& utf8);
 
-    // The whole message as bytes (LF line ends).
+    // Whether the message can be written back faithfully: every field of its
+    // header but those changed, each on its own lines, then the empty line;
+    // for a change of the subject alone every other byte as it was. GMime
+    // writes a message back (with LF line ends). One that GMime would not
+    // write back as it was (a damaged header: a line that is no field, a NUL
+    // byte in a field, a field cut short so that no empty line would end the
+    // header, also in a part) is written from its own bytes with the new
+    // subject spliced in when nothing but the subject changed, and not at all
+    // otherwise: serialize, writeTo and serializedSize then throw
+    // StoreError(InvalidInput) and write nothing.
+    bool canWriteBack() const;
+    // The whole message as bytes.
     std::string serialize() const;
     // Writes it to the open file `fd` as it is made, never whole in memory:
     // 0, or the system's error (errno) of a write that failed.

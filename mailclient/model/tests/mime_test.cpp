@@ -371,6 +371,13 @@ void expectSameMessage(MimeMessage& a, MimeMessage& b, const std::filesystem::pa
         EXPECT_EQ(writtenToFile(scratch, [&](int fd) { return b.writeAttachmentTo(k, fd); }),
                   a.attachmentContent(k));
     }
+    // A change that cannot be written back faithfully is refused by both.
+    ASSERT_EQ(a.canWriteBack(), b.canWriteBack());
+    if (!a.canWriteBack()) {
+        EXPECT_THROW(b.serialize(), StoreError);
+        EXPECT_THROW(b.serializedSize(), StoreError);
+        return;
+    }
     const std::string bytes = a.serialize();
     EXPECT_EQ(bytes, b.serialize());
     EXPECT_EQ(b.serializedSize(), bytes.size());
